@@ -1,0 +1,57 @@
+#include "application.h"
+
+#include "config/constants.h"
+#include "scenes/game_over_scene.h"
+#include "scenes/game_scene.h"
+#include "scenes/highscore_scene.h"
+#include "scenes/menu_scene.h"
+#include "scenes/pause_scene.h"
+#include "scenes/settings_scene.h"
+#include "scenes/win_scene.h"
+
+namespace {
+
+template <typename Scene>
+Application::SceneFactory factory() {
+    return [](Application& window) { return std::make_unique<Scene>(window); };
+}
+
+}  // namespace
+
+Application::Application(std::shared_ptr<Clock> clock)
+    : Window(WALL_SIZE * WINDOW_WIDTH, WALL_SIZE * WINDOW_HEIGHT, "Nomnik", std::move(clock)),
+      scenes{
+          {"menu", factory<MenuScene>()},
+          {"game", factory<GameScene>()},
+          {"pause", factory<PauseScene>()},
+          {"settings", factory<SettingsScene>()},
+          {"highscore", factory<HighscoreScene>()},
+          {"win", factory<WinScene>()},
+          {"gameOver", factory<GameOverScene>()},
+      } {
+    update_timer_ = schedule_interval(TICK_SECONDS, [this](double dt) { update(dt); });
+    scene_activate("menu");
+}
+
+// Scenes hold timers and handler layers of this window: they go first.
+Application::~Application() {
+    scene.reset();
+    retired_scenes_.clear();
+}
+
+void Application::scene_activate(const std::string& key) {
+    auto next = scenes.at(key)(*this);
+    // The replaced scene may be the one whose handler is running right now.
+    if (scene) retired_scenes_.push_back(std::move(scene));
+    scene = std::move(next);
+}
+
+void Application::after_dispatch() { retired_scenes_.clear(); }
+
+void Application::on_draw() { scene->draw(); }
+
+void Application::update(double dt) { scene->update(dt); }
+
+void Application::on_mouse_press(int x, int y, MouseButton, Modifiers) { scene->on_mouse_press(x, y); }
+
+void Application::on_key_press(Key symbol, Modifiers) { scene->on_key_press(symbol); }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+#include "scenes/base_scene.h"
+
+// The program's one window: the scene registry, the active scene, and the score that
+// passes from a finished game to the result screens.
+class Application : public Window {
+public:
+    using SceneFactory = std::function<std::unique_ptr<BaseScene>(Application&)>;
+
+    // A null clock means the steady system clock; tests pass a ManualClock.
+    explicit Application(std::shared_ptr<Clock> clock = nullptr);
+    ~Application() override;
+
+    // Builds a fresh scene for the key and makes it active. The replaced scene lives
+    // until the handler that called this has returned.
+    void scene_activate(const std::string& key);
+
+    std::unique_ptr<BaseScene> scene;
+    const std::map<std::string, SceneFactory> scenes;
+    int last_game_score = 0;
+
+protected:
+    void on_draw() override;
+    void on_mouse_press(int x, int y, MouseButton button, Modifiers modifiers) override;
+    void on_key_press(Key symbol, Modifiers modifiers) override;
+    void after_dispatch() override;
+
+private:
+    void update(double dt);
+
+    TimerHandle update_timer_;
+    std::vector<std::unique_ptr<BaseScene>> retired_scenes_;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+// Maze and window size. WINDOW_WIDTH and WINDOW_HEIGHT count cells, not pixels.
+inline constexpr int WALL_SIZE = 64;
+inline constexpr int WINDOW_WIDTH = 18;
+inline constexpr int WINDOW_HEIGHT = 12;
+
+inline constexpr double TICK_SECONDS = 1.0 / 60.0;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "logic/field_grid.h"
+
+// Reads the maze from a level file. Never fails to its caller: problems are reported on
+// standard output and give an empty or shortened grid.
+class Field {
+public:
+    FieldGrid load_field(const std::string& filename = "logic/field") const;
+};

@@ -1,0 +1,189 @@
+#include "platform/canvas.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <vector>
+
+#include "platform/font_catalog.h"
+#include "platform/image.h"
+#include "platform/sdl_pixels.h"
+#include "platform/sdl_text.h"
+#include "platform/text_label.h"
+
+namespace {
+
+constexpr int CIRCLE_SEGMENTS = 32;
+
+SDL_Color sdl_color(Color color) { return {color.r, color.g, color.b, color.a}; }
+
+struct CachedTexture {
+    std::weak_ptr<Image::Pixels> owner;
+    SDL_Texture* texture = nullptr;
+};
+
+}  // namespace
+
+struct Canvas::Impl {
+    Impl(SDL_Renderer* renderer, int height) : renderer(renderer), height(height) {}
+
+    SDL_Renderer* renderer;
+    int height;
+    std::shared_ptr<void> alive = std::make_shared<int>(0);
+    FontCatalog fonts;
+    std::map<const Image::Pixels*, CachedTexture> textures;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    int render_calls = 0;
+
+    SDL_FPoint to_screen(float x, float y) const { return {x, static_cast<float>(height) - y}; }
+
+    int add_vertex(float x, float y, SDL_Color color) {
+        vertices.push_back({to_screen(x, y), color, {0.0f, 0.0f}});
+        return static_cast<int>(vertices.size()) - 1;
+    }
+
+    void flush() {
+        if (indices.empty()) return;
+        SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size()));
+        ++render_calls;
+        vertices.clear();
+        indices.clear();
+    }
+
+    SDL_Texture* texture_for(const Image& image) {
+        const auto& pixels = image.pixels();
+        auto& cached = textures[pixels.get()];
+        if (cached.texture && cached.owner.lock() == pixels) return cached.texture;
+        if (cached.texture) SDL_DestroyTexture(cached.texture);
+        cached.owner = pixels;
+        cached.texture = SDL_CreateTextureFromSurface(renderer, pixels->surface.get());
+        if (cached.texture) SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+        return cached.texture;
+    }
+
+    void forget_dead_textures() {
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (it->second.owner.expired()) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void render_text(const TextLabel& label, TextLabel::Rendered& rendered) {
+        if (rendered.texture && !rendered.canvas_alive.expired()) SDL_DestroyTexture(rendered.texture);
+        rendered = {};
+        rendered.canvas_alive = alive;
+        rendered.text = label.text;
+        rendered.font_name = label.style.font_name;
+        rendered.font_size = label.style.font_size;
+        rendered.color = label.style.color;
+        TTF_Font* font = fonts.font(label.style.font_name, label.style.font_size);
+        if (!font || label.text.empty()) return;
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(font, label.text.c_str(), sdl_color(label.style.color));
+        if (!surface) return;
+        rendered.texture = SDL_CreateTextureFromSurface(renderer, surface);
+        rendered.width = surface->w;
+        rendered.height = surface->h;
+        rendered.ascent = TTF_FontAscent(font);
+        SDL_FreeSurface(surface);
+        if (rendered.texture) {
+            SDL_SetTextureBlendMode(rendered.texture, SDL_BLENDMODE_BLEND);
+            // Blended text carries the colour's alpha only in its glyph edges.
+            SDL_SetTextureAlphaMod(rendered.texture, label.style.color.a);
+        }
+    }
+};
+
+Canvas::Canvas(SDL_Renderer* renderer, int width, int height)
+    : impl_(std::make_unique<Impl>(renderer, height)), width_(width), height_(height) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+Canvas::~Canvas() {
+    for (auto& [key, cached] : impl_->textures) {
+        if (cached.texture) SDL_DestroyTexture(cached.texture);
+    }
+}
+
+void Canvas::clear() {
+    impl_->vertices.clear();
+    impl_->indices.clear();
+    impl_->render_calls = 0;
+    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(impl_->renderer);
+}
+
+void Canvas::present() {
+    impl_->flush();
+    SDL_RenderPresent(impl_->renderer);
+    impl_->forget_dead_textures();
+}
+
+void Canvas::flush() { impl_->flush(); }
+
+int Canvas::render_calls() const { return impl_->render_calls; }
+
+void Canvas::fill_rect(float x, float y, float width, float height, Color color) {
+    if (color.a == 0) return;
+    const SDL_Color c = sdl_color(color);
+    const int first = impl_->add_vertex(x, y, c);
+    impl_->add_vertex(x + width, y, c);
+    impl_->add_vertex(x + width, y + height, c);
+    impl_->add_vertex(x, y + height, c);
+    for (int offset : {0, 1, 2, 0, 2, 3}) impl_->indices.push_back(first + offset);
+}
+
+void Canvas::fill_circle(float cx, float cy, float radius, Color color) {
+    if (color.a == 0) return;
+    const SDL_Color c = sdl_color(color);
+    const int centre = impl_->add_vertex(cx, cy, c);
+    for (int i = 0; i < CIRCLE_SEGMENTS; ++i) {
+        const double angle = 2.0 * std::numbers::pi * i / CIRCLE_SEGMENTS;
+        impl_->add_vertex(cx + radius * static_cast<float>(std::cos(angle)),
+                          cy + radius * static_cast<float>(std::sin(angle)), c);
+    }
+    for (int i = 0; i < CIRCLE_SEGMENTS; ++i) {
+        impl_->indices.push_back(centre);
+        impl_->indices.push_back(centre + 1 + i);
+        impl_->indices.push_back(centre + 1 + (i + 1) % CIRCLE_SEGMENTS);
+    }
+}
+
+void Canvas::draw_image(const Image& image, float x, float y, float width, float height) {
+    impl_->flush();
+    SDL_Texture* texture = impl_->texture_for(image);
+    if (!texture) return;
+    const SDL_FRect target{x, static_cast<float>(height_) - y - height, width, height};
+    SDL_RenderCopyF(impl_->renderer, texture, nullptr, &target);
+    ++impl_->render_calls;
+}
+
+void Canvas::draw_text(const TextLabel& label) {
+    auto& rendered = label.rendered_;
+    if (!rendered) rendered = std::make_unique<TextLabel::Rendered>();
+    if (rendered->canvas_alive.expired() || rendered->text != label.text ||
+        rendered->font_name != label.style.font_name || rendered->font_size != label.style.font_size ||
+        rendered->color != label.style.color) {
+        impl_->render_text(label, *rendered);
+    }
+    if (!rendered->texture) return;
+    impl_->flush();
+
+    float left = label.x;
+    if (label.style.anchor_x == HAlign::Center) left -= rendered->width / 2.0f;
+    if (label.style.anchor_x == HAlign::Right) left -= static_cast<float>(rendered->width);
+    // Window y grows upward; the texture's top row sits ascent pixels above the baseline.
+    float top = label.style.anchor_y == VAlign::Baseline ? label.y + rendered->ascent
+                                                         : label.y + rendered->height / 2.0f;
+    const SDL_FRect target{std::round(left), std::round(static_cast<float>(height_) - top),
+                           static_cast<float>(rendered->width), static_cast<float>(rendered->height)};
+    SDL_RenderCopyF(impl_->renderer, rendered->texture, nullptr, &target);
+    ++impl_->render_calls;
+}

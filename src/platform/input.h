@@ -1,0 +1,29 @@
+#pragma once
+
+// Key symbols the game tells apart. The main-row digit 2 and the keypad 2, and the
+// main Return and the keypad Enter, are different keys.
+enum class Key {
+    Unknown,
+    W,
+    A,
+    S,
+    D,
+    Space,
+    Backspace,
+    Return,
+    KeypadEnter,
+    Digit2,
+    Keypad2,
+    Escape,
+    Other,
+};
+
+using Modifiers = unsigned;
+namespace modifier {
+inline constexpr Modifiers none = 0;
+inline constexpr Modifiers shift = 1u << 0;
+inline constexpr Modifiers ctrl = 1u << 1;
+inline constexpr Modifiers alt = 1u << 2;
+}  // namespace modifier
+
+enum class MouseButton { Left, Middle, Right, Other };

@@ -1,0 +1,222 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/canvas.h"
+
+namespace {
+
+constexpr double FRAME_SECONDS = 1.0 / 60.0;
+
+Key key_from_sdl(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_w: return Key::W;
+        case SDLK_a: return Key::A;
+        case SDLK_s: return Key::S;
+        case SDLK_d: return Key::D;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_RETURN: return Key::Return;
+        case SDLK_KP_ENTER: return Key::KeypadEnter;
+        case SDLK_2: return Key::Digit2;
+        case SDLK_KP_2: return Key::Keypad2;
+        case SDLK_ESCAPE: return Key::Escape;
+        default: return Key::Other;
+    }
+}
+
+Modifiers modifiers_from_sdl(Uint16 mod) {
+    Modifiers result = modifier::none;
+    if (mod & KMOD_SHIFT) result |= modifier::shift;
+    if (mod & KMOD_CTRL) result |= modifier::ctrl;
+    if (mod & KMOD_ALT) result |= modifier::alt;
+    return result;
+}
+
+MouseButton button_from_sdl(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return MouseButton::Left;
+        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+        case SDL_BUTTON_RIGHT: return MouseButton::Right;
+        default: return MouseButton::Other;
+    }
+}
+
+}  // namespace
+
+struct Window::Sdl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+
+    Sdl(int width, int height, const std::string& caption) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+        window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_SHOWN);
+        if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+        if (!renderer) {
+            const std::string error = SDL_GetError();
+            release();
+            throw std::runtime_error(error);
+        }
+    }
+    ~Sdl() { release(); }
+
+    void release() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        renderer = nullptr;
+        window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+LayerHandle::LayerHandle(LayerHandle&& other) noexcept
+    : window_(std::exchange(other.window_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+
+LayerHandle& LayerHandle::operator=(LayerHandle&& other) noexcept {
+    if (this != &other) {
+        if (window_) window_->remove_layer(id_);
+        window_ = std::exchange(other.window_, nullptr);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+LayerHandle::~LayerHandle() {
+    if (window_) window_->remove_layer(id_);
+}
+
+Window::Window(int width, int height, const std::string& caption, std::shared_ptr<Clock> clock)
+    : width_(width),
+      height_(height),
+      clock_(clock ? std::move(clock) : std::make_shared<SteadyClock>()),
+      sdl_(std::make_unique<Sdl>(width, height, caption)),
+      canvas_(std::make_unique<Canvas>(sdl_->renderer, width, height)),
+      timers_(*clock_) {}
+
+// The canvas' textures go before the renderer that made them.
+Window::~Window() { canvas_.reset(); }
+
+TimerHandle Window::schedule_interval(double seconds, TimerQueue::Callback callback) {
+    return timers_.schedule_interval(seconds, std::move(callback));
+}
+
+LayerHandle Window::push_handlers(EventLayer layer) {
+    const std::uint64_t id = next_layer_id_++;
+    layers_.push_back({id, std::move(layer)});
+    return LayerHandle(this, id);
+}
+
+void Window::remove_layer(std::uint64_t id) {
+    std::erase_if(layers_, [id](const Layer& layer) { return layer.id == id; });
+}
+
+void Window::dispatch_key_press(Key symbol, Modifiers modifiers) {
+    // Newest layer first; a layer removed by an earlier handler is not offered the key.
+    std::vector<std::uint64_t> ids;
+    for (const auto& layer : layers_) ids.push_back(layer.id);
+    bool handled = false;
+    for (auto id = ids.rbegin(); id != ids.rend() && !handled; ++id) {
+        auto layer = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.id == *id; });
+        if (layer == layers_.end() || !layer->handlers.on_key_press) continue;
+        auto handler = layer->handlers.on_key_press;
+        handled = handler(symbol, modifiers);
+    }
+    if (!handled) on_key_press(symbol, modifiers);
+    after_dispatch();
+}
+
+void Window::dispatch_text(const std::string& text) {
+    std::vector<std::uint64_t> ids;
+    for (const auto& layer : layers_) ids.push_back(layer.id);
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+        auto layer = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.id == *id; });
+        if (layer == layers_.end() || !layer->handlers.on_text) continue;
+        auto handler = layer->handlers.on_text;
+        if (handler(text)) break;
+    }
+    after_dispatch();
+}
+
+void Window::dispatch_mouse_press(int x, int y, MouseButton button, Modifiers modifiers) {
+    on_mouse_press(x, y, button, modifiers);
+    after_dispatch();
+}
+
+void Window::redraw() {
+    canvas_->clear();
+    on_draw();
+    canvas_->present();
+    ++frames_drawn_;
+    after_dispatch();
+}
+
+int Window::run_due_timers() {
+    return timers_.run_due([this] { after_dispatch(); });
+}
+
+bool Window::dispatch_sdl_event(const void* raw) {
+    const auto& event = *static_cast<const SDL_Event*>(raw);
+    switch (event.type) {
+        case SDL_QUIT:
+            close();
+            return true;
+        case SDL_KEYDOWN:
+            dispatch_key_press(key_from_sdl(event.key.keysym.sym), modifiers_from_sdl(event.key.keysym.mod));
+            return true;
+        case SDL_TEXTINPUT:
+            dispatch_text(event.text.text);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            // SDL counts rows from the top; ours count from the bottom row, which is y = 0.
+            dispatch_mouse_press(event.button.x, height_ - 1 - event.button.y, button_from_sdl(event.button.button),
+                                 modifiers_from_sdl(SDL_GetModState()));
+            return true;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) next_frame_ = clock_->now();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool Window::process_pending_events() {
+    bool any = false;
+    SDL_Event event;
+    while (!closed_ && SDL_PollEvent(&event)) any |= dispatch_sdl_event(&event);
+    return any;
+}
+
+double Window::next_wakeup() const {
+    double wakeup = next_frame_;
+    if (auto deadline = timers_.next_deadline()) wakeup = std::min(wakeup, *deadline);
+    return wakeup;
+}
+
+void Window::run() {
+    next_frame_ = clock_->now();
+    while (!closed_) {
+        process_pending_events();
+        if (closed_) break;
+        run_due_timers();
+        const double now = clock_->now();
+        if (now >= next_frame_) {
+            redraw();
+            // Keep the 60 Hz phase; after a stall, start counting again from now.
+            next_frame_ += FRAME_SECONDS;
+            if (next_frame_ <= now) next_frame_ = now + FRAME_SECONDS;
+        }
+        if (closed_) break;
+        const double wait = next_wakeup() - clock_->now();
+        if (wait > 0) {
+            SDL_Event event;
+            const int timeout_ms = static_cast<int>(std::ceil(wait * 1000.0));
+            if (SDL_WaitEventTimeout(&event, timeout_ms)) dispatch_sdl_event(&event);
+        }
+    }
+}

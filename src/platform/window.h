@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/timer_queue.h"
+
+class Canvas;
+
+// Handlers pushed on top of the window's own. A handler that returns true has handled
+// the event and keeps it from the layers below.
+struct EventLayer {
+    std::function<bool(const std::string& text)> on_text;
+    std::function<bool(Key symbol, Modifiers modifiers)> on_key_press;
+};
+
+class Window;
+
+// Removes its layer from the window when dropped.
+class LayerHandle {
+public:
+    LayerHandle() = default;
+    LayerHandle(LayerHandle&& other) noexcept;
+    LayerHandle& operator=(LayerHandle&& other) noexcept;
+    LayerHandle(const LayerHandle&) = delete;
+    LayerHandle& operator=(const LayerHandle&) = delete;
+    ~LayerHandle();
+
+private:
+    friend class Window;
+    LayerHandle(Window* window, std::uint64_t id) : window_(window), id_(id) {}
+    Window* window_ = nullptr;
+    std::uint64_t id_ = 0;
+};
+
+// A fixed-size window with a single-threaded event loop. Redraws, timer callbacks and
+// input events are dispatched one at a time, never concurrently.
+class Window {
+public:
+    // A null clock means the steady system clock.
+    Window(int width, int height, const std::string& caption, std::shared_ptr<Clock> clock = nullptr);
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Canvas& canvas() { return *canvas_; }
+    const Clock& clock() const { return *clock_; }
+
+    [[nodiscard]] TimerHandle schedule_interval(double seconds, TimerQueue::Callback callback);
+    [[nodiscard]] LayerHandle push_handlers(EventLayer layer);
+
+    // Runs until the window is closed: sleeps until the next timer deadline or input,
+    // redraws at most once per 1/60 s.
+    void run();
+    void close() { closed_ = true; }
+    bool is_closed() const { return closed_; }
+
+    // The dispatch entry points of the loop, public so tests can drive the window.
+    void dispatch_key_press(Key symbol, Modifiers modifiers);
+    void dispatch_text(const std::string& text);
+    void dispatch_mouse_press(int x, int y, MouseButton button, Modifiers modifiers);
+    void redraw();
+    int run_due_timers();
+    bool process_pending_events();  // false when there was nothing to process
+
+    std::uint64_t frames_drawn() const { return frames_drawn_; }
+
+protected:
+    virtual void on_draw() {}
+    virtual void on_mouse_press(int /*x*/, int /*y*/, MouseButton, Modifiers) {}
+    virtual void on_key_press(Key, Modifiers) {}
+    // Runs after every dispatched event, timer callback and redraw.
+    virtual void after_dispatch() {}
+
+private:
+    friend class LayerHandle;
+    struct Layer {
+        std::uint64_t id;
+        EventLayer handlers;
+    };
+    struct Sdl;
+
+    void remove_layer(std::uint64_t id);
+    bool dispatch_sdl_event(const void* event);
+    double next_wakeup() const;
+
+    int width_;
+    int height_;
+    std::shared_ptr<Clock> clock_;
+    std::unique_ptr<Sdl> sdl_;
+    std::unique_ptr<Canvas> canvas_;
+    TimerQueue timers_;
+    std::vector<Layer> layers_;
+    std::uint64_t next_layer_id_ = 1;
+    bool closed_ = false;
+    double next_frame_ = 0.0;
+    std::uint64_t frames_drawn_ = 0;
+};

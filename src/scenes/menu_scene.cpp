@@ -1,0 +1,25 @@
+#include "scenes/menu_scene.h"
+
+#include "application.h"
+
+MenuScene::MenuScene(Application& window)
+    : BaseScene(window),
+      start_button(window.width() / 2 - 100, window.height() / 2, 200, 50, YELLOW, "Start", &batch),
+      exit_button(window.width() / 2 - 100, window.height() / 2 - 150, 200, 50, RED, "Exit", &batch),
+      record_button(window.width() / 2 - 100, window.height() / 2 - 75, 200, 50, GRAY, "Records", &batch),
+      sound_start("sounds/start_of_game.wav") {}
+
+void MenuScene::on_mouse_press(int x, int y) {
+    if (start_button.on_click(x, y)) {
+        sound_start.play();
+        window.scene_activate("game");
+    } else if (exit_button.on_click(x, y)) {
+        window.close();
+    } else if (record_button.on_click(x, y)) {
+        window.scene_activate("highscore");
+    }
+}
+
+void MenuScene::on_key_press(Key symbol) {
+    if (symbol == Key::Digit2) window.scene_activate("settings");
+}
