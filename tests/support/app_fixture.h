@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "application.h"
+#include "config/constants.h"
+#include "platform/clock.h"
+
+// A real Application on SDL's dummy video driver, driven by a clock stepped by hand.
+struct AppDriver {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<Application> app = std::make_unique<Application>(clock);
+
+    // One 1/60 s step: every due timer runs, then one redraw.
+    void tick(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            clock->advance(TICK_SECONDS);
+            app->run_due_timers();
+            app->redraw();
+        }
+    }
+
+    template <typename Scene>
+    Scene* scene() const {
+        return dynamic_cast<Scene*>(app->scene.get());
+    }
+};
