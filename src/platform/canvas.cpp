@@ -128,6 +128,14 @@ void Canvas::present() {
 
 void Canvas::flush() { impl_->flush(); }
 
+Color Canvas::read_pixel(int x, int y) {
+    impl_->flush();
+    const SDL_Rect pixel{x, height_ - 1 - y, 1, 1};
+    Uint8 rgba[4] = {};
+    SDL_RenderReadPixels(impl_->renderer, &pixel, SDL_PIXELFORMAT_RGBA32, rgba, 4);
+    return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
 int Canvas::render_calls() const { return impl_->render_calls; }
 
 void Canvas::fill_rect(float x, float y, float width, float height, Color color) {

@@ -29,6 +29,9 @@ public:
     void draw_image(const Image& image, float x, float y, float width, float height);
     void draw_text(const TextLabel& label);
 
+    // The colour of one pixel of the drawn frame, in window coordinates (tests).
+    Color read_pixel(int x, int y);
+
     // How many calls reached the renderer since the last clear (for benchmarks and tests).
     int render_calls() const;
 

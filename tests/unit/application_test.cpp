@@ -1,0 +1,96 @@
+#include "application.h"
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+#include "program_root_copy.h"
+#include "scenes/game_scene.h"
+#include "scenes/menu_scene.h"
+#include "scenes/settings_scene.h"
+
+namespace {
+
+// What a probe scene saw of its own life.
+struct ProbeRecord {
+    bool destroyed = false;
+    bool alive_after_switching = false;
+};
+
+// A scene that switches away from inside its own handler and then keeps using itself.
+class SwitchingScene : public BaseScene {
+public:
+    SwitchingScene(Application& window, ProbeRecord& record) : BaseScene(window), record_(record) {}
+    ~SwitchingScene() override { record_.destroyed = true; }
+
+    void on_key_press(Key) override {
+        window.scene_activate("settings");
+        // Touching our own members here would be a use after free if the switch had freed us.
+        record_.alive_after_switching = !record_.destroyed && touched++ == 0;
+    }
+
+private:
+    ProbeRecord& record_;
+    int touched = 0;
+};
+
+struct ApplicationTest : testing::Test {
+    ProgramRootCopy root;
+    AppDriver driver;
+};
+
+TEST_F(ApplicationTest, OpensOnTheMenuWithNoScoreYet) {
+    EXPECT_NE(driver.scene<MenuScene>(), nullptr);
+    EXPECT_EQ(driver.app->last_game_score, 0);
+    EXPECT_EQ(driver.app->width(), 1152);
+    EXPECT_EQ(driver.app->height(), 768);
+}
+
+TEST_F(ApplicationTest, RegistersTheSevenScenesByExactKey) {
+    std::vector<std::string> keys;
+    for (const auto& [key, factory] : driver.app->scenes) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"game", "gameOver", "highscore", "menu", "pause", "settings", "win"}));
+}
+
+TEST_F(ApplicationTest, AReplacedSceneLivesUntilItsHandlerHasReturned) {
+    ProbeRecord record;
+    driver.app->scene = std::make_unique<SwitchingScene>(*driver.app, record);
+
+    driver.app->dispatch_key_press(Key::Escape, modifier::none);
+
+    EXPECT_TRUE(record.alive_after_switching);
+    EXPECT_TRUE(record.destroyed) << "gone once the handler has returned";
+    EXPECT_NE(driver.scene<SettingsScene>(), nullptr);
+}
+
+TEST_F(ApplicationTest, EveryActivationBuildsAFreshScene) {
+    ProbeRecord record;
+    driver.app->scene = std::make_unique<SwitchingScene>(*driver.app, record);
+    driver.app->scene_activate("settings");
+    driver.tick();
+    EXPECT_TRUE(record.destroyed) << "even for the key of the active scene, the old object is dropped";
+    EXPECT_NE(driver.scene<SettingsScene>(), nullptr);
+}
+
+TEST_F(ApplicationTest, EscapeOnlyReachesTheScene) {
+    driver.app->dispatch_key_press(Key::Escape, modifier::none);
+    driver.tick();
+    EXPECT_FALSE(driver.app->is_closed());
+    EXPECT_NE(driver.scene<MenuScene>(), nullptr);
+}
+
+TEST_F(ApplicationTest, AnyMouseButtonOnStartStartsAGame) {
+    for (MouseButton button : {MouseButton::Left, MouseButton::Middle, MouseButton::Right}) {
+        driver.app->scene_activate("menu");
+        driver.app->dispatch_mouse_press(500, 400, button, modifier::none);
+        EXPECT_NE(driver.scene<GameScene>(), nullptr);
+    }
+}
+
+TEST_F(ApplicationTest, TheLastGameScoreSurvivesSceneSwitches) {
+    driver.app->last_game_score = 450;
+    for (const char* key : {"menu", "settings", "menu", "pause", "menu"}) driver.app->scene_activate(key);
+    driver.tick();
+    EXPECT_EQ(driver.app->last_game_score, 450);
+}
+
+}  // namespace

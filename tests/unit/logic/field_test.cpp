@@ -1,0 +1,106 @@
+#include "logic/field.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "capture_stdout.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct LevelCase {
+    const char* name;
+    std::string contents;
+    FieldGrid expected;
+};
+
+class FieldLoading : public testing::TestWithParam<LevelCase> {};
+
+TEST_P(FieldLoading, ReadsRowsInFileOrder) {
+    TempDir dir;
+    dir.write("level", GetParam().contents);
+    CaptureStdout console;
+    EXPECT_EQ(Field().load_field((dir / "level").string()), GetParam().expected);
+    EXPECT_EQ(console.text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, FieldLoading,
+    testing::Values(LevelCase{"LfLineEnds", "011\n100", {{0, 1, 1}, {1, 0, 0}}},
+                    LevelCase{"CrLfLineEnds", "011\r\n100\r\n", {{0, 1, 1}, {1, 0, 0}}},
+                    LevelCase{"LoneCrLineEnds", "011\r100", {{0, 1, 1}, {1, 0, 0}}},
+                    LevelCase{"BlankAndSpaceOnlyLinesAddNoRow", "\n01\n   \n\t\n10\n\n", {{0, 1}, {1, 0}}},
+                    LevelCase{"SpacesBetweenCellsAreDropped", "0 1 1\n011", {{0, 1, 1}, {0, 1, 1}}},
+                    LevelCase{"OtherCharactersLeaveNoGap", "10x1", {{1, 0, 1}}},
+                    LevelCase{"LineWithoutCellsIsNotARow", "abc\n2\n0", {{0}}},
+                    LevelCase{"RowsOfDifferentLengthsStayAsRead", "000\n0\n00000", {{0, 0, 0}, {0}, {0, 0, 0, 0, 0}}},
+                    LevelCase{"EmptyFile", "", {}}),
+    [](const testing::TestParamInfo<LevelCase>& info) { return info.param.name; });
+
+TEST(FieldLoadingFailures, MissingFileNamesThePathThatWasPassed) {
+    TempDir dir;
+    dir.enter();
+    CaptureStdout console;
+    EXPECT_TRUE(Field().load_field().empty());
+    EXPECT_EQ(console.text(), "Файл logic/field не найден!\n");
+}
+
+TEST(FieldLoadingFailures, ADirectoryOfThatNameIsAReadError) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "logic/field");
+    dir.enter();
+    CaptureStdout console;
+    EXPECT_TRUE(Field().load_field().empty());
+    EXPECT_EQ(console.text(), "Ошибка при загрузке поля: [Errno 21] Is a directory: 'logic/field'\n");
+}
+
+TEST(FieldLoadingFailures, UnreadableFileIsAReadError) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    TempDir dir;
+    dir.write("level", "01");
+    std::filesystem::permissions(dir / "level", std::filesystem::perms::none);
+    CaptureStdout console;
+    EXPECT_TRUE(Field().load_field((dir / "level").string()).empty());
+    EXPECT_TRUE(console.text().starts_with("Ошибка при загрузке поля: [Errno 13]"));
+}
+
+TEST(FieldLoadingFailures, UndecodableTextKeepsTheRowsBeforeIt) {
+    TempDir dir;
+    dir.write("level", "01\n10\n0\xff" "1\n11");
+    CaptureStdout console;
+    EXPECT_EQ(Field().load_field((dir / "level").string()), (FieldGrid{{0, 1}, {1, 0}}));
+    EXPECT_TRUE(console.text().starts_with("Ошибка при загрузке поля: "));
+}
+
+TEST(ShippedLevel, IsTwelveRowsOfEighteenWithTheStartCellsOpen) {
+    const FieldGrid grid = Field().load_field(NOMNIK_PROGRAM_ROOT "/logic/field");
+    ASSERT_EQ(grid.size(), 12u);
+    for (const auto& row : grid) EXPECT_EQ(row.size(), 18u);
+    for (GridPos cell : {GridPos{10, 0}, GridPos{7, 10}, GridPos{1, 16}, GridPos{1, 1}, GridPos{10, 16}, GridPos{9, 1}}) {
+        EXPECT_TRUE(is_open_cell(grid, cell.row, cell.col)) << cell.row << "," << cell.col;
+    }
+}
+
+TEST(ShippedLevel, EveryOpenCellCanBeReachedFromTheStart) {
+    const FieldGrid grid = Field().load_field(NOMNIK_PROGRAM_ROOT "/logic/field");
+    std::vector<GridPos> pending{{10, 0}};
+    std::set<GridPos> reached{{10, 0}};
+    while (!pending.empty()) {
+        const GridPos cell = pending.back();
+        pending.pop_back();
+        for (GridPos next : {GridPos{cell.row + 1, cell.col}, GridPos{cell.row - 1, cell.col},
+                             GridPos{cell.row, cell.col + 1}, GridPos{cell.row, cell.col - 1}}) {
+            if (is_open_cell(grid, next.row, next.col) && reached.insert(next).second) pending.push_back(next);
+        }
+    }
+    std::size_t open = 0;
+    for (const auto& row : grid) open += std::count(row.begin(), row.end(), 0);
+    EXPECT_EQ(reached.size(), open);
+}
+
+}  // namespace

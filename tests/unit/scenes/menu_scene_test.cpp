@@ -1,0 +1,128 @@
+#include "scenes/menu_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+#include "capture_stdout.h"
+#include "platform/canvas.h"
+#include "program_root_copy.h"
+#include "scenes/game_scene.h"
+#include "scenes/highscore_scene.h"
+#include "scenes/settings_scene.h"
+
+namespace {
+
+struct MenuTest : testing::Test {
+    ProgramRootCopy root;
+    AppDriver driver;
+    MenuScene& menu() { return *driver.scene<MenuScene>(); }
+};
+
+TEST_F(MenuTest, ThreeButtonsInOneCentredColumn) {
+    struct Expected {
+        const Button& button;
+        int x, y;
+        Color color;
+        const char* caption;
+        int caption_x, caption_y;
+    };
+    const Expected buttons[] = {{menu().start_button, 476, 384, YELLOW, "Start", 576, 409},
+                                {menu().record_button, 476, 309, GRAY, "Records", 576, 334},
+                                {menu().exit_button, 476, 234, RED, "Exit", 576, 259}};
+    for (const auto& expected : buttons) {
+        SCOPED_TRACE(expected.caption);
+        EXPECT_EQ(expected.button.x, expected.x);
+        EXPECT_EQ(expected.button.y, expected.y);
+        EXPECT_EQ(expected.button.width, 200);
+        EXPECT_EQ(expected.button.height, 50);
+        EXPECT_EQ(expected.button.color, expected.color);
+        EXPECT_EQ(expected.button.label.text, expected.caption);
+        EXPECT_EQ(expected.button.label.x, expected.caption_x);
+        EXPECT_EQ(expected.button.label.y, expected.caption_y);
+    }
+    // Created Start, Exit, Records: each rectangle followed by its caption.
+    const auto& items = menu().batch.items();
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[0], static_cast<const Drawable*>(&menu().start_button));
+    EXPECT_EQ(items[2], static_cast<const Drawable*>(&menu().exit_button));
+    EXPECT_EQ(items[4], static_cast<const Drawable*>(&menu().record_button));
+}
+
+TEST_F(MenuTest, TheDrawnMenuShowsTheButtonColoursAtTheirPlaces) {
+    driver.tick();
+    Canvas& canvas = driver.app->canvas();
+    driver.app->canvas().clear();
+    menu().draw();
+    EXPECT_EQ(canvas.read_pixel(480, 430), (Color{255, 255, 0, 255}));
+    EXPECT_EQ(canvas.read_pixel(480, 355), (Color{128, 128, 128, 255}));
+    EXPECT_EQ(canvas.read_pixel(480, 280), (Color{255, 0, 0, 255}));
+    EXPECT_EQ(canvas.read_pixel(480, 370), (Color{0, 0, 0, 255}));
+}
+
+TEST_F(MenuTest, ClicksInTheGapsDoNothing) {
+    for (int y : {370, 300, 233, 435}) {
+        driver.app->dispatch_mouse_press(576, y, MouseButton::Left, modifier::none);
+        EXPECT_NE(driver.scene<MenuScene>(), nullptr) << y;
+        EXPECT_FALSE(driver.app->is_closed()) << y;
+    }
+}
+
+TEST_F(MenuTest, StartOnItsBorderStartsAGame) {
+    driver.app->dispatch_mouse_press(476, 384, MouseButton::Left, modifier::none);
+    EXPECT_NE(driver.scene<GameScene>(), nullptr);
+}
+
+TEST_F(MenuTest, ExitClosesTheWindow) {
+    driver.app->dispatch_mouse_press(676, 284, MouseButton::Left, modifier::none);
+    EXPECT_TRUE(driver.app->is_closed());
+}
+
+TEST_F(MenuTest, RecordsOpensTheRecordsScreen) {
+    setenv("NOMNIK_API_URL", "http://127.0.0.1:9/nomnik/api", 1);
+    driver.app->dispatch_mouse_press(500, 320, MouseButton::Left, modifier::none);
+    unsetenv("NOMNIK_API_URL");
+    EXPECT_NE(driver.scene<HighscoreScene>(), nullptr);
+}
+
+TEST_F(MenuTest, MainRowTwoTogglesTheSettingsAndTheKeypadTwoDoesNothing) {
+    driver.app->dispatch_key_press(Key::Keypad2, modifier::none);
+    EXPECT_NE(driver.scene<MenuScene>(), nullptr);
+
+    driver.app->dispatch_key_press(Key::Digit2, modifier::none);
+    ASSERT_NE(driver.scene<SettingsScene>(), nullptr);
+
+    driver.app->dispatch_key_press(Key::Keypad2, modifier::none);
+    driver.app->dispatch_key_press(Key::W, modifier::none);
+    EXPECT_NE(driver.scene<SettingsScene>(), nullptr);
+
+    CaptureStdout console;
+    driver.app->dispatch_key_press(Key::Digit2, modifier::none);
+    EXPECT_NE(driver.scene<MenuScene>(), nullptr);
+    EXPECT_EQ(console.lines().front(), "🔊 Звук: start_of_game.wav") << "a new menu loads its clip again";
+}
+
+TEST_F(MenuTest, SettingsButtonLeadsBackAndOtherClicksDoNot) {
+    driver.app->scene_activate("settings");
+    auto& settings = *driver.scene<SettingsScene>();
+    EXPECT_EQ(settings.exit_button.x, 452);
+    EXPECT_EQ(settings.exit_button.y, 718);
+    EXPECT_EQ(settings.exit_button.width, 700);
+    EXPECT_EQ(settings.exit_button.color, GRAY);
+    EXPECT_EQ(settings.exit_button.label.text, "You are in settigs. Click this button to get to Menu");
+    EXPECT_EQ(settings.exit_button.label.x, 802);
+    EXPECT_EQ(settings.exit_button.label.y, 743);
+
+    driver.app->dispatch_mouse_press(451, 740, MouseButton::Left, modifier::none);
+    EXPECT_NE(driver.scene<SettingsScene>(), nullptr);
+    driver.app->dispatch_mouse_press(1151, 767, MouseButton::Right, modifier::none);
+    EXPECT_NE(driver.scene<MenuScene>(), nullptr);
+}
+
+TEST_F(MenuTest, StartPlaysTheClipThatOutlivesTheMenu) {
+    ASSERT_TRUE(menu().sound_start.sound.has_value());
+    driver.app->dispatch_mouse_press(500, 400, MouseButton::Left, modifier::none);
+    driver.tick(3);  // the menu and its Sound are gone; the playback holds its own samples
+    EXPECT_NE(driver.scene<GameScene>(), nullptr);
+}
+
+}  // namespace

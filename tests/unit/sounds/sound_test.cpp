@@ -1,0 +1,100 @@
+#include "sounds/logic/sound.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "capture_stdout.h"
+#include "temp_dir.h"
+#include "wav_bytes.h"
+
+namespace {
+
+// A program root and a separate working directory, each of which may hold clips.
+struct SoundSearch : testing::Test {
+    TempDir root;
+    TempDir cwd;
+
+    SoundSearch() {
+        setenv("NOMNIK_ROOT", root.path().c_str(), 1);
+        cwd.enter();
+    }
+    ~SoundSearch() override { unsetenv("NOMNIK_ROOT"); }
+
+    std::string in_root(const std::string& name) const { return (root / "sounds" / name).string(); }
+    std::string in_cwd(const std::string& name) const { return (cwd / "sounds" / name).string(); }
+};
+
+TEST_F(SoundSearch, TheProgramRootComesFirst) {
+    root.write("sounds/clip.wav", wav_bytes());
+    cwd.write("sounds/clip.wav", wav_bytes());
+    CaptureStdout console;
+    const Sound sound("sounds/clip.wav");
+    EXPECT_TRUE(sound.sound.has_value());
+    EXPECT_EQ(console.lines(),
+              (std::vector<std::string>{"🔊 Звук: clip.wav", "   ✅ Нашел в папке проекта: " + in_root("clip.wav")}));
+}
+
+TEST_F(SoundSearch, WithoutARootSoundsFolderTheWorkingDirectoryIsTried) {
+    cwd.write("sounds/clip.wav", wav_bytes());
+    CaptureStdout console;
+    const Sound sound("clip.wav");
+    EXPECT_TRUE(sound.sound.has_value());
+    EXPECT_EQ(console.lines(),
+              (std::vector<std::string>{"🔊 Звук: clip.wav", "   ✅ Нашел в CWD: " + in_cwd("clip.wav")}));
+}
+
+TEST_F(SoundSearch, TheNameItselfComesLast) {
+    cwd.write("clip.wav", wav_bytes());
+    CaptureStdout console;
+    const Sound sound("clip.wav");
+    EXPECT_TRUE(sound.sound.has_value());
+    EXPECT_EQ(console.lines(), (std::vector<std::string>{"🔊 Звук: clip.wav", "   ✅ Нашел как есть: clip.wav"}));
+}
+
+TEST_F(SoundSearch, ADamagedClipInTheRootIsReportedAndTheSearchGoesOn) {
+    root.write("sounds/clip.wav", "not a wave");
+    cwd.write("sounds/clip.wav", wav_bytes());
+    CaptureStdout console;
+    const Sound sound("clip.wav");
+    EXPECT_TRUE(sound.sound.has_value());
+    const auto lines = console.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[2].starts_with("   ❌ Ошибка: ")) << lines[2];
+    EXPECT_EQ(lines[3], "   ✅ Нашел в CWD: " + in_cwd("clip.wav"));
+}
+
+TEST_F(SoundSearch, DamagedClipsInTheWorkingDirectoryFailSilentlyThenNotFound) {
+    std::filesystem::create_directories(root / "sounds");
+    cwd.write("sounds/clip.wav", "junk");
+    cwd.write("clip.wav", "junk");
+    CaptureStdout console;
+    const Sound sound("clip.wav");
+    EXPECT_FALSE(sound.sound.has_value());
+    EXPECT_EQ(console.lines(), (std::vector<std::string>{
+                                   "🔊 Звук: clip.wav",
+                                   "   ✅ Нашел в CWD: " + in_cwd("clip.wav"),
+                                   "   ✅ Нашел как есть: clip.wav",
+                                   "   ⚠️ Файл не найден: clip.wav",
+                                   "     Искал в: " + (root / "sounds").string() + ", " + in_cwd("clip.wav"),
+                               }));
+}
+
+TEST_F(SoundSearch, OnlyOneSoundsPrefixIsCut) {
+    CaptureStdout console;
+    const Sound sound("sounds/sounds/clip.wav");
+    EXPECT_EQ(sound.filename, "sounds/clip.wav");
+    EXPECT_EQ(console.lines().front(), "🔊 Звук: sounds/clip.wav");
+}
+
+TEST_F(SoundSearch, ASilentClipPlaysNothingAndStopIsHarmless) {
+    CaptureStdout console;
+    const Sound sound("missing.wav");
+    const std::size_t lines = console.lines().size();
+    sound.play();
+    sound.stop();
+    EXPECT_EQ(console.lines().size(), lines);
+}
+
+}  // namespace
