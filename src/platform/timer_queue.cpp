@@ -77,6 +77,7 @@ int TimerQueue::run_due(const std::function<void()>& after_each) {
         timer.deadline += timer.interval;
         if (timer.deadline <= now) timer.deadline = now + timer.interval;
         auto callback = timer.callback;  // the timer may be dropped while it runs
+        if (observer_) observer_(id, now);
         callback(elapsed);
         ++calls;
         if (after_each) after_each();

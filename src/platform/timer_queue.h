@@ -50,7 +50,12 @@ public:
     std::optional<double> next_deadline() const;
     std::size_t size() const;
 
+    // Told of every timer call (benchmarks count them per timer).
+    using Observer = std::function<void(std::uint64_t timer, double now)>;
+    void set_observer(Observer observer) { observer_ = std::move(observer); }
+
 private:
     const Clock& clock_;
     std::shared_ptr<TimerHandle::State> state_;
+    Observer observer_;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/canvas.h"
+#include "platform/frame_stats.h"
 
 namespace {
 
@@ -97,7 +98,10 @@ Window::Window(int width, int height, const std::string& caption, std::shared_pt
       clock_(clock ? std::move(clock) : std::make_shared<SteadyClock>()),
       sdl_(std::make_unique<Sdl>(width, height, caption)),
       canvas_(std::make_unique<Canvas>(sdl_->renderer, width, height)),
-      timers_(*clock_) {}
+      timers_(*clock_),
+      stats_(FrameStats::from_environment()) {
+    if (stats_) timers_.set_observer([this](std::uint64_t timer, double now) { stats_->timer_call(timer, now); });
+}
 
 // The canvas' textures go before the renderer that made them.
 Window::~Window() { canvas_.reset(); }
@@ -149,9 +153,11 @@ void Window::dispatch_mouse_press(int x, int y, MouseButton button, Modifiers mo
 }
 
 void Window::redraw() {
+    const double started = stats_ ? SteadyClock().now() : 0.0;
     canvas_->clear();
     on_draw();
     canvas_->present();
+    if (stats_) stats_->frame(started, SteadyClock().now() - started);
     ++frames_drawn_;
     after_dispatch();
 }

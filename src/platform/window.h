@@ -11,6 +11,7 @@
 #include "platform/timer_queue.h"
 
 class Canvas;
+class FrameStats;
 
 // Handlers pushed on top of the window's own. A handler that returns true has handled
 // the event and keeps it from the layers below.
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<Sdl> sdl_;
     std::unique_ptr<Canvas> canvas_;
     TimerQueue timers_;
+    std::unique_ptr<FrameStats> stats_;
     std::vector<Layer> layers_;
     std::uint64_t next_layer_id_ = 1;
     bool closed_ = false;

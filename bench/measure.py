@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Measures one program in a real window: startup, CPU, frame times, timer calls, peak RSS.
+
+Used by bench/run.sh; prints one JSON object. The program writes its frame and timer records
+to the file named by NOMNIK_FRAME_STATS when its window closes.
+"""
+import argparse
+import json
+import os
+import signal
+import statistics
+import subprocess
+import tempfile
+import time
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+KEYS = ["d", "w", "a", "s", "d", "s", "a", "w"]
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def peak_rss_mb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def find_window(timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--name", "^Nomnik$"], capture_output=True, text=True)
+        if found.stdout.split():
+            return found.stdout.split()[0]
+        time.sleep(0.02)
+    raise SystemExit("no window named Nomnik")
+
+
+def read_stats(path):
+    frames, timers = [], []
+    with open(path) as records:
+        for line in records:
+            kind, at, value = line.split()
+            (frames if kind == "frame" else timers).append((float(at), float(value)))
+    return frames, timers
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))] if ordered else float("nan")
+
+
+def launch(binary, stats_path, cwd):
+    env = dict(os.environ, NOMNIK_FRAME_STATS=stats_path)
+    started = time.monotonic()
+    process = subprocess.Popen([os.path.abspath(binary)], cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return process, started
+
+
+def stop(process):
+    process.send_signal(signal.SIGTERM)
+    process.wait(timeout=20)
+
+
+def startup_ms(binary, cwd, runs):
+    """Median time from spawning the process to the end of its first presented frame."""
+    samples = []
+    for _ in range(runs):
+        with tempfile.NamedTemporaryFile(suffix=".stats") as stats:
+            process, started = launch(binary, stats.name, cwd)
+            time.sleep(1.5)
+            stop(process)
+            frames, _ = read_stats(stats.name)
+            first_started, first_seconds = frames[0]
+            samples.append((first_started + first_seconds - started) * 1000)
+    return statistics.median(samples)
+
+
+def measure(binary, cwd, mode, seconds):
+    with tempfile.NamedTemporaryFile(suffix=".stats") as stats:
+        process, _ = launch(binary, stats.name, cwd)
+        window = find_window()
+        if mode == "play":
+            # Start on the menu, then steer for the whole window of measurement.
+            subprocess.run(["xdotool", "mousemove", "--window", window, "576", str(767 - 409), "click", "1"])
+        time.sleep(1.5)
+        cpu_before, window_start = cpu_seconds(process.pid), time.monotonic()
+        if mode == "play":
+            presses = 0
+            while time.monotonic() - window_start < seconds:
+                subprocess.run(["xdotool", "key", "--window", window, KEYS[presses % len(KEYS)]])
+                presses += 1
+                time.sleep(0.25)
+        else:
+            time.sleep(seconds)
+        cpu_after, window_end = cpu_seconds(process.pid), time.monotonic()
+        rss = peak_rss_mb(process.pid)
+        stop(process)
+        frames, timers = read_stats(stats.name)
+
+    span = window_end - window_start
+    durations = [seconds * 1000 for at, seconds in frames if window_start <= at <= window_end]
+    calls = {}
+    for at, timer in timers:
+        if window_start <= at <= window_end:
+            calls[int(timer)] = calls.get(int(timer), 0) + 1
+    per_ten_seconds = {timer: round(count * 10 / span) for timer, count in sorted(calls.items())}
+    return {
+        "cpu_percent": 100 * (cpu_after - cpu_before) / span,
+        "frame_mean_ms": statistics.fmean(durations) if durations else float("nan"),
+        "frame_p99_ms": percentile(durations, 0.99),
+        "redraws_per_10s": round(len(durations) * 10 / span),
+        "timer_calls_per_10s": per_ten_seconds,
+        "peak_rss_mb": rss,
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary")
+    parser.add_argument("--cwd", default=".")
+    parser.add_argument("--mode", choices=["idle", "play"], default="idle")
+    parser.add_argument("--seconds", type=float, default=10)
+    parser.add_argument("--startup-runs", type=int, default=3)
+    args = parser.parse_args()
+    result = measure(args.binary, args.cwd, args.mode, args.seconds)
+    if args.startup_runs:
+        result["startup_ms"] = startup_ms(args.binary, args.cwd, args.startup_runs)
+    print(json.dumps(result))
+
+
+if __name__ == "__main__":
+    main()

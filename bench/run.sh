@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# make bench: micro benchmarks, then the game against the bare SDL2 floor in one run,
+# then the memory soak and the high-score service's own benchmark.
+set -euo pipefail
+build=$(cd "${1:-build-bench}" && pwd)
+bench=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$bench/.." && pwd)
+work=$(mktemp -d /tmp/nomnik-bench.XXXXXX)
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+echo "== Micro benchmarks"
+if [ -x "$build/nomnik_bench" ]; then
+  "$build/nomnik_bench" --benchmark_min_time=0.2
+fi
+
+# A private program root, so the game writes nothing into the checkout.
+root="$work/root"
+mkdir -p "$root/logic"
+for folder in images sounds config; do
+  [ -d "$source_dir/src/$folder" ] && cp -r "$source_dir/src/$folder" "$root/"
+done
+cp "$source_dir/src/logic/field" "$root/logic/field"
+export NOMNIK_ROOT="$root"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+
+echo
+echo "== Whole process under Xvfb (10 s each; this takes about two minutes)"
+python3 "$bench/measure.py" "$build/nomnik-floor" --cwd "$root" >"$work/floor.json"
+python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" >"$work/menu.json"
+python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode play --startup-runs 0 >"$work/play.json"
+"$build/nomnik-soak" 100000 2>"$work/soak.txt" >/dev/null
+python3 "$bench/table.py" "$work/floor.json" "$work/menu.json" "$work/play.json" "$work/soak.txt"
+
+if [ -x "$bench/server/run.sh" ]; then
+  echo
+  echo "== High-score service"
+  "$bench/server/run.sh" "$build"
+fi
