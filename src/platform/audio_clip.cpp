@@ -1,6 +1,7 @@
 #include "platform/audio_clip.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 #include <SDL_mixer.h>
 
 #include <cstdlib>
@@ -28,6 +29,8 @@ public:
 
 private:
     AudioDevice() {
+        // ALSA complains on stderr about every missing card while SDL probes it.
+        snd_lib_error_set_handler(ignore_alsa_error);
         if (!open()) {
             // No sound card (a server, a container): play into SDL's silent device instead.
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -41,6 +44,8 @@ private:
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+
+    static void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 
     static bool open() {
         return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
