@@ -1,7 +1,7 @@
 #include "logic/graphlogic.h"
 
 #include <algorithm>
-#include <deque>
+#include <vector>
 
 #include "platform/random.h"
 
@@ -12,12 +12,20 @@ bool inside(const FieldGrid& field, GridPos pos) {
            pos.col < static_cast<int>(field[pos.row].size());
 }
 
-Path walk_back(GridPos end, const std::unordered_map<GridPos, GridPos>& came_from, GridPos start) {
-    Path path{end};
-    while (path.back() != start) path.push_back(came_from.at(path.back()));
-    std::reverse(path.begin(), path.end());
-    return path;
-}
+// Cells of the grid numbered row by row over the longest row, for flat lookup tables.
+class CellIndex {
+public:
+    explicit CellIndex(const FieldGrid& field) : rows_(static_cast<int>(field.size())) {
+        for (const auto& row : field) cols_ = std::max(cols_, static_cast<int>(row.size()));
+    }
+    int size() const { return rows_ * cols_; }
+    int of(GridPos pos) const { return pos.row * cols_ + pos.col; }
+    GridPos at(int index) const { return {index / cols_, index % cols_}; }
+
+private:
+    int rows_;
+    int cols_ = 0;
+};
 
 }  // namespace
 
@@ -44,16 +52,29 @@ std::optional<Path> Graphlogic::bfs(GridPos start, GridPos goal, bool was_home) 
         if (may_be_target.empty()) return std::nullopt;
         goal = random_choice(may_be_target);
     }
-    std::deque<GridPos> queue{start};
-    std::unordered_map<GridPos, GridPos> came_from{{start, start}};
-    while (!queue.empty()) {
-        const GridPos current = queue.front();
-        queue.pop_front();
-        if (current == goal) return walk_back(current, came_from, start);
+    if (start == goal) return Path{start};
+    if (!field_graph.contains(start)) return std::nullopt;  // a wall or off the grid leads nowhere
+
+    const CellIndex index(field);
+    constexpr int UNSEEN = -1;
+    std::vector<int> came_from(index.size(), UNSEEN);
+    std::vector<GridPos> queue{start};
+    came_from[index.of(start)] = index.of(start);
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        const GridPos current = queue[next];
+        if (current == goal) {
+            Path path{current};
+            while (path.back() != start) path.push_back(index.at(came_from[index.of(path.back())]));
+            std::reverse(path.begin(), path.end());
+            return path;
+        }
         const auto entry = field_graph.find(current);
-        if (entry == field_graph.end()) continue;  // a wall leads nowhere
-        for (const GridPos& next : entry->second) {
-            if (came_from.emplace(next, current).second) queue.push_back(next);
+        if (entry == field_graph.end()) continue;  // walls are queued but lead nowhere
+        for (const GridPos& neighbour : entry->second) {
+            int& seen = came_from[index.of(neighbour)];
+            if (seen != UNSEEN) continue;
+            seen = index.of(current);
+            queue.push_back(neighbour);
         }
     }
     return std::nullopt;
