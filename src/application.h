@@ -26,6 +26,8 @@ public:
     std::unique_ptr<BaseScene> scene;
     const std::map<std::string, SceneFactory> scenes;
     int last_game_score = 0;
+    // Carries "the level held nothing to collect" from a restarted game scene to the next.
+    bool empty_level_restart = false;
 
 protected:
     void on_draw() override;

@@ -1,0 +1,94 @@
+// The game's hot paths on the shipped level: one tick of both game timers, one ghost path
+// search across the maze, one direction key (image search and decode).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <streambuf>
+
+#include "app_fixture.h"
+#include "logic/field.h"
+#include "logic/graphlogic.h"
+#include "platform/headless.h"
+#include "platform/paths.h"
+#include "scenes/game_scene.h"
+
+namespace {
+
+// Swallows the console lines of the locator and the loaders while it lives.
+class QuietStdout {
+public:
+    QuietStdout() : previous_(std::cout.rdbuf(&null_)) {}
+    ~QuietStdout() { std::cout.rdbuf(previous_); }
+
+private:
+    struct NullBuffer : std::streambuf {
+        int overflow(int c) override { return c; }
+    } null_;
+    std::streambuf* previous_;
+};
+
+// One game on the shipped level, read-only from the program root.
+struct Game {
+    Game() {
+        use_headless_drivers();
+        std::filesystem::current_path(program_root());
+        QuietStdout quiet;
+        driver = std::make_unique<AppDriver>();
+        driver->app->scene_activate("game");
+        scene = driver->scene<GameScene>();
+        scene->nomnik.handle_key_press(Key::D);
+        driver->tick(120);  // the player is under way and the ghosts have their paths
+    }
+
+    std::unique_ptr<AppDriver> driver;
+    GameScene* scene = nullptr;
+};
+
+Game& game() {
+    static Game instance;
+    return instance;
+}
+
+void BM_GameTick(benchmark::State& state) {
+    GameScene& scene = *game().scene;
+    const Direction turns[] = {{0, 4}, {4, 0}, {0, -4}, {-4, 0}};
+    std::size_t next_turn = 0;
+    for (auto _ : state) {
+        // Keep the player walking without reloading its image.
+        if (!scene.nomnik.is_moving) scene.nomnik.next_direction = turns[next_turn++ % 4];
+        // Contact costs lives as usual, but the game never ends here.
+        if (scene.life_count.counter < 2) scene.life_count.counter = 3;
+        scene.update_nomnik(TICK_SECONDS);
+        scene.move_ghost(TICK_SECONDS);
+    }
+    state.counters["seeds_left"] = static_cast<double>(scene.seeds.size());
+}
+BENCHMARK(BM_GameTick);
+
+void BM_BfsAcrossTheLevel(benchmark::State& state) {
+    Graphlogic graph(Field().load_field((program_root() / "logic/field").string()));
+    graph.field_as_graph();
+    const GridPos start{10, 0};
+    GridPos farthest = start;
+    std::size_t longest = 0;
+    for (const GridPos& cell : graph.may_be_target) {
+        const auto path = graph.bfs(start, cell, false);
+        if (path && path->size() > longest) longest = path->size(), farthest = cell;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(graph.bfs(start, farthest, false));
+    state.counters["path_cells"] = static_cast<double>(longest);
+}
+BENCHMARK(BM_BfsAcrossTheLevel);
+
+void BM_DirectionKey(benchmark::State& state) {
+    GameScene& scene = *game().scene;
+    QuietStdout quiet;
+    const Key keys[] = {Key::W, Key::D, Key::S, Key::A};
+    std::size_t next = 0;
+    for (auto _ : state) scene.on_key_press(keys[next++ % 4]);
+}
+BENCHMARK(BM_DirectionKey)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/shapes.h"
+
+// A small pellet.
+class Seed : public CircleShape {
+public:
+    Seed(DrawBatch& batch, float x, float y, float radius, Color color, int score = 1)
+        : CircleShape(x, y, radius, color, &batch), score(score) {}
+
+    int score;
+};

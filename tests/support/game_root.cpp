@@ -1,0 +1,20 @@
+#include "game_root.h"
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+void copy_program_folder(const std::string& folder, const fs::path& to) {
+    fs::copy(fs::path(NOMNIK_PROGRAM_ROOT) / folder, to / folder, fs::copy_options::recursive);
+}
+
+GameRoot::GameRoot() { copy_program_folder("images", dir_.path()); }
+
+GameRoot& GameRoot::enter() {
+    static GameRoot root;
+    setenv("NOMNIK_ROOT", root.path().c_str(), 1);
+    fs::current_path(root.path());
+    return root;
+}
+
+void GameRoot::write_level(const std::string& rows) const { dir_.write("logic/field", rows); }
