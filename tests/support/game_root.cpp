@@ -8,7 +8,9 @@ void copy_program_folder(const std::string& folder, const fs::path& to) {
     fs::copy(fs::path(NOMNIK_PROGRAM_ROOT) / folder, to / folder, fs::copy_options::recursive);
 }
 
-GameRoot::GameRoot() { copy_program_folder("images", dir_.path()); }
+GameRoot::GameRoot() {
+    for (const char* folder : {"images", "config"}) copy_program_folder(folder, dir_.path());
+}
 
 GameRoot& GameRoot::enter() {
     static GameRoot root;

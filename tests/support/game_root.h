@@ -5,7 +5,7 @@
 
 #include "temp_dir.h"
 
-// A copy of the program's images in a temporary program root, made once per test process
+// A copy of the program's images and font aliases in a temporary program root, made once per test process
 // and shared by every test that loads images. The resource locator is made once per
 // process and moves the working directory to its base, so all such tests must agree on it.
 class GameRoot {
