@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int BUSY_TIMEOUT_MS = 5000;
-
 // Ids only grow (rows are never deleted), so they give the arrival order for ties.
 constexpr const char* CREATE_TABLE = R"(
     CREATE TABLE IF NOT EXISTS submissions (
@@ -19,94 +17,94 @@ constexpr const char* CREATE_TABLE = R"(
 constexpr const char* CREATE_RANK_INDEX =
     "CREATE INDEX IF NOT EXISTS submissions_by_rank ON submissions (score DESC, id)";
 constexpr const char* INSERT = "INSERT INTO submissions (player, score) VALUES (?1, ?2)";
-constexpr const char* SELECT_BEST =
-    "SELECT player, score FROM submissions ORDER BY score DESC, id ASC LIMIT ?1";
+constexpr const char* SELECT_BEST = "SELECT player, score FROM submissions ORDER BY score DESC, id ASC LIMIT ?1";
 
-// Leaves a shared statement ready for its next use, whichever way the current one ends.
-class ResetOnExit {
-public:
-    explicit ResetOnExit(sqlite3_stmt* statement) : statement_(statement) {}
-    ~ResetOnExit() {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-    }
-    ResetOnExit(const ResetOnExit&) = delete;
-    ResetOnExit& operator=(const ResetOnExit&) = delete;
-
-private:
-    sqlite3_stmt* statement_;
-};
-
-}  // namespace
-
-void SqliteScoreStore::ConnectionCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-
-void SqliteScoreStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
-    sqlite3_finalize(statement);
-}
-
-SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file) {
-    sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(file.c_str(), &raw,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
-    db_.reset(raw);  // SQLite hands out a handle even on failure; it must still be closed.
-    if (opened != SQLITE_OK) fail("cannot open " + file.string());
-
-    sqlite3_busy_timeout(db_.get(), BUSY_TIMEOUT_MS);
-    const Statement journal = prepare("PRAGMA journal_mode=WAL");
-    if (sqlite3_step(journal.get()) != SQLITE_ROW ||
-        std::string(reinterpret_cast<const char*>(sqlite3_column_text(journal.get(), 0))) != "wal") {
+// Opens the writing connection and makes sure the file is set up before anything else uses it.
+SqliteConnection open_writer(const std::filesystem::path& file) {
+    SqliteConnection writer(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (writer.execute("PRAGMA journal_mode=WAL") != "wal") {
         throw std::runtime_error("cannot switch " + file.string() + " to WAL journal mode");
     }
     // FULL syncs the WAL on every commit: an acknowledged row survives a power cut.
-    execute("PRAGMA synchronous=FULL");
-    execute(CREATE_TABLE);
-    execute(CREATE_RANK_INDEX);
-    insert_ = prepare(INSERT);
-    select_best_ = prepare(SELECT_BEST);
+    writer.execute("PRAGMA synchronous=FULL");
+    writer.execute(CREATE_TABLE);
+    writer.execute(CREATE_RANK_INDEX);
+    return writer;
 }
 
-SqliteScoreStore::~SqliteScoreStore() = default;
+}  // namespace
+
+SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file)
+    : writer_(open_writer(file)),
+      begin_(writer_.prepare("BEGIN IMMEDIATE")),
+      insert_(writer_.prepare(INSERT)),
+      commit_(writer_.prepare("COMMIT")),
+      rollback_(writer_.prepare("ROLLBACK")),
+      reader_(file, SQLITE_OPEN_READONLY),
+      select_best_(reader_.prepare(SELECT_BEST)) {}
 
 void SqliteScoreStore::add(const std::string& player, std::int64_t score) {
-    const std::lock_guard lock(mutex_);
-    const ResetOnExit reset(insert_.get());
-    sqlite3_bind_text(insert_.get(), 1, player.data(), static_cast<int>(player.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(insert_.get(), 2, score);
-    if (sqlite3_step(insert_.get()) != SQLITE_DONE) fail("cannot store the score");
+    Pending mine{player, score, false, ""};
+    std::unique_lock lock(write_mutex_);
+    queued_.push_back(&mine);
+    // Whoever finds no commit under way commits everything queued so far; the rest wait.
+    while (!mine.done) {
+        if (writing_) {
+            written_.wait(lock);
+            continue;
+        }
+        writing_ = true;
+        std::vector<Pending*> batch;
+        batch.swap(queued_);
+        lock.unlock();
+        const std::string error = write(batch);
+        lock.lock();
+        for (Pending* pending : batch) {
+            pending->error = error;
+            pending->done = true;
+        }
+        writing_ = false;
+        written_.notify_all();
+    }
+    if (!mine.error.empty()) throw std::runtime_error(mine.error);
+}
+
+std::string SqliteScoreStore::write(const std::vector<Pending*>& batch) {
+    try {
+        writer_.run(begin_.get());
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    try {
+        for (const Pending* pending : batch) {
+            sqlite3_bind_text(insert_.get(), 1, pending->player.data(), static_cast<int>(pending->player.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert_.get(), 2, pending->score);
+            writer_.run(insert_.get());
+        }
+        writer_.run(commit_.get());
+        return "";
+    } catch (const std::exception& e) {
+        // Nothing of a failed batch may stay behind: none of it is acknowledged.
+        sqlite3_step(rollback_.get());
+        sqlite3_reset(rollback_.get());
+        return e.what();
+    }
 }
 
 std::vector<ScoreRow> SqliteScoreStore::best(std::size_t limit) {
-    const std::lock_guard lock(mutex_);
-    const ResetOnExit reset(select_best_.get());
-    sqlite3_bind_int64(select_best_.get(), 1, static_cast<sqlite3_int64>(limit));
+    const std::lock_guard lock(read_mutex_);
+    sqlite3_stmt* select = select_best_.get();
+    sqlite3_bind_int64(select, 1, static_cast<sqlite3_int64>(limit));
     std::vector<ScoreRow> rows;
     int stepped = SQLITE_ROW;
-    while ((stepped = sqlite3_step(select_best_.get())) == SQLITE_ROW) {
-        const auto* player = reinterpret_cast<const char*>(sqlite3_column_text(select_best_.get(), 0));
-        const int player_bytes = sqlite3_column_bytes(select_best_.get(), 0);
-        rows.push_back({std::string(player, static_cast<std::size_t>(player_bytes)),
-                        sqlite3_column_int64(select_best_.get(), 1)});
+    while ((stepped = sqlite3_step(select)) == SQLITE_ROW) {
+        const auto* player = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        const auto player_bytes = static_cast<std::size_t>(sqlite3_column_bytes(select, 0));
+        rows.push_back({player == nullptr ? "" : std::string(player, player_bytes), sqlite3_column_int64(select, 1)});
     }
-    if (stepped != SQLITE_DONE) fail("cannot read the scores");
+    const std::string error = stepped == SQLITE_DONE ? "" : sqlite3_errmsg(reader_.handle());
+    sqlite3_reset(select);
+    if (!error.empty()) throw std::runtime_error("cannot read the scores: " + error);
     return rows;
-}
-
-void SqliteScoreStore::execute(const char* sql) {
-    const Statement statement = prepare(sql);
-    int stepped = SQLITE_ROW;
-    while ((stepped = sqlite3_step(statement.get())) == SQLITE_ROW) {
-    }
-    if (stepped != SQLITE_DONE) fail(sql);
-}
-
-SqliteScoreStore::Statement SqliteScoreStore::prepare(const char* sql) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr) != SQLITE_OK) fail(sql);
-    return Statement(raw);
-}
-
-void SqliteScoreStore::fail(const std::string& what) const {
-    throw std::runtime_error(what + ": " + sqlite3_errmsg(db_.get()));
 }

@@ -1,43 +1,50 @@
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
-#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "score_store.h"
+#include "sqlite_connection.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
-
-// Submissions in one SQLite file: WAL journal, every commit synced before add() returns.
-// The file and its table are created on first open. One connection, used under a lock.
+// Submissions in one SQLite file: WAL journal, synchronous FULL, so a row is on disk before
+// add() returns. The file and its table are created on first open.
+// Writes go through one connection with group commit: submissions that arrive while a commit
+// is being synced are committed together in the next transaction, one sync for all of them.
+// Reads use a second connection and see only committed rows.
 class SqliteScoreStore : public ScoreStore {
 public:
     // Throws std::runtime_error with SQLite's message when the file cannot be opened or set up.
     explicit SqliteScoreStore(const std::filesystem::path& file);
-    ~SqliteScoreStore() override;
-    SqliteScoreStore(const SqliteScoreStore&) = delete;
-    SqliteScoreStore& operator=(const SqliteScoreStore&) = delete;
 
     void add(const std::string& player, std::int64_t score) override;
     std::vector<ScoreRow> best(std::size_t limit) override;
 
 private:
-    struct ConnectionCloser {
-        void operator()(sqlite3* db) const;
+    // A submission waiting for its commit; lives on the submitting thread's stack.
+    struct Pending {
+        const std::string& player;
+        std::int64_t score;
+        bool done = false;
+        std::string error;
     };
-    struct StatementFinalizer {
-        void operator()(sqlite3_stmt* statement) const;
-    };
-    using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-    void execute(const char* sql);
-    Statement prepare(const char* sql);
-    [[noreturn]] void fail(const std::string& what) const;
+    // Commits the batch in one transaction; returns the error, empty on success.
+    std::string write(const std::vector<Pending*>& batch);
 
-    std::mutex mutex_;
-    // Declared first so that it is destroyed last, after the statements made on it.
-    std::unique_ptr<sqlite3, ConnectionCloser> db_;
-    Statement insert_;
-    Statement select_best_;
+    SqliteConnection writer_;
+    SqliteConnection::Statement begin_;
+    SqliteConnection::Statement insert_;
+    SqliteConnection::Statement commit_;
+    SqliteConnection::Statement rollback_;
+
+    std::mutex write_mutex_;
+    std::condition_variable written_;
+    std::vector<Pending*> queued_;
+    bool writing_ = false;
+
+    std::mutex read_mutex_;
+    SqliteConnection reader_;
+    SqliteConnection::Statement select_best_;
 };
