@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "connection_limits.h"
 #include "submission.h"
 
 namespace {
@@ -12,18 +13,14 @@ namespace {
 using nlohmann::json;
 using HandlerResponse = httplib::Server::HandlerResponse;
 
-// A client that stalls mid-request or lingers between requests gives its worker back this soon.
-constexpr time_t READ_TIMEOUT_SECONDS = 3;
-constexpr time_t WRITE_TIMEOUT_SECONDS = 3;
-constexpr time_t KEEP_ALIVE_TIMEOUT_SECONDS = 2;
-constexpr std::size_t KEEP_ALIVE_MAX_REQUESTS = 100;
-
 constexpr const char* JSON_TYPE = "application/json";
+
+// Names are checked UTF-8 on the way in; replace anything else rather than fail the reply.
+std::string to_text(const json& body) { return body.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 void reply(httplib::Response& response, int status, const json& body) {
     response.status = status;
-    // Names are checked UTF-8 on the way in; replace anything else rather than fail the reply.
-    response.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), JSON_TYPE);
+    response.set_content(to_text(body), JSON_TYPE);
 }
 
 void refuse(httplib::Response& response, int status, const std::string& error) {
@@ -79,13 +76,7 @@ HandlerResponse route_check(const httplib::Request& request, httplib::Response& 
 
 ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads)
     : store_(store), limit_(limit) {
-    server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server_.set_read_timeout(READ_TIMEOUT_SECONDS);
-    server_.set_write_timeout(WRITE_TIMEOUT_SECONDS);
-    server_.set_keep_alive_timeout(KEEP_ALIVE_TIMEOUT_SECONDS);
-    server_.set_keep_alive_max_count(KEEP_ALIVE_MAX_REQUESTS);
-    server_.set_payload_max_length(MAX_BODY_BYTES);
-    server_.set_tcp_nodelay(true);
+    apply_connection_limits(server_, threads, MAX_BODY_BYTES);
     server_.set_pre_routing_handler(route_check);
     server_.set_error_handler(httplib::Server::HandlerWithResponse(answer_error));
     server_.set_exception_handler(answer_exception);
@@ -120,11 +111,26 @@ void ScoreHttpServer::stop() {
 }
 
 void ScoreHttpServer::answer_scores(httplib::Response& response) {
-    json scores = json::array();
-    for (const ScoreRow& row : store_.best(limit_)) {
-        scores.push_back({{"player", row.player}, {"score", row.score}});
+    response.status = 200;
+    response.set_content(scores_body(store_.best(limit_)), JSON_TYPE);
+}
+
+std::string ScoreHttpServer::scores_body(const std::vector<ScoreRow>& rows) {
+    const std::lock_guard lock(last_scores_mutex_);
+    if (last_scores_body_.empty() || rows != last_scores_) {
+        json scores = json::array();
+        for (const ScoreRow& row : rows) {
+            json entry = json::object();
+            entry["player"] = row.player;
+            entry["score"] = row.score;
+            scores.push_back(std::move(entry));
+        }
+        json body = json::object();
+        body["scores"] = std::move(scores);
+        last_scores_body_ = to_text(body);
+        last_scores_ = rows;
     }
-    reply(response, 200, {{"scores", scores}});
+    return last_scores_body_;
 }
 
 void ScoreHttpServer::answer_submission(const httplib::Request& request, httplib::Response& response) {

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "score_store.h"
 
@@ -32,8 +34,14 @@ private:
     void answer_scores(httplib::Response& response);
     void answer_submission(const httplib::Request& request, httplib::Response& response);
 
+    // The body for these rows, made once: building JSON costs more than the rest of a GET.
+    std::string scores_body(const std::vector<ScoreRow>& rows);
+
     ScoreStore& store_;
     std::size_t limit_;
+    std::mutex last_scores_mutex_;
+    std::vector<ScoreRow> last_scores_;
+    std::string last_scores_body_;
     httplib::Server server_;
     std::atomic<bool> serving_ = false;
     std::atomic<bool> stop_requested_ = false;

@@ -41,7 +41,8 @@ SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file)
       commit_(writer_.prepare("COMMIT")),
       rollback_(writer_.prepare("ROLLBACK")),
       reader_(file, SQLITE_OPEN_READONLY),
-      select_best_(reader_.prepare(SELECT_BEST)) {}
+      select_best_(reader_.prepare(SELECT_BEST)),
+      data_version_(reader_.prepare("PRAGMA data_version")) {}
 
 void SqliteScoreStore::add(const std::string& player, std::int64_t score) {
     Pending mine{player, score, false, ""};
@@ -94,6 +95,26 @@ std::string SqliteScoreStore::write(const std::vector<Pending*>& batch) {
 
 std::vector<ScoreRow> SqliteScoreStore::best(std::size_t limit) {
     const std::lock_guard lock(read_mutex_);
+    const std::int64_t version = data_version();
+    if (version != best_version_ || limit != best_limit_) {
+        best_rows_ = select_best(limit);
+        best_limit_ = limit;
+        best_version_ = version;
+    }
+    return best_rows_;
+}
+
+// Changes whenever another connection, our writer included, has committed to the file.
+std::int64_t SqliteScoreStore::data_version() {
+    sqlite3_stmt* pragma = data_version_.get();
+    const bool read = sqlite3_step(pragma) == SQLITE_ROW;
+    const std::int64_t version = read ? sqlite3_column_int64(pragma, 0) : -1;
+    sqlite3_reset(pragma);
+    if (!read) throw std::runtime_error(std::string("cannot read the data version: ") + sqlite3_errmsg(reader_.handle()));
+    return version;
+}
+
+std::vector<ScoreRow> SqliteScoreStore::select_best(std::size_t limit) {
     sqlite3_stmt* select = select_best_.get();
     sqlite3_bind_int64(select, 1, static_cast<sqlite3_int64>(limit));
     std::vector<ScoreRow> rows;

@@ -12,7 +12,8 @@
 // add() returns. The file and its table are created on first open.
 // Writes go through one connection with group commit: submissions that arrive while a commit
 // is being synced are committed together in the next transaction, one sync for all of them.
-// Reads use a second connection and see only committed rows.
+// Reads use a second connection and see only committed rows; the last answer is kept until
+// the file changes (by this store or any other connection), so repeated reads skip the query.
 class SqliteScoreStore : public ScoreStore {
 public:
     // Throws std::runtime_error with SQLite's message when the file cannot be opened or set up.
@@ -44,7 +45,15 @@ private:
     std::vector<Pending*> queued_;
     bool writing_ = false;
 
+    std::int64_t data_version();
+    std::vector<ScoreRow> select_best(std::size_t limit);
+
     std::mutex read_mutex_;
     SqliteConnection reader_;
     SqliteConnection::Statement select_best_;
+    SqliteConnection::Statement data_version_;
+    // The last answer, for this limit, valid while the file's data version stays the same.
+    std::vector<ScoreRow> best_rows_;
+    std::size_t best_limit_ = 0;
+    std::int64_t best_version_ = -1;
 };

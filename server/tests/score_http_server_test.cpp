@@ -87,6 +87,12 @@ TEST_F(ScoreHttpServerTest, AcceptedSubmissionsComeBackBestFirstTiesInArrivalOrd
     EXPECT_EQ(json::parse(result->body), json::parse(R"({"scores": [
         {"player": "Ann", "score": 70}, {"player": "Bob", "score": 50},
         {"player": "Ёжик 🍒", "score": 50}, {"player": "", "score": 0}]})"));
+
+    // A reply made before a submission is not served again after it.
+    ASSERT_TRUE(post(R"({"name":"Max","score":90})"));
+    const json after = json::parse(server_.client().Get(SCORES_PATH)->body);
+    EXPECT_EQ(after["scores"][0], json::parse(R"({"player": "Max", "score": 90})"));
+    EXPECT_EQ(after["scores"].size(), 5u);
 }
 
 TEST_F(ScoreHttpServerTest, GetReturnsOnlyTheLimit) {

@@ -66,6 +66,19 @@ TEST_F(SqliteScoreStoreTest, KeepsNamesAndScoresExactly) {
     EXPECT_EQ(store.best(10), rows);
 }
 
+// best() keeps its last answer; a write through this store or through another connection to
+// the same file (a second instance) must still show up in the next read.
+TEST_F(SqliteScoreStoreTest, BestSeesEveryWriteAfterAnEarlierRead) {
+    SqliteScoreStore store(db_file());
+    store.add("Ann", 70);
+    EXPECT_EQ(store.best(10), (std::vector<ScoreRow>{{"Ann", 70}}));
+    store.add("Bob", 80);
+    EXPECT_EQ(store.best(10), (std::vector<ScoreRow>{{"Bob", 80}, {"Ann", 70}}));
+    SqliteScoreStore(db_file()).add("Cid", 90);
+    EXPECT_EQ(store.best(10), (std::vector<ScoreRow>{{"Cid", 90}, {"Bob", 80}, {"Ann", 70}}));
+    EXPECT_EQ(store.best(1), (std::vector<ScoreRow>{{"Cid", 90}}));
+}
+
 TEST_F(SqliteScoreStoreTest, RowsSurviveReopeningTheFile) {
     EXPECT_FALSE(std::filesystem::exists(db_file()));
     {
