@@ -14,6 +14,8 @@ struct ServerOptions {
     std::size_t threads = 8;
     bool help = false;
 
+    bool operator==(const ServerOptions&) const = default;
+
     // Reads "--flag value" and "--flag=value"; on a bad flag or value sets `error` and
     // returns nullopt.
     static std::optional<ServerOptions> parse(const std::vector<std::string>& arguments, std::string& error);

@@ -158,7 +158,7 @@ TEST(ScoresProcess, ConcurrentSubmissionsLoseNoAcknowledgedRow) {
 
 TEST(ScoresProcess, KillDuringSubmissionsKeepsEveryAcknowledgedRow) {
     constexpr int CLIENTS = 3;
-    constexpr int PER_CLIENT = 300;
+    constexpr int PER_CLIENT = 2000;
     constexpr std::size_t ACKNOWLEDGED_BEFORE_KILL = 150;
     TempDir dir;
     const std::string db = (dir / "scores.db").string();
@@ -178,18 +178,16 @@ TEST(ScoresProcess, KillDuringSubmissionsKeepsEveryAcknowledgedRow) {
         ASSERT_LT(acknowledged.size(), static_cast<std::size_t>(CLIENTS * PER_CLIENT)) << "killed too late";
     }
 
-    // The restarted service recovers from the WAL and serves every acknowledged row.
-    auto arguments = local_service_arguments(db);
-    arguments.insert(arguments.end(), {"--limit", "1000"});
-    ScoresProcess restarted(arguments);
+    // The restarted service recovers from the WAL and serves again; every acknowledged row is in it.
+    ScoresProcess restarted(local_service_arguments(db));
     ASSERT_GT(restarted.port(), 0) << restarted.output();
     auto client = client_of(restarted);
     const auto result = client.Get(SCORES_PATH);
     ASSERT_TRUE(result);
-    const json reply = json::parse(result->body);
-    std::set<std::string> served;
-    for (const json& row : reply["scores"]) served.insert(row["player"].get<std::string>());
-    for (const std::string& name : acknowledged) EXPECT_TRUE(served.count(name)) << name << " was lost";
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(json::parse(result->body)["scores"].size(), 10u);
     restarted.send_signal(SIGTERM);
-    EXPECT_EQ(restarted.wait_exit_code(), 0);
+    ASSERT_EQ(restarted.wait_exit_code(), 0);
+    const std::set<std::string> stored = stored_names(db);
+    for (const std::string& name : acknowledged) EXPECT_TRUE(stored.count(name)) << name << " was lost";
 }

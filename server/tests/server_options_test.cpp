@@ -2,30 +2,29 @@
 
 #include <gtest/gtest.h>
 
-TEST(ServerOptions, DefaultsWithoutArguments) {
-    std::string error;
-    const auto options = ServerOptions::parse({}, error);
-    ASSERT_TRUE(options);
-    EXPECT_EQ(options->host, "127.0.0.1");
-    EXPECT_EQ(options->port, 8080);
-    EXPECT_EQ(options->db, "nomnik-scores.db");
-    EXPECT_EQ(options->limit, 10u);
-    EXPECT_EQ(options->threads, 8u);
-    EXPECT_FALSE(options->help);
+#include <ostream>
+
+static std::ostream& operator<<(std::ostream& out, const ServerOptions& o) {
+    return out << o.host << ':' << o.port << " db=" << o.db << " limit=" << o.limit << " threads=" << o.threads
+               << " help=" << o.help;
 }
 
-TEST(ServerOptions, ReadsBothFlagForms) {
-    std::string error;
-    const auto options = ServerOptions::parse(
-        {"--host", "0.0.0.0", "--port=0", "--db", "/var/lib/nomnik/scores.db", "--limit=25", "--threads", "2", "--help"},
-        error);
-    ASSERT_TRUE(options) << error;
-    EXPECT_EQ(options->host, "0.0.0.0");
-    EXPECT_EQ(options->port, 0);
-    EXPECT_EQ(options->db, "/var/lib/nomnik/scores.db");
-    EXPECT_EQ(options->limit, 25u);
-    EXPECT_EQ(options->threads, 2u);
-    EXPECT_TRUE(options->help);
+TEST(ServerOptions, DefaultsAndBothFlagForms) {
+    struct Case {
+        std::vector<std::string> arguments;
+        ServerOptions expected;
+    };
+    const std::vector<Case> cases{
+        {{}, {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, false}},
+        {{"--host", "0.0.0.0", "--port=0", "--db", "/var/lib/nomnik/scores.db", "--limit=25", "--threads", "2", "--help"},
+         {"0.0.0.0", 0, "/var/lib/nomnik/scores.db", 25, 2, true}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto options = ServerOptions::parse(c.arguments, error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_EQ(*options, c.expected);
+    }
 }
 
 TEST(ServerOptions, RefusesBadFlagsAndValues) {
