@@ -186,3 +186,22 @@ TEST(ScoreHttpServerStop, StopBeforeServeMakesServeReturn) {
     server.stop();
     EXPECT_TRUE(server.serve());
 }
+
+// A store that cannot store or read: the service must say so, never acknowledge.
+TEST(ScoreHttpServerStorageFailure, IsReported500NeverSuccess) {
+    class BrokenStore : public ScoreStore {
+    public:
+        void add(const std::string&, std::int64_t) override { throw std::runtime_error("disk full"); }
+        std::vector<ScoreRow> best(std::size_t) override { throw std::runtime_error("disk gone"); }
+    };
+    BrokenStore store;
+    ServerInThread server(store, 10, 1);
+    auto client = server.client();
+    for (const auto& result : {client.Post(SCORES_PATH, R"({"name":"Ann","score":1})", "application/json"),
+                               client.Get(SCORES_PATH)}) {
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 500);
+        EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
+        EXPECT_EQ(json::parse(result->body).value("success", true), false) << result->body;
+    }
+}
