@@ -31,7 +31,7 @@ run: build
 # then the end-to-end tests of the real window under Xvfb.
 test: build
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik_tests
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik_tests nomnik_server_tests
 	cd $(ASAN_BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 

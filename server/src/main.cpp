@@ -1,0 +1,58 @@
+// nomnik-scores: Nomnik's shared high-score table over HTTP, kept in a SQLite file.
+#include <csignal>
+#include <exception>
+#include <iostream>
+
+#include "score_http_server.h"
+#include "server_options.h"
+#include "shutdown_signals.h"
+#include "sqlite_score_store.h"
+
+namespace {
+
+std::string address(const std::string& host, int port) {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+int run(const ServerOptions& options) {
+    SqliteScoreStore store(options.db);
+    ScoreHttpServer server(store, options.limit, options.threads);
+    const ShutdownSignals signals([&server] { server.stop(); });
+    const auto port = server.bind(options.host, options.port);
+    if (!port) {
+        std::cerr << "nomnik-scores: cannot listen on " << address(options.host, options.port) << '\n';
+        return 1;
+    }
+    // Tests and scripts read the bound port from this line (useful with --port 0).
+    std::cout << "listening on " << address(options.host, *port) << std::endl;
+    if (!server.serve()) {
+        std::cerr << "nomnik-scores: the listener failed\n";
+        return 1;
+    }
+    std::cout << "stopped" << std::endl;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = ServerOptions::parse({argv + 1, argv + argc}, error);
+    if (!options) {
+        std::cerr << "nomnik-scores: " << error << "\n\n" << ServerOptions::usage();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << ServerOptions::usage();
+        return 0;
+    }
+    // A client that hangs up mid-reply must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        return run(*options);
+    } catch (const std::exception& e) {
+        std::cerr << "nomnik-scores: " << e.what() << '\n';
+        return 1;
+    }
+}

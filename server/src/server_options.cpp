@@ -1,0 +1,96 @@
+#include "server_options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr long long MAX_LIMIT = 1000;
+constexpr long long MAX_THREADS = 256;
+
+std::optional<long long> whole_number(const std::string& text, long long low, long long high) {
+    long long value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Stores one flag's value; false when the value is not acceptable.
+using Setter = std::function<bool(ServerOptions&, const std::string&)>;
+
+Setter text_setter(std::string ServerOptions::*field) {
+    return [field](ServerOptions& options, const std::string& value) {
+        options.*field = value;
+        return !value.empty();
+    };
+}
+
+template <class Field>
+Setter number_setter(Field ServerOptions::*field, long long low, long long high) {
+    return [field, low, high](ServerOptions& options, const std::string& value) {
+        const auto number = whole_number(value, low, high);
+        if (number) options.*field = static_cast<Field>(*number);
+        return number.has_value();
+    };
+}
+
+const std::map<std::string, Setter>& setters() {
+    static const std::map<std::string, Setter> table{
+        {"--host", text_setter(&ServerOptions::host)},
+        {"--port", number_setter(&ServerOptions::port, 0, 65535)},
+        {"--db", text_setter(&ServerOptions::db)},
+        {"--limit", number_setter(&ServerOptions::limit, 1, MAX_LIMIT)},
+        {"--threads", number_setter(&ServerOptions::threads, 1, MAX_THREADS)},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& arguments, std::string& error) {
+    ServerOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string flag = arguments[i];
+        if (flag == "--help" || flag == "-h") {
+            options.help = true;
+            continue;
+        }
+        std::optional<std::string> value;
+        if (const auto equals = flag.find('='); equals != std::string::npos) {
+            value = flag.substr(equals + 1);
+            flag.resize(equals);
+        }
+        const auto setter = setters().find(flag);
+        if (setter == setters().end()) {
+            error = "unknown option " + flag;
+            return std::nullopt;
+        }
+        if (!value) {
+            if (i + 1 == arguments.size()) {
+                error = flag + " needs a value";
+                return std::nullopt;
+            }
+            value = arguments[++i];
+        }
+        if (!setter->second(options, *value)) {
+            error = "bad value for " + flag + ": '" + *value + "'";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::string ServerOptions::usage() {
+    return "usage: nomnik-scores [options]\n"
+           "Serves Nomnik's shared high-score table at /nomnik/api/scores.\n"
+           "\n"
+           "  --host ADDRESS  address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
+           "  --port PORT     TCP port, 0 for any free one (default 8080)\n"
+           "  --db FILE       SQLite database, created on first start (default nomnik-scores.db)\n"
+           "  --limit N       rows a GET returns, 1 to 1000 (default 10)\n"
+           "  --threads N     worker threads answering requests, 1 to 256 (default 8)\n"
+           "  --help          show this text\n";
+}

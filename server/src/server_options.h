@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The service's command line.
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    std::string db = "nomnik-scores.db";
+    std::size_t limit = 10;
+    std::size_t threads = 8;
+    bool help = false;
+
+    bool operator==(const ServerOptions&) const = default;
+
+    // Reads "--flag value" and "--flag=value"; on a bad flag or value sets `error` and
+    // returns nullopt.
+    static std::optional<ServerOptions> parse(const std::vector<std::string>& arguments, std::string& error);
+    static std::string usage();
+};

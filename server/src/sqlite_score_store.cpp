@@ -1,0 +1,131 @@
+#include "sqlite_score_store.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Ids only grow (rows are never deleted), so they give the arrival order for ties.
+constexpr const char* CREATE_TABLE = R"(
+    CREATE TABLE IF NOT EXISTS submissions (
+        id         INTEGER PRIMARY KEY,
+        player     TEXT    NOT NULL,
+        score      INTEGER NOT NULL,
+        arrived_at TEXT    NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+    ))";
+constexpr const char* CREATE_RANK_INDEX =
+    "CREATE INDEX IF NOT EXISTS submissions_by_rank ON submissions (score DESC, id)";
+constexpr const char* INSERT = "INSERT INTO submissions (player, score) VALUES (?1, ?2)";
+constexpr const char* SELECT_BEST = "SELECT player, score FROM submissions ORDER BY score DESC, id ASC LIMIT ?1";
+
+// Opens the writing connection and makes sure the file is set up before anything else uses it.
+SqliteConnection open_writer(const std::filesystem::path& file) {
+    SqliteConnection writer(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (writer.execute("PRAGMA journal_mode=WAL") != "wal") {
+        throw std::runtime_error("cannot switch " + file.string() + " to WAL journal mode");
+    }
+    // FULL syncs the WAL on every commit: an acknowledged row survives a power cut.
+    writer.execute("PRAGMA synchronous=FULL");
+    writer.execute(CREATE_TABLE);
+    writer.execute(CREATE_RANK_INDEX);
+    return writer;
+}
+
+}  // namespace
+
+SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file)
+    : writer_(open_writer(file)),
+      begin_(writer_.prepare("BEGIN IMMEDIATE")),
+      insert_(writer_.prepare(INSERT)),
+      commit_(writer_.prepare("COMMIT")),
+      rollback_(writer_.prepare("ROLLBACK")),
+      reader_(file, SQLITE_OPEN_READONLY),
+      select_best_(reader_.prepare(SELECT_BEST)),
+      data_version_(reader_.prepare("PRAGMA data_version")) {}
+
+void SqliteScoreStore::add(const std::string& player, std::int64_t score) {
+    Pending mine{player, score, false, ""};
+    std::unique_lock lock(write_mutex_);
+    queued_.push_back(&mine);
+    // Whoever finds no commit under way commits everything queued so far; the rest wait.
+    while (!mine.done) {
+        if (writing_) {
+            written_.wait(lock);
+            continue;
+        }
+        writing_ = true;
+        std::vector<Pending*> batch;
+        batch.swap(queued_);
+        lock.unlock();
+        const std::string error = write(batch);
+        lock.lock();
+        for (Pending* pending : batch) {
+            pending->error = error;
+            pending->done = true;
+        }
+        writing_ = false;
+        written_.notify_all();
+    }
+    if (!mine.error.empty()) throw std::runtime_error(mine.error);
+}
+
+std::string SqliteScoreStore::write(const std::vector<Pending*>& batch) {
+    try {
+        writer_.run(begin_.get());
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    try {
+        for (const Pending* pending : batch) {
+            sqlite3_bind_text(insert_.get(), 1, pending->player.data(), static_cast<int>(pending->player.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert_.get(), 2, pending->score);
+            writer_.run(insert_.get());
+        }
+        writer_.run(commit_.get());
+        return "";
+    } catch (const std::exception& e) {
+        // Nothing of a failed batch may stay behind: none of it is acknowledged.
+        sqlite3_step(rollback_.get());
+        sqlite3_reset(rollback_.get());
+        return e.what();
+    }
+}
+
+std::vector<ScoreRow> SqliteScoreStore::best(std::size_t limit) {
+    const std::lock_guard lock(read_mutex_);
+    const std::int64_t version = data_version();
+    if (version != best_version_ || limit != best_limit_) {
+        best_rows_ = select_best(limit);
+        best_limit_ = limit;
+        best_version_ = version;
+    }
+    return best_rows_;
+}
+
+// Changes whenever another connection, our writer included, has committed to the file.
+std::int64_t SqliteScoreStore::data_version() {
+    sqlite3_stmt* pragma = data_version_.get();
+    const bool read = sqlite3_step(pragma) == SQLITE_ROW;
+    const std::int64_t version = read ? sqlite3_column_int64(pragma, 0) : -1;
+    sqlite3_reset(pragma);
+    if (!read) throw std::runtime_error(std::string("cannot read the data version: ") + sqlite3_errmsg(reader_.handle()));
+    return version;
+}
+
+std::vector<ScoreRow> SqliteScoreStore::select_best(std::size_t limit) {
+    sqlite3_stmt* select = select_best_.get();
+    sqlite3_bind_int64(select, 1, static_cast<sqlite3_int64>(limit));
+    std::vector<ScoreRow> rows;
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(select)) == SQLITE_ROW) {
+        const auto* player = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        const auto player_bytes = static_cast<std::size_t>(sqlite3_column_bytes(select, 0));
+        rows.push_back({player == nullptr ? "" : std::string(player, player_bytes), sqlite3_column_int64(select, 1)});
+    }
+    const std::string error = stepped == SQLITE_DONE ? "" : sqlite3_errmsg(reader_.handle());
+    sqlite3_reset(select);
+    if (!error.empty()) throw std::runtime_error("cannot read the scores: " + error);
+    return rows;
+}

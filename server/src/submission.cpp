@@ -1,0 +1,71 @@
+#include "submission.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+SubmissionParse refuse(std::string error) { return {std::nullopt, std::move(error)}; }
+
+// The parser has already rejected bytes that are not UTF-8, so every byte that is not a
+// continuation byte starts one code point.
+std::size_t code_points(std::string_view text) {
+    std::size_t count = 0;
+    for (const unsigned char byte : text) {
+        if ((byte & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
+// C0 controls, DEL and the C1 controls (U+0080..U+009F, encoded C2 80..C2 9F).
+bool has_control_character(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) return true;
+        if (byte == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> name_error(const json& body) {
+    const auto name = body.find("name");
+    if (name == body.end()) return "\"name\" is missing";
+    if (!name->is_string()) return "\"name\" is not text";
+    const auto& text = name->get_ref<const std::string&>();
+    if (code_points(text) > MAX_NAME_CODE_POINTS) {
+        return "\"name\" is longer than " + std::to_string(MAX_NAME_CODE_POINTS) + " characters";
+    }
+    if (has_control_character(text)) return "\"name\" contains control characters";
+    return std::nullopt;
+}
+
+std::optional<std::string> score_error(const json& body) {
+    const auto score = body.find("score");
+    if (score == body.end()) return "\"score\" is missing";
+    // Booleans and fractions are not scores; numbers past 64 bits arrive here as floats.
+    if (!score->is_number_integer()) return "\"score\" is not a 64-bit integer";
+    if (score->is_number_unsigned() &&
+        score->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return "\"score\" is not a 64-bit integer";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+SubmissionParse parse_submission(std::string_view body) {
+    if (body.size() > MAX_BODY_BYTES) {
+        return refuse("body is larger than " + std::to_string(MAX_BODY_BYTES) + " bytes");
+    }
+    const json parsed = json::parse(body, nullptr, false);
+    if (parsed.is_discarded()) return refuse("body is not JSON");
+    if (!parsed.is_object()) return refuse("body is not a JSON object");
+    if (auto error = name_error(parsed)) return refuse(std::move(*error));
+    if (auto error = score_error(parsed)) return refuse(std::move(*error));
+    return {Submission{parsed.at("name").get<std::string>(), parsed.at("score").get<std::int64_t>()}, ""};
+}

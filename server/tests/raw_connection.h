@@ -1,0 +1,23 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+// A bare TCP connection to 127.0.0.1, for requests no HTTP client would send: half-sent
+// requests, stalls, bodies in pieces.
+class RawConnection {
+public:
+    explicit RawConnection(int port);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return socket_ >= 0; }
+    void send(const std::string& bytes);
+    // One reply: its head and a body of Content-Length bytes, or whatever came before the
+    // server closed the connection or `limit` passed.
+    std::string read_reply(std::chrono::milliseconds limit);
+
+private:
+    int socket_ = -1;
+};

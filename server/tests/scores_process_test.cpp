@@ -1,0 +1,193 @@
+// The real nomnik-scores process: start, stop, crash and concurrent clients, all on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+
+#include "raw_connection.h"
+#include "score_http_server.h"
+#include "scores_process.h"
+#include "sqlite_score_store.h"
+#include "temp_dir.h"
+
+using nlohmann::json;
+
+namespace {
+
+httplib::Client client_of(const ScoresProcess& process) {
+    httplib::Client client("127.0.0.1", process.port());
+    client.set_connection_timeout(2);
+    client.set_read_timeout(10);
+    client.set_write_timeout(10);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    return client;
+}
+
+bool submit(httplib::Client& client, const std::string& name, std::int64_t score) {
+    const json body{{"name", name}, {"score", score}};
+    const auto result = client.Post(SCORES_PATH, body.dump(), "application/json");
+    return result && result->status == 200 && result->body == R"({"success":true})";
+}
+
+// Several clients submitting unique names at once; remembers every name the service acknowledged.
+class Submitters {
+public:
+    Submitters(const ScoresProcess& process, int clients, int per_client) {
+        for (int c = 0; c < clients; ++c) {
+            threads_.emplace_back([this, &process, c, per_client] {
+                auto client = client_of(process);
+                for (int i = 0; i < per_client; ++i) {
+                    const std::string name = "c" + std::to_string(c) + "-" + std::to_string(i);
+                    if (!submit(client, name, c * 100000 + i)) return;  // the service is gone
+                    const std::lock_guard lock(mutex_);
+                    acknowledged_.insert(name);
+                }
+            });
+        }
+    }
+    ~Submitters() { join(); }
+
+    void join() {
+        for (auto& thread : threads_) {
+            if (thread.joinable()) thread.join();
+        }
+    }
+    std::size_t count() {
+        const std::lock_guard lock(mutex_);
+        return acknowledged_.size();
+    }
+    std::set<std::string> acknowledged() {
+        const std::lock_guard lock(mutex_);
+        return acknowledged_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> acknowledged_;
+    std::vector<std::thread> threads_;
+};
+
+std::set<std::string> stored_names(const std::filesystem::path& db) {
+    std::set<std::string> names;
+    for (const ScoreRow& row : SqliteScoreStore(db).best(1'000'000)) names.insert(row.player);
+    return names;
+}
+
+}  // namespace
+
+TEST(ScoresProcess, HelpListsEveryFlag) {
+    ScoresProcess process({"--help"});
+    EXPECT_EQ(process.wait_exit_code(), 0);
+    for (const char* flag : {"--host", "--port", "--db", "--limit", "--threads", "--help"}) {
+        EXPECT_NE(process.output().find(flag), std::string::npos) << flag;
+    }
+}
+
+TEST(ScoresProcess, BadStartsFailWithoutListening) {
+    TempDir dir;
+    ScoresProcess bad_flag({"--port", "nope"});
+    EXPECT_EQ(bad_flag.wait_exit_code(), 2);
+    ScoresProcess bad_db(local_service_arguments((dir / "missing" / "scores.db").string()));
+    EXPECT_EQ(bad_db.port(), -1);
+    EXPECT_EQ(bad_db.wait_exit_code(), 1);
+}
+
+TEST(ScoresProcess, StopSignalsEndCleanlyWithExitZero) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        TempDir dir;
+        ScoresProcess process(local_service_arguments((dir / "scores.db").string()));
+        ASSERT_GT(process.port(), 0) << process.output();
+        auto client = client_of(process);
+        ASSERT_TRUE(submit(client, "Ann", 70));
+        process.send_signal(signal);
+        EXPECT_EQ(process.wait_exit_code(), 0) << signal;
+        EXPECT_NE(process.output().find("stopped"), std::string::npos) << process.output();
+        // The last connection to close folds the WAL back into the file and removes it.
+        EXPECT_FALSE(std::filesystem::exists(dir / "scores.db-wal")) << signal;
+        EXPECT_EQ(stored_names(dir / "scores.db"), std::set<std::string>{"Ann"});
+    }
+}
+
+TEST(ScoresProcess, RequestUnderWayFinishesAfterSigterm) {
+    TempDir dir;
+    ScoresProcess process(local_service_arguments((dir / "scores.db").string()));
+    ASSERT_GT(process.port(), 0) << process.output();
+    const std::string body = R"({"name":"Late","score":5})";
+    RawConnection connection(process.port());
+    ASSERT_TRUE(connection.connected());
+    connection.send("POST /nomnik/api/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                    "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\n\r\n" + body.substr(0, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    process.send_signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    connection.send(body.substr(10));
+
+    const std::string reply = connection.read_reply(std::chrono::seconds(10));
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+    EXPECT_NE(reply.find(R"({"success":true})"), std::string::npos) << reply;
+    EXPECT_EQ(process.wait_exit_code(), 0);
+    EXPECT_EQ(stored_names(dir / "scores.db"), std::set<std::string>{"Late"});
+}
+
+TEST(ScoresProcess, ConcurrentSubmissionsLoseNoAcknowledgedRow) {
+    constexpr int CLIENTS = 4;
+    constexpr int PER_CLIENT = 500;
+    TempDir dir;
+    ScoresProcess process(local_service_arguments((dir / "scores.db").string()));
+    ASSERT_GT(process.port(), 0) << process.output();
+    Submitters submitters(process, CLIENTS, PER_CLIENT);
+    submitters.join();
+    EXPECT_EQ(submitters.count(), static_cast<std::size_t>(CLIENTS * PER_CLIENT));
+
+    auto client = client_of(process);
+    const json best = json::parse(client.Get(SCORES_PATH)->body);
+    ASSERT_EQ(best["scores"].size(), 10u);
+    EXPECT_EQ(best["scores"][0], json::parse(R"({"player": "c3-499", "score": 300499})"));
+
+    process.send_signal(SIGTERM);
+    ASSERT_EQ(process.wait_exit_code(), 0);
+    EXPECT_EQ(stored_names(dir / "scores.db"), submitters.acknowledged());
+}
+
+TEST(ScoresProcess, KillDuringSubmissionsKeepsEveryAcknowledgedRow) {
+    constexpr int CLIENTS = 3;
+    constexpr int PER_CLIENT = 2000;
+    constexpr std::size_t ACKNOWLEDGED_BEFORE_KILL = 150;
+    TempDir dir;
+    const std::string db = (dir / "scores.db").string();
+    std::set<std::string> acknowledged;
+    {
+        ScoresProcess process(local_service_arguments(db));
+        ASSERT_GT(process.port(), 0) << process.output();
+        Submitters submitters(process, CLIENTS, PER_CLIENT);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (submitters.count() < ACKNOWLEDGED_BEFORE_KILL && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        process.send_signal(SIGKILL);
+        submitters.join();
+        acknowledged = submitters.acknowledged();
+        ASSERT_GE(acknowledged.size(), ACKNOWLEDGED_BEFORE_KILL);
+        ASSERT_LT(acknowledged.size(), static_cast<std::size_t>(CLIENTS * PER_CLIENT)) << "killed too late";
+    }
+
+    // The restarted service recovers from the WAL and serves again; every acknowledged row is in it.
+    ScoresProcess restarted(local_service_arguments(db));
+    ASSERT_GT(restarted.port(), 0) << restarted.output();
+    auto client = client_of(restarted);
+    const auto result = client.Get(SCORES_PATH);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(json::parse(result->body)["scores"].size(), 10u);
+    restarted.send_signal(SIGTERM);
+    ASSERT_EQ(restarted.wait_exit_code(), 0);
+    const std::set<std::string> stored = stored_names(db);
+    for (const std::string& name : acknowledged) EXPECT_TRUE(stored.count(name)) << name << " was lost";
+}

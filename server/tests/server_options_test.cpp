@@ -1,0 +1,40 @@
+#include "server_options.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+static std::ostream& operator<<(std::ostream& out, const ServerOptions& o) {
+    return out << o.host << ':' << o.port << " db=" << o.db << " limit=" << o.limit << " threads=" << o.threads
+               << " help=" << o.help;
+}
+
+TEST(ServerOptions, DefaultsAndBothFlagForms) {
+    struct Case {
+        std::vector<std::string> arguments;
+        ServerOptions expected;
+    };
+    const std::vector<Case> cases{
+        {{}, {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, false}},
+        {{"--host", "0.0.0.0", "--port=0", "--db", "/var/lib/nomnik/scores.db", "--limit=25", "--threads", "2", "--help"},
+         {"0.0.0.0", 0, "/var/lib/nomnik/scores.db", 25, 2, true}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto options = ServerOptions::parse(c.arguments, error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_EQ(*options, c.expected);
+    }
+}
+
+TEST(ServerOptions, RefusesBadFlagsAndValues) {
+    const std::vector<std::vector<std::string>> cases{
+        {"--verbose"}, {"--port"},          {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"},
+        {"--limit=0"}, {"--threads", "0"},  {"--threads=257"},   {"--db="},        {"--host", ""},
+    };
+    for (const auto& arguments : cases) {
+        std::string error;
+        EXPECT_FALSE(ServerOptions::parse(arguments, error)) << arguments.front();
+        EXPECT_FALSE(error.empty()) << arguments.front();
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Bodies the service must refuse, each with the error it gives.
+struct BadBody {
+    std::string label;
+    std::string body;
+    std::string error;
+};
+
+inline std::string repeated(const std::string& piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+inline const std::vector<BadBody>& bad_bodies() {
+    static const std::vector<BadBody> cases{
+        {"empty", "", "body is not JSON"},
+        {"plain text", "nope", "body is not JSON"},
+        {"trailing garbage", R"({"name":"Ann","score":1} x)", "body is not JSON"},
+        {"raw control byte", "{\"name\":\"A\tB\",\"score\":1}", "body is not JSON"},
+        {"bytes that are not UTF-8", "{\"name\":\"A\xff\",\"score\":1}", "body is not JSON"},
+        {"lone surrogate", R"({"name":"\ud800","score":1})", "body is not JSON"},
+        {"array", R"([{"name":"Ann","score":1}])", "body is not a JSON object"},
+        {"string", R"("Ann")", "body is not a JSON object"},
+        {"number", "42", "body is not a JSON object"},
+        {"null", "null", "body is not a JSON object"},
+        {"no name", R"({"score":5})", "\"name\" is missing"},
+        {"number as name", R"({"name":5,"score":5})", "\"name\" is not text"},
+        {"null name", R"({"name":null,"score":5})", "\"name\" is not text"},
+        {"array name", R"({"name":["Ann"],"score":5})", "\"name\" is not text"},
+        {"65 code points", R"({"name":")" + repeated("я", 65) + R"(","score":5})",
+         "\"name\" is longer than 64 characters"},
+        {"escaped NUL", R"({"name":"A\u0000B","score":5})", "\"name\" contains control characters"},
+        {"line feed", R"({"name":"A\nB","score":5})", "\"name\" contains control characters"},
+        {"DEL", R"({"name":"A\u007f","score":5})", "\"name\" contains control characters"},
+        {"C1 control", R"({"name":"A\u0085","score":5})", "\"name\" contains control characters"},
+        {"no score", R"({"name":"Ann"})", "\"score\" is missing"},
+        {"text score", R"({"name":"Ann","score":"5"})", "\"score\" is not a 64-bit integer"},
+        {"null score", R"({"name":"Ann","score":null})", "\"score\" is not a 64-bit integer"},
+        {"boolean score", R"({"name":"Ann","score":true})", "\"score\" is not a 64-bit integer"},
+        {"fraction", R"({"name":"Ann","score":5.5})", "\"score\" is not a 64-bit integer"},
+        {"whole float", R"({"name":"Ann","score":5.0})", "\"score\" is not a 64-bit integer"},
+        {"exponent", R"({"name":"Ann","score":1e3})", "\"score\" is not a 64-bit integer"},
+        {"just over int64", R"({"name":"Ann","score":9223372036854775808})", "\"score\" is not a 64-bit integer"},
+        {"just under int64", R"({"name":"Ann","score":-9223372036854775809})", "\"score\" is not a 64-bit integer"},
+        {"over uint64", R"({"name":"Ann","score":18446744073709551616})", "\"score\" is not a 64-bit integer"},
+        {"over 4 KiB", R"({"name":"Ann","score":1,"pad":")" + std::string(4096, 'x') + R"("})",
+         "body is larger than 4096 bytes"},
+    };
+    return cases;
+}
