@@ -67,7 +67,7 @@ bool is_truthy(const json& value) {
         case json::value_t::number_integer: return value.get<long long>() != 0;
         case json::value_t::number_unsigned: return value.get<unsigned long long>() != 0;
         case json::value_t::number_float: return value.get<double>() != 0.0;
-        case json::value_t::string:
+        case json::value_t::string: return !value.get_ref<const std::string&>().empty();
         case json::value_t::array:
         case json::value_t::object: return !value.empty();
         default: return true;
