@@ -31,6 +31,8 @@ public:
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() does nothing to a server that is not running yet.
+        while (!server_.is_running()) std::this_thread::yield();
     }
 
     ~ScoreService() {
