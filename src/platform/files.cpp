@@ -13,8 +13,10 @@
 namespace {
 
 std::runtime_error os_error(int code, const std::filesystem::path& path) {
-    return std::runtime_error("[Errno " + std::to_string(code) + "] " + std::strerror(code) + ": '" +
-                              path.string() + "'");
+    std::string text = "[Errno ";
+    text.append(std::to_string(code)).append("] ").append(std::strerror(code));
+    text.append(": '").append(path.string()).append("'");
+    return std::runtime_error(text);
 }
 
 class FileDescriptor {
@@ -67,7 +69,9 @@ std::string read_file(const std::filesystem::path& path) {
 void replace_file(const std::filesystem::path& path, std::string_view contents) {
     // One writer per process at a time, so the process id makes the name unique.
     std::filesystem::path temporary = path;
-    temporary += "." + std::to_string(::getpid()) + ".tmp";
+    temporary += '.';
+    temporary += std::to_string(::getpid());
+    temporary += ".tmp";
     FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (file.get() < 0) throw os_error(errno, path);
     try {
