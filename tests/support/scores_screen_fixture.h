@@ -7,9 +7,11 @@
 #include <sstream>
 
 #include "app_fixture.h"
+#include "config/colors.h"
 #include "platform/exit_hooks.h"
 #include "score_service.h"
 #include "temp_dir.h"
+#include "widgets/button.h"
 
 // Screens that make high-score tables: a working directory of its own with a "logic"
 // folder, a local service that NOMNIK_API_URL points at, and a headless application.
@@ -48,3 +50,13 @@ protected:
     ScoreService service;
     std::unique_ptr<AppDriver> driver;
 };
+
+// The grey "Menu" button of the records and result screens, in the top-right corner.
+inline void expect_menu_button(const Button& button) {
+    EXPECT_EQ(button.label.text, "Menu");
+    EXPECT_EQ(button.x, 1052);
+    EXPECT_EQ(button.y, 718);
+    EXPECT_EQ(button.width, 100);
+    EXPECT_EQ(button.height, 50);
+    EXPECT_EQ(button.color, GRAY);
+}

@@ -22,12 +22,7 @@ protected:
 TEST_F(HighscoreSceneTest, ListsTheServiceTableUnderTheMenuButton) {
     service.set_scores_reply(200, R"({"scores": [{"player": "Ann", "score": 70}]})");
     HighscoreScene& scene = open();
-    EXPECT_EQ(scene.exit_button.label.text, "Menu");
-    EXPECT_EQ(scene.exit_button.x, 1052);
-    EXPECT_EQ(scene.exit_button.y, 718);
-    EXPECT_EQ(scene.exit_button.width, 100);
-    EXPECT_EQ(scene.exit_button.height, 50);
-    EXPECT_EQ(scene.exit_button.color, GRAY);
+    expect_menu_button(scene.exit_button);
     EXPECT_EQ(scene.highscore_drawer.x, 250);
     EXPECT_EQ(scene.highscore_drawer.y, 500);
     const auto& labels = scene.highscore_drawer.labels;

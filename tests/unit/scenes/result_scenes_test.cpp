@@ -51,12 +51,7 @@ TEST_P(ResultScenesTest, LayoutOfTheScreen) {
     EXPECT_EQ(scene.input_field.label.x, 476);
     EXPECT_EQ(scene.input_field.label.y, 384);
     EXPECT_EQ(scene.input_field.score_value, 450);
-    EXPECT_EQ(scene.exit_button.label.text, "Menu");
-    EXPECT_EQ(scene.exit_button.x, 1052);
-    EXPECT_EQ(scene.exit_button.y, 718);
-    EXPECT_EQ(scene.exit_button.width, 100);
-    EXPECT_EQ(scene.exit_button.height, 50);
-    EXPECT_EQ(scene.exit_button.color, GRAY);
+    expect_menu_button(scene.exit_button);
     // Everything but the entry is in the batch: title, instruction, score, button and caption.
     EXPECT_EQ(scene.batch.size(), 5u);
     EXPECT_EQ(scene.input_field.label.batch(), nullptr);
