@@ -1,9 +1,9 @@
 #pragma once
 
-#include "scenes/base_scene.h"
+#include "scenes/result_scene.h"
 
 // Shown after the last life is lost.
-class GameOverScene : public BaseScene {
+class GameOverScene : public ResultScene {
 public:
-    using BaseScene::BaseScene;
+    explicit GameOverScene(Application& window);
 };

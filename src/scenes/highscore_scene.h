@@ -1,9 +1,21 @@
 #pragma once
 
-#include "scenes/base_scene.h"
+#include <memory>
 
-// The records screen.
+#include "logic/highscore_table.h"
+#include "objects/highscore_table_drawer.h"
+#include "scenes/base_scene.h"
+#include "widgets/button.h"
+
+// The records screen: the table as it was when the screen opened, and a Menu button.
 class HighscoreScene : public BaseScene {
 public:
-    using BaseScene::BaseScene;
+    explicit HighscoreScene(Application& window);
+
+    void draw() override;
+    void on_mouse_press(int x, int y) override;
+
+    Button exit_button;
+    std::shared_ptr<HighscoreTable> highscore_table;  // read afresh on every opening
+    HighscoreTableDrawer highscore_drawer;
 };

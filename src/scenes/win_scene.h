@@ -1,9 +1,9 @@
 #pragma once
 
-#include "scenes/base_scene.h"
+#include "scenes/result_scene.h"
 
 // Shown after a cleared maze.
-class WinScene : public BaseScene {
+class WinScene : public ResultScene {
 public:
-    using BaseScene::BaseScene;
+    explicit WinScene(Application& window);
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logic/score_entry.h"
+
+// The two formats of the high-score table: the backup file's lines and the service's JSON.
+
+// Rows of a backup file in file order. A line is "name score" after trimming; lines with
+// other than two fields or without a decimal integer score are skipped.
+std::vector<ScoreEntry> parse_backup_text(std::string_view text);
+
+// The first max_rows rows, one "name score" line each. Control characters in a name
+// become spaces, so a name never starts a line of its own.
+std::string backup_text(const std::vector<ScoreEntry>& rows, std::size_t max_rows);
+
+// The first max_rows usable rows of a GET /scores reply, in the service's order. Throws
+// when the reply is not a JSON object, "scores" is not an array or an element is not an
+// object; elements whose "player" is not text or "score" not an integer are skipped.
+std::vector<ScoreEntry> parse_scores_reply(std::string_view body, std::size_t max_rows);
+
+// The body of a POST /scores.
+std::string submission_body(const std::string& name, long long score);
+
+// Whether a POST /scores reply says "success" with a true value: present and not false,
+// null, 0, "", [] or {}. Throws when the reply is not a JSON object.
+bool submission_accepted(std::string_view body);

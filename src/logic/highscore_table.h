@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "logic/score_entry.h"
+#include "platform/exit_hooks.h"
+#include "platform/http_client.h"
+
+// The top results. Read from the high-score service or, when it cannot be used, from the
+// backup file; a new result is kept locally first (sorted, cut, written to the file) and
+// then submitted. Each table writes the backup file once more when the program ends.
+// Failures never reach the caller: they end in one console line each.
+class HighscoreTable {
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    static constexpr const char* LOCAL_FILE = "logic/highscore_backup.txt";
+    static constexpr std::chrono::milliseconds LOAD_TIMEOUT{2000};
+    static constexpr std::chrono::milliseconds SUBMIT_TIMEOUT{3000};
+
+    // $NOMNIK_API_URL when set and not empty, else the URL the program was built with.
+    static std::string default_api_url();
+
+    // Loads the rows, then registers the exit save; the hook keeps the table alive until
+    // the hooks run, which is why tables are only made here.
+    static std::shared_ptr<HighscoreTable> create(std::string api_url = default_api_url(),
+                                                  std::size_t max_scores = 10,
+                                                  ExitHooks& exit_hooks = ExitHooks::process());
+
+    HighscoreTable(Token, std::string api_url, std::size_t max_scores);
+    HighscoreTable(const HighscoreTable&) = delete;
+    HighscoreTable& operator=(const HighscoreTable&) = delete;
+
+    // Replaces the rows from the service or, failing that, from the backup file.
+    void table_fill();
+    // Overwrites the backup file with the first max_scores rows; throws when it cannot.
+    void save_to_file() const;
+    void add_score(const std::string& name, long long score);
+    std::vector<ScoreEntry> get_scores() const;
+
+    std::vector<ScoreEntry> table;
+    std::string api_url;
+    std::string local_file = LOCAL_FILE;  // relative to the working directory of each use
+    std::size_t max_scores;
+
+private:
+    enum class Source { Nothing, Service, File, FileNotUtf8 };
+
+    bool load_from_service();
+    void load_from_file();
+    void sort_and_cut();
+    void save_after_add();
+    void submit(const std::string& name, long long score);
+    void save_at_exit() const;
+
+    HttpClient client_;
+    Source source_ = Source::Nothing;
+    bool took_score_ = false;
+};

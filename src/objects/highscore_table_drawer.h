@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "logic/highscore_table.h"
+#include "platform/text_label.h"
+
+class Canvas;
+
+// The listing of a high-score table: a title, then rank and name on the left and the
+// score right-aligned, one row every 25 pixels. Built once; it does not follow later
+// changes of the table.
+class HighscoreTableDrawer {
+public:
+    explicit HighscoreTableDrawer(std::shared_ptr<const HighscoreTable> highscore_table, int x = 20, int y = 300);
+
+    void create_elements();
+    void draw(Canvas& canvas) const;
+
+    std::shared_ptr<const HighscoreTable> highscore_table;
+    int x;
+    int y;
+    std::vector<std::unique_ptr<TextLabel>> labels;  // in no batch: drawn one by one
+};

@@ -1,0 +1,4 @@
+#include "scenes/game_over_scene.h"
+
+// Red with alpha 213: the title lets a little of the black through.
+GameOverScene::GameOverScene(Application& window) : ResultScene(window, "GAME OVER!", {255, 0, 0, 213}) {}

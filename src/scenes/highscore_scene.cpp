@@ -1,0 +1,18 @@
+#include "scenes/highscore_scene.h"
+
+#include "application.h"
+
+HighscoreScene::HighscoreScene(Application& window)
+    : BaseScene(window),
+      exit_button(window.width() - 100, window.height() - 50, 100, 50, GRAY, "Menu", &batch),
+      highscore_table(HighscoreTable::create()),
+      highscore_drawer(highscore_table, 250, 500) {}
+
+void HighscoreScene::draw() {
+    BaseScene::draw();
+    highscore_drawer.draw(window.canvas());
+}
+
+void HighscoreScene::on_mouse_press(int x, int y) {
+    if (exit_button.on_click(x, y)) window.scene_activate("menu");
+}

@@ -1,0 +1,32 @@
+#include "scenes/result_scene.h"
+
+#include "application.h"
+#include "config/colors.h"
+
+namespace {
+
+TextStyle centred(int font_size, Color color) {
+    return {.font_name = "Comics Sans", .font_size = font_size, .anchor_x = HAlign::Center, .color = color};
+}
+
+}  // namespace
+
+// The score is read once, here: the game wrote it just before switching.
+ResultScene::ResultScene(Application& window, const std::string& title, Color title_color)
+    : BaseScene(window),
+      input_field(window.width() / 2 - 100, window.height() / 2, window, window.last_game_score),
+      win_label(title, centred(32, title_color), window.width() / 2, window.height() / 2 + 100, &batch),
+      instruction("To save your result Enter your name  and press ENTER:", centred(16, WHITE), window.width() / 2,
+                  window.height() / 2 + 50, &batch),
+      score_label("Your score: " + std::to_string(input_field.score_value), centred(20, GREEN), window.width() / 2,
+                  window.height() / 2 - 50, &batch),
+      exit_button(window.width() - 100, window.height() - 50, 100, 50, GRAY, "Menu", &batch) {}
+
+void ResultScene::draw() {
+    BaseScene::draw();
+    input_field.draw();
+}
+
+void ResultScene::on_mouse_press(int x, int y) {
+    if (exit_button.on_click(x, y)) window.scene_activate("menu");
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "objects/input_text.h"
+#include "platform/text_label.h"
+#include "scenes/base_scene.h"
+#include "widgets/button.h"
+
+// What the win and game-over screens share: the title, the instruction, the score of the
+// game just finished, the name entry and the Menu button.
+class ResultScene : public BaseScene {
+public:
+    void draw() override;
+    void on_mouse_press(int x, int y) override;
+
+    InputText input_field;
+    TextLabel win_label;
+    TextLabel instruction;
+    TextLabel score_label;
+    Button exit_button;
+
+protected:
+    ResultScene(Application& window, const std::string& title, Color title_color);
+};

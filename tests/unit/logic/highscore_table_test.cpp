@@ -1,0 +1,381 @@
+#include "logic/highscore_table.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "capture_stdout.h"
+#include "score_service.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+using Rows = std::vector<ScoreEntry>;
+
+const char* const BACKUP = "logic/highscore_backup.txt";
+const std::string LOADED_0_OF_10 = "Загружено 0 рекордов (ограничено 10)";
+const std::string SERVER_FAILED = "Ошибка загрузки с сервера: ";
+const std::string FILE_FAILED = "Ошибка загрузки файла: ";
+const std::string SENT = "Рекорд отправлен на сервер";
+const std::string NOT_SENT = "Не удалось отправить на сервер: ";
+const std::string NOT_SAVED = "Не удалось сохранить рекорды в файл: ";
+
+std::string local_rows(std::size_t n) { return "Загружено " + std::to_string(n) + " локальных рекордов"; }
+std::string service_rows(std::size_t n) { return "Загружено " + std::to_string(n) + " рекордов (ограничено 10)"; }
+
+std::string ten_lines_lowest_50() {
+    std::string text;
+    for (int score = 140; score >= 50; score -= 10) text += "P" + std::to_string(score) + " " + std::to_string(score) + "\n";
+    return text;
+}
+
+// A working directory of its own with a "logic" folder, a local service, and exit hooks
+// that the test runs itself.
+class HighscoreTableTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir.enter();
+        fs::create_directory("logic");
+    }
+
+    std::shared_ptr<HighscoreTable> make(const std::string& api_url) { return HighscoreTable::create(api_url, 10, hooks); }
+    std::shared_ptr<HighscoreTable> make() { return make(service.api_url()); }
+
+    // Service down (500), so tables read the backup file.
+    std::shared_ptr<HighscoreTable> make_from_file(const std::string& contents) {
+        dir.write(BACKUP, contents);
+        service.set_scores_reply(500, "{}");
+        return make();
+    }
+
+    std::string run_exit_hooks() {
+        std::ostringstream errors;
+        hooks.run_all(errors);
+        return errors.str();
+    }
+
+    TempDir dir;
+    ScoreService service;
+    ExitHooks hooks;
+};
+
+// --- loading ---
+
+TEST_F(HighscoreTableTest, ServiceRowsAreTakenInItsOrderAndTheFileIsNotRead) {
+    dir.write(BACKUP, "Local 999\n");
+    service.set_scores_reply(200, R"({"scores": [{"player": "Low", "score": 1}, {"player": "High", "score": 9}]})");
+    CaptureStdout out;
+    const auto table = make();
+    EXPECT_EQ(table->get_scores(), (Rows{{"Low", 1}, {"High", 9}}));
+    EXPECT_THAT(out.lines(), ElementsAre(service_rows(2)));
+}
+
+TEST_F(HighscoreTableTest, AnEmptyListFromTheServiceIsAnEmptyTable) {
+    dir.write(BACKUP, "Local 999\n");
+    CaptureStdout out;
+    EXPECT_EQ(make()->get_scores(), Rows{});
+    EXPECT_THAT(out.lines(), ElementsAre(LOADED_0_OF_10));
+}
+
+TEST_F(HighscoreTableTest, TwelveRowsFromTheServiceKeepTheFirstTenUnsorted) {
+    std::string body = R"({"scores": [)";
+    for (int i = 1; i <= 12; ++i) body += (i > 1 ? ",{" : "{") + std::string(R"("player": "P", "score": )") + std::to_string(i) + "}";
+    service.set_scores_reply(200, body + "]}");
+    CaptureStdout out;
+    const auto table = make();
+    ASSERT_EQ(table->get_scores().size(), 10u);
+    EXPECT_EQ(table->get_scores().front().score, 1);
+    EXPECT_EQ(table->get_scores().back().score, 10);
+    EXPECT_THAT(out.lines(), ElementsAre(service_rows(10)));
+}
+
+TEST_F(HighscoreTableTest, AnotherStatusFallsBackToTheFileSilently) {
+    for (int status : {500, 404, 204, 301}) {
+        dir.write(BACKUP, "Ann 70\n");
+        service.set_scores_reply(status, R"({"scores": [{"player": "S", "score": 1}]})");
+        CaptureStdout out;
+        EXPECT_EQ(make()->get_scores(), (Rows{{"Ann", 70}})) << status;
+        EXPECT_THAT(out.lines(), ElementsAre(local_rows(1))) << status;
+    }
+}
+
+TEST_F(HighscoreTableTest, AFailedRequestOrReplyFallsBackToTheFileWithAServerLine) {
+    dir.write(BACKUP, "Ann 70\n");
+    for (const char* body : {"not json", "[]", R"({"scores": {}})", R"({"scores": null})", R"({"scores": [7]})"}) {
+        service.set_scores_reply(200, body);
+        CaptureStdout out;
+        EXPECT_EQ(make()->get_scores(), (Rows{{"Ann", 70}})) << body;
+        ASSERT_EQ(out.lines().size(), 2u) << body;
+        EXPECT_THAT(out.lines()[0], StartsWith(SERVER_FAILED)) << body;
+        EXPECT_EQ(out.lines()[1], local_rows(1)) << body;
+    }
+    service.set_scores_reply(200, R"({"scores": [], "pad": ")" + std::string(HttpClient::MAX_REPLY_BYTES, ' ') + "\"}");
+    CaptureStdout out;
+    EXPECT_EQ(make()->get_scores(), (Rows{{"Ann", 70}}));
+    EXPECT_THAT(out.lines(), ElementsAre(HasSubstr("reply larger than"), local_rows(1)));
+}
+
+TEST_F(HighscoreTableTest, NoServiceAndNoFileGiveTwoLinesAndAnEmptyTable) {
+    CaptureStdout out;
+    EXPECT_EQ(make(dead_api_url())->get_scores(), Rows{});
+    EXPECT_THAT(out.lines(),
+                ElementsAre(StartsWith(SERVER_FAILED),
+                            FILE_FAILED + "[Errno 2] No such file or directory: 'logic/highscore_backup.txt'"));
+}
+
+TEST_F(HighscoreTableTest, AServiceThatNeverAnswersFallsBackToTheFile) {
+    dir.write(BACKUP, "Ann 70\n");
+    service.hang();
+    CaptureStdout out;
+    EXPECT_EQ(make()->get_scores(), (Rows{{"Ann", 70}}));
+    EXPECT_THAT(out.lines(), ElementsAre(testing::AllOf(StartsWith(SERVER_FAILED), HasSubstr("timed out")), local_rows(1)));
+}
+
+TEST_F(HighscoreTableTest, TheBackupFileLoadsSortedStablyAndSkipsBadLines) {
+    CaptureStdout out;
+    const auto table = make_from_file("Bob 50\n\n   Ann   70   \nJo Do 30\nMax x7\nEve 50\nKim +20\n");
+    EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}, {"Bob", 50}, {"Eve", 50}, {"Kim", 20}}));
+    EXPECT_THAT(out.lines(), ElementsAre(local_rows(4)));
+}
+
+TEST_F(HighscoreTableTest, TwelveLinesLoadAsTheTenBestAndSaveAsTen) {
+    std::string text;
+    for (int score = 1; score <= 12; ++score) text += "P" + std::to_string(score) + " " + std::to_string(score) + "\n";
+    const auto table = make_from_file(text);
+    ASSERT_EQ(table->get_scores().size(), 10u);
+    EXPECT_EQ(table->get_scores().front(), (ScoreEntry{"P12", 12}));
+    EXPECT_EQ(table->get_scores().back(), (ScoreEntry{"P3", 3}));
+    table->save_to_file();
+    EXPECT_EQ(dir.read(BACKUP), "P12 12\nP11 11\nP10 10\nP9 9\nP8 8\nP7 7\nP6 6\nP5 5\nP4 4\nP3 3\n");
+}
+
+TEST_F(HighscoreTableTest, AnEmptyFileIsAnEmptyTable) {
+    CaptureStdout out;
+    EXPECT_EQ(make_from_file("")->get_scores(), Rows{});
+    EXPECT_THAT(out.lines(), ElementsAre(local_rows(0)));
+}
+
+TEST_F(HighscoreTableTest, AFileThatCannotBeReadGivesAnEmptyTable) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"not UTF-8", [&] { dir.write(BACKUP, "Ann 70\nB\xff\xfe 5\n"); }, "'utf-8' codec can't decode"},
+        {"a folder", [&] { fs::create_directories(BACKUP); }, "[Errno 21] Is a directory"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(BACKUP);
+        c.arrange();
+        service.set_scores_reply(500, "{}");
+        CaptureStdout out;
+        EXPECT_EQ(make()->get_scores(), Rows{}) << c.what;
+        EXPECT_THAT(out.lines(), ElementsAre(testing::AllOf(StartsWith(FILE_FAILED), HasSubstr(c.error)))) << c.what;
+    }
+}
+
+TEST_F(HighscoreTableTest, GetScoresHandsOutACopy) {
+    const auto table = make_from_file("Ann 70\n");
+    auto copy = table->get_scores();
+    copy.push_back({"Extra", 1});
+    copy.clear();
+    EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}}));
+}
+
+// --- adding ---
+
+TEST_F(HighscoreTableTest, AScoreEqualToTheTenthIsDroppedButStillWrittenAndSubmitted) {
+    const auto table = make_from_file(ten_lines_lowest_50());
+    fs::remove(BACKUP);
+    service.set_submit_reply(500, "{}");
+    table->add_score("Zed", 50);
+    EXPECT_EQ(table->get_scores().back(), (ScoreEntry{"P50", 50}));
+    EXPECT_EQ(dir.read(BACKUP), ten_lines_lowest_50());
+    EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Zed","score":50})"));
+}
+
+TEST_F(HighscoreTableTest, ANewScoreGoesAfterEqualScoresAndIsWrittenBeforeSubmitting) {
+    const auto table = make_from_file("Ann 70\nBob 50\nEve 50\nKim 20\n");
+    service.set_submit_reply(200, R"({"success": false})");
+    CaptureStdout out;
+    table->add_score("New", 50);
+    EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}, {"Bob", 50}, {"Eve", 50}, {"New", 50}, {"Kim", 20}}));
+    EXPECT_EQ(dir.read(BACKUP), "Ann 70\nBob 50\nEve 50\nNew 50\nKim 20\n");
+    EXPECT_THAT(out.lines(), testing::IsEmpty());
+}
+
+TEST_F(HighscoreTableTest, AnAcceptedSubmissionReloadsFromTheService) {
+    CaptureStdout out;
+    const auto table = make();
+    service.set_scores_reply(200, R"({"scores": [{"player": "Zed", "score": 50}, {"player": "Old", "score": 10}]})");
+    service.set_submit_reply(200, R"({"success": true})");
+    table->add_score("Zed", 50);
+    EXPECT_EQ(table->get_scores(), (Rows{{"Zed", 50}, {"Old", 10}}));
+    EXPECT_EQ(dir.read(BACKUP), "Zed 50\n");
+    EXPECT_THAT(out.lines(), ElementsAre(LOADED_0_OF_10, service_rows(2), SENT));
+}
+
+TEST_F(HighscoreTableTest, ARefusedSubmissionKeepsTheLocalRowsSilently) {
+    const std::pair<int, const char*> refusals[] = {
+        {500, R"({"success": true})"}, {404, ""},          {200, R"({"success": false})"}, {200, R"({"success": 0})"},
+        {200, R"({"success": ""})"},   {200, R"({"success": []})"}, {200, R"({"success": {}})"},
+        {200, R"({"success": null})"}, {200, R"({})"},
+    };
+    for (const auto& [status, body] : refusals) {
+        const auto table = make_from_file("Ann 70\n");
+        service.set_scores_reply(200, R"({"scores": []})");  // a reload would empty the table
+        service.set_submit_reply(status, body);
+        CaptureStdout out;
+        table->add_score("Bob", 5);
+        EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}, {"Bob", 5}})) << status << " " << body;
+        EXPECT_THAT(out.lines(), testing::IsEmpty()) << status << " " << body;
+    }
+}
+
+TEST_F(HighscoreTableTest, ASubmissionThatFailsPrintsItsLineAfterTheLoadLines) {
+    dir.write(BACKUP, "Ann 70\n");
+    CaptureStdout out;
+    const auto table = make(dead_api_url());
+    table->add_score("Bob", 90);
+    EXPECT_THAT(out.lines(), ElementsAre(StartsWith(SERVER_FAILED), local_rows(1), StartsWith(NOT_SENT)));
+    EXPECT_EQ(dir.read(BACKUP), "Bob 90\nAnn 70\n");
+    EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 90}, {"Ann", 70}}));
+}
+
+TEST_F(HighscoreTableTest, ASubmissionReplyThatIsNotAnObjectIsAFailure) {
+    const auto table = make_from_file("");
+    for (const char* body : {"not json", "[true]"}) {
+        service.set_submit_reply(200, body);
+        CaptureStdout out;
+        table->add_score("Bob", 1);
+        EXPECT_THAT(out.lines(), ElementsAre(StartsWith(NOT_SENT))) << body;
+    }
+}
+
+TEST_F(HighscoreTableTest, ABackupThatCannotBeWrittenKeepsTheRowAndStillSubmits) {
+    fs::remove_all("logic");
+    service.set_submit_reply(500, "{}");
+    CaptureStdout out;
+    const auto table = make();
+    table->add_score("Bob", 5);
+    EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 5}}));
+    EXPECT_THAT(out.lines(), ElementsAre(LOADED_0_OF_10, StartsWith(NOT_SAVED + "[Errno 2]")));
+    EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Bob","score":5})"));
+}
+
+TEST_F(HighscoreTableTest, NamesAreSubmittedAsTypedAndWrittenWithoutControlCharacters) {
+    const auto table = make_from_file("");
+    service.set_submit_reply(500, "{}");
+    table->add_score("a\nb", 5);
+    table->add_score("", 4);
+    table->add_score("Jo Do", 3);
+    EXPECT_EQ(dir.read(BACKUP), "a b 5\n 4\nJo Do 3\n");
+    EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"a\nb","score":5})", R"({"name":"","score":4})",
+                                                   R"({"name":"Jo Do","score":3})"));
+    // Lines of other than two fields are skipped on reading: such rows live on only at the service.
+    EXPECT_EQ(make()->get_scores(), Rows{});
+}
+
+TEST_F(HighscoreTableTest, SavingLeavesNoTemporaryFileBehind) {
+    const auto table = make_from_file("Ann 70\n");
+    table->save_to_file();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("logic")) names.push_back(entry.path().filename().string());
+    EXPECT_THAT(names, ElementsAre("highscore_backup.txt"));
+}
+
+// --- exit saves ---
+
+// A records screen before and one after a recorded score: the saves run in the order the
+// tables were made, so the older table's save cannot undo the newer row.
+TEST_F(HighscoreTableTest, ExitSavesKeepTheRecordedRow) {
+    const auto before = make_from_file("Ann 70\n");
+    make()->add_score("Bob", 90);
+    const auto after = make();
+    EXPECT_EQ(before->get_scores(), (Rows{{"Ann", 70}}));
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_EQ(dir.read(BACKUP), "Bob 90\nAnn 70\n");
+}
+
+TEST_F(HighscoreTableTest, ATableThatReadNothingLeavesAnotherFolderBackupAlone) {
+    const auto table = make(dead_api_url());  // no file here
+    TempDir base;
+    base.write(BACKUP, "Ann 70\n");
+    base.enter();
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_EQ(base.read(BACKUP), "Ann 70\n");
+}
+
+TEST_F(HighscoreTableTest, ATableThatReadNothingButTookAScoreSavesIt) {
+    const auto table = make(dead_api_url());
+    table->add_score("Bob", 5);
+    fs::remove(BACKUP);
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_EQ(dir.read(BACKUP), "Bob 5\n");
+}
+
+TEST_F(HighscoreTableTest, AnEmptyTableReadFromTheFileStillEmptiesItAtExit) {
+    const auto table = make_from_file("bad line\n");
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_EQ(dir.read(BACKUP), "");
+}
+
+TEST_F(HighscoreTableTest, AFileThatIsNotUtf8IsLeftAsItIs) {
+    const std::string foreign = "Ann 70\nB\xff 5\n";
+    const auto table = make_from_file(foreign);
+    service.set_submit_reply(500, "{}");
+    CaptureStdout out;
+    table->add_score("Bob", 5);
+    EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 5}}));
+    EXPECT_THAT(out.lines(), ElementsAre(StartsWith(NOT_SAVED)));
+    EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Bob","score":5})"));
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_EQ(dir.read(BACKUP), foreign);
+}
+
+TEST_F(HighscoreTableTest, AFailedExitSaveIsReportedAndTheOthersStillRun) {
+    const auto failing = make_from_file("Ann 70\n");
+    failing->local_file = "missing/highscore_backup.txt";
+    const auto working = make();
+    working->add_score("Bob", 90);
+    fs::remove(BACKUP);
+    EXPECT_THAT(run_exit_hooks(), HasSubstr("No such file or directory: 'missing/highscore_backup.txt'"));
+    EXPECT_EQ(dir.read(BACKUP), "Bob 90\nAnn 70\n");
+}
+
+TEST_F(HighscoreTableTest, TheExitHookKeepsTheTableAlive) {
+    std::weak_ptr<HighscoreTable> weak = make_from_file("Ann 70\n");
+    EXPECT_FALSE(weak.expired());
+    run_exit_hooks();
+    EXPECT_TRUE(weak.expired());
+}
+
+// --- the base URL ---
+
+class ApiUrlTest : public testing::Test {
+protected:
+    void TearDown() override { unsetenv("NOMNIK_API_URL"); }
+};
+
+TEST_F(ApiUrlTest, TheEnvironmentOverridesTheBuiltInUrl) {
+    unsetenv("NOMNIK_API_URL");
+    EXPECT_EQ(HighscoreTable::default_api_url(), NOMNIK_DEFAULT_API_URL);
+    EXPECT_THAT(HighscoreTable::default_api_url(), testing::EndsWith("/nomnik/api"));
+    setenv("NOMNIK_API_URL", "", 1);
+    EXPECT_EQ(HighscoreTable::default_api_url(), NOMNIK_DEFAULT_API_URL);
+    setenv("NOMNIK_API_URL", "http://127.0.0.1:9/nomnik/api", 1);
+    EXPECT_EQ(HighscoreTable::default_api_url(), "http://127.0.0.1:9/nomnik/api");
+    setenv("NOMNIK_API_URL", "http://127.0.0.1:9/nomnik/api/", 1);
+    EXPECT_EQ(HighscoreTable::default_api_url(), "http://127.0.0.1:9/nomnik/api");
+}
+
+}  // namespace
