@@ -11,7 +11,7 @@ DEBIAN_PACKAGES := g++ cmake make pkg-config python3 \
   fonts-dejavu-core fonts-liberation fonts-comic-neue \
   xvfb xdotool x11-utils imagemagick wrk procps openssl
 
-.PHONY: all deps configure build run test unit-test e2e-test bench serve clean
+.PHONY: all deps configure build run test bench serve clean
 
 all: build
 

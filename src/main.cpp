@@ -4,6 +4,8 @@
 #include "platform/exit_hooks.h"
 
 int main() {
+    // Console lines are diagnostics: each should be out at once, also when the game is killed.
+    std::cout << std::unitbuf;
     {
         Application application;
         application.run();

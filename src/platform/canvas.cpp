@@ -84,7 +84,7 @@ struct Canvas::Impl {
         rendered.font_name = label.style.font_name;
         rendered.font_size = label.style.font_size;
         rendered.color = label.style.color;
-        TTF_Font* font = fonts.font(label.style.font_name, label.style.font_size);
+        TTF_Font* font = fonts.font(label.style.font_name, label.style.font_size, label.text);
         if (!font || label.text.empty()) return;
         SDL_Surface* surface = TTF_RenderUTF8_Blended(font, label.text.c_str(), sdl_color(label.style.color));
         if (!surface) return;

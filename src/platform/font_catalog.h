@@ -2,10 +2,12 @@
 
 // Internal to the platform: fonts by family name through fontconfig, opened once per size.
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 class FontCatalog {
 public:
@@ -14,12 +16,16 @@ public:
     FontCatalog(const FontCatalog&) = delete;
     FontCatalog& operator=(const FontCatalog&) = delete;
 
+    // The face for the family at this size that can draw every character of the text.
     // Never null unless no font at all is installed.
-    TTF_Font* font(const std::string& family, int size);
-
-    // The file fontconfig picks for a family, falling back as fontconfig does.
-    static std::string resolve(const std::string& family);
+    TTF_Font* font(const std::string& family, int size, const std::string& text = "");
 
 private:
+    // The file fontconfig picks for a family, falling back as fontconfig does; with
+    // characters, one that has all of them.
+    std::string resolve(const std::string& family, const std::vector<FcChar32>& characters) const;
+    TTF_Font* open(const std::string& path, int size);
+
+    std::map<std::string, std::string> family_files_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
 };
