@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <map>
-#include <numbers>
 #include <vector>
 
 #include "platform/font_catalog.h"
@@ -15,9 +14,37 @@
 
 namespace {
 
-constexpr int CIRCLE_SEGMENTS = 32;
+// Circles are quads textured with one white disc, so a run of them is a single call.
+constexpr int DISC_SIZE = 128;
+constexpr Color CLEAR_COLOR{0, 0, 0, 255};
 
 SDL_Color sdl_color(Color color) { return {color.r, color.g, color.b, color.a}; }
+
+bool overlaps(const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+SDL_Texture* make_disc(SDL_Renderer* renderer) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, DISC_SIZE, DISC_SIZE, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return nullptr;
+    const float radius = DISC_SIZE / 2.0f;
+    for (int row = 0; row < DISC_SIZE; ++row) {
+        auto* pixels = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + row * surface->pitch);
+        for (int col = 0; col < DISC_SIZE; ++col) {
+            const float dx = col + 0.5f - radius;
+            const float dy = row + 0.5f - radius;
+            const bool inside = dx * dx + dy * dy <= radius * radius;
+            pixels[col] = SDL_MapRGBA(surface->format, 255, 255, 255, inside ? 255 : 0);
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    }
+    return texture;
+}
 
 struct CachedTexture {
     std::weak_ptr<Image::Pixels> owner;
@@ -34,21 +61,47 @@ struct Canvas::Impl {
     std::shared_ptr<void> alive = std::make_shared<int>(0);
     FontCatalog fonts;
     std::map<const Image::Pixels*, CachedTexture> textures;
+    SDL_Texture* disc = nullptr;
+    // Pending geometry, all of it with one texture (none for rectangles, the disc for circles).
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    SDL_Texture* pending_texture = nullptr;
+    // Screen areas drawn on since the last clear.
+    std::vector<SDL_FRect> touched;
     int render_calls = 0;
 
     SDL_FPoint to_screen(float x, float y) const { return {x, static_cast<float>(height) - y}; }
 
-    int add_vertex(float x, float y, SDL_Color color) {
-        vertices.push_back({to_screen(x, y), color, {0.0f, 0.0f}});
-        return static_cast<int>(vertices.size()) - 1;
+    // An axis-aligned quad from (left, bottom) to (right, top) in window coordinates.
+    void add_quad(float left, float bottom, float right, float top, SDL_Color color, SDL_Texture* texture) {
+        if (texture != pending_texture) flush();
+        pending_texture = texture;
+        const int first = static_cast<int>(vertices.size());
+        vertices.push_back({to_screen(left, bottom), color, {0.0f, 1.0f}});
+        vertices.push_back({to_screen(right, bottom), color, {1.0f, 1.0f}});
+        vertices.push_back({to_screen(right, top), color, {1.0f, 0.0f}});
+        vertices.push_back({to_screen(left, top), color, {0.0f, 0.0f}});
+        for (int offset : {0, 1, 2, 0, 2, 3}) indices.push_back(first + offset);
+        touch(left, bottom, right - left, top - bottom);
+    }
+
+    void touch(float x, float y, float width, float height_) {
+        touched.push_back({x, static_cast<float>(height) - y - height_, width, height_});
+    }
+
+    // Whether the area still shows nothing but the clear colour.
+    bool untouched(float x, float y, float width, float height_) const {
+        const SDL_FRect area{x, static_cast<float>(height) - y - height_, width, height_};
+        for (const auto& drawn : touched) {
+            if (overlaps(area, drawn)) return false;
+        }
+        return true;
     }
 
     void flush() {
         if (indices.empty()) return;
-        SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                           static_cast<int>(indices.size()));
+        SDL_RenderGeometry(renderer, pending_texture, vertices.data(), static_cast<int>(vertices.size()),
+                           indices.data(), static_cast<int>(indices.size()));
         ++render_calls;
         vertices.clear();
         indices.clear();
@@ -104,9 +157,11 @@ struct Canvas::Impl {
 Canvas::Canvas(SDL_Renderer* renderer, int width, int height)
     : impl_(std::make_unique<Impl>(renderer, height)), width_(width), height_(height) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    impl_->disc = make_disc(renderer);
 }
 
 Canvas::~Canvas() {
+    if (impl_->disc) SDL_DestroyTexture(impl_->disc);
     for (auto& [key, cached] : impl_->textures) {
         if (cached.texture) SDL_DestroyTexture(cached.texture);
     }
@@ -115,6 +170,7 @@ Canvas::~Canvas() {
 void Canvas::clear() {
     impl_->vertices.clear();
     impl_->indices.clear();
+    impl_->touched.clear();
     impl_->render_calls = 0;
     SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
     SDL_RenderClear(impl_->renderer);
@@ -140,28 +196,15 @@ int Canvas::render_calls() const { return impl_->render_calls; }
 
 void Canvas::fill_rect(float x, float y, float width, float height, Color color) {
     if (color.a == 0) return;
-    const SDL_Color c = sdl_color(color);
-    const int first = impl_->add_vertex(x, y, c);
-    impl_->add_vertex(x + width, y, c);
-    impl_->add_vertex(x + width, y + height, c);
-    impl_->add_vertex(x, y + height, c);
-    for (int offset : {0, 1, 2, 0, 2, 3}) impl_->indices.push_back(first + offset);
+    // An opaque square of the clear colour where nothing was drawn yet changes no pixel;
+    // that is most of the maze's floor, every frame.
+    if (color == CLEAR_COLOR && impl_->untouched(x, y, width, height)) return;
+    impl_->add_quad(x, y, x + width, y + height, sdl_color(color), nullptr);
 }
 
 void Canvas::fill_circle(float cx, float cy, float radius, Color color) {
     if (color.a == 0) return;
-    const SDL_Color c = sdl_color(color);
-    const int centre = impl_->add_vertex(cx, cy, c);
-    for (int i = 0; i < CIRCLE_SEGMENTS; ++i) {
-        const double angle = 2.0 * std::numbers::pi * i / CIRCLE_SEGMENTS;
-        impl_->add_vertex(cx + radius * static_cast<float>(std::cos(angle)),
-                          cy + radius * static_cast<float>(std::sin(angle)), c);
-    }
-    for (int i = 0; i < CIRCLE_SEGMENTS; ++i) {
-        impl_->indices.push_back(centre);
-        impl_->indices.push_back(centre + 1 + i);
-        impl_->indices.push_back(centre + 1 + (i + 1) % CIRCLE_SEGMENTS);
-    }
+    impl_->add_quad(cx - radius, cy - radius, cx + radius, cy + radius, sdl_color(color), impl_->disc);
 }
 
 void Canvas::draw_image(const Image& image, float x, float y, float width, float height) {
@@ -170,6 +213,7 @@ void Canvas::draw_image(const Image& image, float x, float y, float width, float
     if (!texture) return;
     const SDL_FRect target{x, static_cast<float>(height_) - y - height, width, height};
     SDL_RenderCopyF(impl_->renderer, texture, nullptr, &target);
+    impl_->touch(x, y, width, height);
     ++impl_->render_calls;
 }
 
@@ -193,5 +237,6 @@ void Canvas::draw_text(const TextLabel& label) {
     const SDL_FRect target{std::round(left), std::round(static_cast<float>(height_) - top),
                            static_cast<float>(rendered->width), static_cast<float>(rendered->height)};
     SDL_RenderCopyF(impl_->renderer, rendered->texture, nullptr, &target);
+    impl_->touched.push_back(target);
     ++impl_->render_calls;
 }
