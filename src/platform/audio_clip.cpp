@@ -1,12 +1,21 @@
 #include "platform/audio_clip.h"
 
 #include <SDL.h>
-#include <alsa/asoundlib.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
+
+// The file's bytes, checked by decoding them once, and the mixer's copy in the device's
+// format, made when the clip is first played.
+struct AudioClip::Samples {
+    std::vector<char> file;
+    std::unique_ptr<Mix_Chunk, decltype(&Mix_FreeChunk)> chunk{nullptr, Mix_FreeChunk};
+};
 
 namespace {
 
@@ -20,11 +29,16 @@ public:
         return device;
     }
 
-    void play(const std::shared_ptr<Mix_Chunk>& chunk) {
-        const int channel = Mix_PlayChannel(-1, chunk.get(), 0);
+    void play(const std::shared_ptr<AudioClip::Samples>& samples) {
+        if (!samples->chunk) {
+            SDL_RWops* bytes = SDL_RWFromConstMem(samples->file.data(), static_cast<int>(samples->file.size()));
+            samples->chunk.reset(Mix_LoadWAV_RW(bytes, 1));
+            if (!samples->chunk) return;
+        }
+        const int channel = Mix_PlayChannel(-1, samples->chunk.get(), 0);
         if (channel < 0) return;
         if (static_cast<std::size_t>(channel) >= playing_.size()) playing_.resize(channel + 1);
-        playing_[channel] = chunk;
+        playing_[channel] = samples;
     }
 
 private:
@@ -52,16 +66,30 @@ private:
                Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
     }
 
-    std::vector<std::shared_ptr<Mix_Chunk>> playing_;
+    std::vector<std::shared_ptr<AudioClip::Samples>> playing_;
 };
+
+void check_decodes(const std::vector<char>& file) {
+    SDL_AudioSpec spec;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    SDL_RWops* bytes = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+    if (!SDL_LoadWAV_RW(bytes, 1, &spec, &buffer, &length)) throw std::runtime_error(SDL_GetError());
+    SDL_FreeWAV(buffer);
+}
 
 }  // namespace
 
 AudioClip AudioClip::load(const std::string& path) {
-    AudioDevice::instance();  // chunks are converted to the device's format on load
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) throw std::runtime_error(Mix_GetError());
-    return AudioClip(std::shared_ptr<Mix_Chunk>(chunk, Mix_FreeChunk));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Couldn't open " + path);
+    auto samples = std::make_shared<Samples>();
+    samples->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("Couldn't read " + path);
+    check_decodes(samples->file);
+    return AudioClip(std::move(samples));
 }
 
-void AudioClip::play() const { AudioDevice::instance().play(chunk_); }
+void AudioClip::play() const { AudioDevice::instance().play(samples_); }
+
+int AudioClip::playbacks_running() { return Mix_Playing(-1); }

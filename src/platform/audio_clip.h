@@ -3,20 +3,24 @@
 #include <memory>
 #include <string>
 
-struct Mix_Chunk;
-
-// A sound decoded whole into memory. play() starts one playback in the background and
-// returns at once; the playback keeps the samples alive, so it runs to its end even if
-// every AudioClip that refers to them is gone. Without an audio device the platform falls
-// back to a silent one, so loading and playing still work.
+// A sound read and checked whole when loaded. play() starts one playback in the background
+// and returns at once; the playback keeps the samples alive, so it runs to its end even if
+// every AudioClip that refers to them is gone. The audio device is opened by the first
+// playback, not at start-up; without a sound card it falls back to a silent one, so loading
+// and playing still work.
 class AudioClip {
 public:
-    // Throws std::runtime_error with the loader's message.
+    // Throws std::runtime_error with the decoder's message.
     static AudioClip load(const std::string& path);
 
     void play() const;
 
+    // How many playbacks are running now, of any clip.
+    static int playbacks_running();
+
+    struct Samples;
+
 private:
-    explicit AudioClip(std::shared_ptr<Mix_Chunk> chunk) : chunk_(std::move(chunk)) {}
-    std::shared_ptr<Mix_Chunk> chunk_;
+    explicit AudioClip(std::shared_ptr<Samples> samples) : samples_(std::move(samples)) {}
+    std::shared_ptr<Samples> samples_;
 };

@@ -10,21 +10,23 @@ namespace {
 
 // fontconfig's configuration lives while any catalog does, and goes with the last one.
 int live_catalogs = 0;
-
-// Our own aliases (for example the comic face of the result screens).
-void load_font_aliases() {
-    const auto conf = program_root() / "config" / "fonts.conf";
-    FcConfigParseAndLoad(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(conf.c_str()), FcFalse);
-}
+bool configured = false;
 
 }  // namespace
 
+void FontCatalog::prepare() {
+    if (configured) return;
+    FcInit();
+    // Our own aliases (for example the comic face of the result screens).
+    const auto conf = program_root() / "config" / "fonts.conf";
+    FcConfigParseAndLoad(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(conf.c_str()), FcFalse);
+    configured = true;
+}
+
 FontCatalog::FontCatalog() {
     TTF_Init();
-    if (live_catalogs++ == 0) {
-        FcInit();
-        load_font_aliases();
-    }
+    ++live_catalogs;
+    prepare();
 }
 
 FontCatalog::~FontCatalog() {
@@ -32,7 +34,10 @@ FontCatalog::~FontCatalog() {
         if (font) TTF_CloseFont(font);
     }
     TTF_Quit();
-    if (--live_catalogs == 0) FcFini();
+    if (--live_catalogs == 0) {
+        FcFini();
+        configured = false;
+    }
 }
 
 namespace {

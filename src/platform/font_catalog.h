@@ -12,6 +12,12 @@
 class FontCatalog {
 public:
     FontCatalog();
+
+    // Loads fontconfig's configuration and our aliases. Slow (it reads the font cache), so
+    // the window does it on a helper thread while the display opens; joined before any
+    // catalog is made.
+    static void prepare();
+
     ~FontCatalog();
     FontCatalog(const FontCatalog&) = delete;
     FontCatalog& operator=(const FontCatalog&) = delete;

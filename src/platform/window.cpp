@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "platform/canvas.h"
+#include "platform/font_catalog.h"
 #include "platform/frame_stats.h"
 
 namespace {
@@ -92,11 +94,29 @@ LayerHandle::~LayerHandle() {
     if (window_) window_->remove_layer(id_);
 }
 
+namespace {
+
+// Opens the display while fontconfig reads its cache on a helper thread: both are slow,
+// and the first frame needs both.
+std::unique_ptr<Window::Sdl> open_display_and_fonts(int width, int height, const std::string& caption) {
+    std::thread fonts(FontCatalog::prepare);
+    try {
+        auto sdl = std::make_unique<Window::Sdl>(width, height, caption);
+        fonts.join();
+        return sdl;
+    } catch (...) {
+        fonts.join();
+        throw;
+    }
+}
+
+}  // namespace
+
 Window::Window(int width, int height, const std::string& caption, std::shared_ptr<Clock> clock)
     : width_(width),
       height_(height),
       clock_(clock ? std::move(clock) : std::make_shared<SteadyClock>()),
-      sdl_(std::make_unique<Sdl>(width, height, caption)),
+      sdl_(open_display_and_fonts(width, height, caption)),
       canvas_(std::make_unique<Canvas>(sdl_->renderer, width, height)),
       timers_(*clock_),
       stats_(FrameStats::from_environment()) {

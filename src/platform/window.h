@@ -80,13 +80,15 @@ protected:
     // Runs after every dispatched event, timer callback and redraw.
     virtual void after_dispatch() {}
 
+public:
+    struct Sdl;  // the platform's window and renderer
+
 private:
     friend class LayerHandle;
     struct Layer {
         std::uint64_t id;
         EventLayer handlers;
     };
-    struct Sdl;
 
     void remove_layer(std::uint64_t id);
     bool dispatch_sdl_event(const void* event);
