@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "capture_stdout.h"
+#include "highscore_lines.h"
 #include "score_service.h"
 #include "temp_dir.h"
 
@@ -19,17 +20,6 @@ using testing::StartsWith;
 namespace {
 
 using Rows = std::vector<ScoreEntry>;
-
-const char* const BACKUP = "logic/highscore_backup.txt";
-const std::string LOADED_0_OF_10 = "Загружено 0 рекордов (ограничено 10)";
-const std::string SERVER_FAILED = "Ошибка загрузки с сервера: ";
-const std::string FILE_FAILED = "Ошибка загрузки файла: ";
-const std::string SENT = "Рекорд отправлен на сервер";
-const std::string NOT_SENT = "Не удалось отправить на сервер: ";
-const std::string NOT_SAVED = "Не удалось сохранить рекорды в файл: ";
-
-std::string local_rows(std::size_t n) { return "Загружено " + std::to_string(n) + " локальных рекордов"; }
-std::string service_rows(std::size_t n) { return "Загружено " + std::to_string(n) + " рекордов (ограничено 10)"; }
 
 std::string ten_lines_lowest_50() {
     std::string text;
