@@ -85,10 +85,11 @@ def measure(binary, cwd, mode, seconds):
     with tempfile.NamedTemporaryFile(suffix=".stats") as stats:
         process, _ = launch(binary, stats.name, cwd)
         window = find_window()
+        time.sleep(1.0)  # let the menu come up before clicking on it
         if mode == "play":
             # Start on the menu, then steer for the whole window of measurement.
             subprocess.run(["xdotool", "mousemove", "--window", window, "576", str(767 - 409), "click", "1"])
-        time.sleep(1.5)
+        time.sleep(1.0)
         cpu_before, window_start = cpu_seconds(process.pid), time.monotonic()
         if mode == "play":
             presses = 0
