@@ -27,13 +27,14 @@ build: configure
 run: build
 	./$(BUILD)/nomnik
 
-# Unit tests twice (plain and under the address and undefined-behaviour sanitizers),
-# then the end-to-end tests of the real window under Xvfb.
-test: build
+# The unit tests run under the address and undefined-behaviour sanitizers; the end-to-end
+# tests drive the real game (the optimised build that make run starts) under Xvfb.
+test: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target nomnik nomnik-scores
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik_tests nomnik_server_tests
 	cd $(ASAN_BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
-	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+	cd $(BUILD) && ctest -L e2e --output-on-failure
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DNOMNIK_BENCH=ON >/dev/null

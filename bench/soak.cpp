@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app_fixture.h"
-#include "capture_stdout.h"
 #include "platform/headless.h"
 #include "program_root_copy.h"
 
@@ -29,7 +28,8 @@ int main(int argc, char** argv) {
     const int warm_up = ticks / 10;
     use_headless_drivers();
     ProgramRootCopy root;
-    CaptureStdout quiet;  // the game's console lines are not what is measured here
+    // The game's console lines are not what is measured here, and keeping them would grow.
+    std::cout.setstate(std::ios::badbit);
     AppDriver driver;
     driver.app->scene_activate("game");
 
@@ -45,11 +45,13 @@ int main(int argc, char** argv) {
         if (tick % 30 == 0) driver.app->redraw();
         if (tick == warm_up) after_warm_up = resident_kb();
         if (tick > warm_up && tick % 1000 == 0) peak = std::max(peak, resident_kb());
+        if (getenv("SOAK_TRACE") && tick % 5000 == 0) std::cerr << tick << " " << resident_kb() << "\n";
     }
     const long at_end = resident_kb();
     std::ostringstream report;
     report << "soak " << ticks << " ticks: RSS after warm-up " << after_warm_up << " kB, peak " << peak
            << " kB, at end " << at_end << " kB, growth " << (at_end - after_warm_up) << " kB\n";
+    std::cout.clear();
     std::cerr << report.str();
     return 0;
 }
