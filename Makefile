@@ -24,7 +24,8 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target nomnik
 	./$(BUILD)/nomnik
 
 # The unit tests run under the address and undefined-behaviour sanitizers; the end-to-end
@@ -41,7 +42,8 @@ bench: deps
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run.sh $(BENCH_BUILD)
 
-serve: build
+serve: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target nomnik-scores
 	./$(BUILD)/nomnik-scores --host 127.0.0.1 --port 8080 --db nomnik-scores.db
 
 clean:

@@ -70,11 +70,11 @@ private:
 };
 
 void check_decodes(const std::vector<char>& file) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     SDL_RWops* bytes = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-    if (!SDL_LoadWAV_RW(bytes, 1, &spec, &buffer, &length)) throw std::runtime_error(SDL_GetError());
+    if (!SDL_LoadWAV_RW(bytes, 1, &format, &buffer, &length)) throw std::runtime_error(SDL_GetError());
     SDL_FreeWAV(buffer);
 }
 
