@@ -35,15 +35,15 @@ cleanup() {
 trap cleanup EXIT
 
 # start_server NAME COMMAND...: runs a server that prints "listening on 127.0.0.1:PORT" and
-# prints that port.
+# sets PORT to that port. Not to be called in a subshell: cleanup must see the pid.
 start_server() {
-  local name=$1 port
+  local name=$1
   shift
   "$@" >"$WORK/$name.out" &
   PIDS+=($!)
   for _ in $(seq 100); do
-    port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$WORK/$name.out")
-    [[ -n $port ]] && { echo "$port"; return 0; }
+    PORT=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$WORK/$name.out")
+    [[ -n $PORT ]] && return 0
     sleep 0.05
   done
   echo "$name did not start" >&2
@@ -79,9 +79,10 @@ ratio() {
 echo "measuring the SQLite insert floor" >&2
 insert_rate=$("$INSERTS" "$WORK/floor.db" | awk '{printf "%.0f", $2}')
 
-scores_port=$(start_server scores "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/scores.db" \
-  --threads "$SERVER_THREADS")
-fixed_port=$(start_server fixed "$FIXED" "$SERVER_THREADS")
+start_server scores "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/scores.db" --threads "$SERVER_THREADS"
+scores_port=$PORT
+start_server fixed "$FIXED" "$SERVER_THREADS"
+fixed_port=$PORT
 
 echo "measuring nomnik-scores POST" >&2
 read -r post_rate post_p99 post_errors <<<"$(measure "$scores_port" POST | best)"
