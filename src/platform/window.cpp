@@ -140,30 +140,29 @@ void Window::remove_layer(std::uint64_t id) {
     std::erase_if(layers_, [id](const Layer& layer) { return layer.id == id; });
 }
 
-void Window::dispatch_key_press(Key symbol, Modifiers modifiers) {
-    // Newest layer first; a layer removed by an earlier handler is not offered the key.
-    std::vector<std::uint64_t> ids;
-    for (const auto& layer : layers_) ids.push_back(layer.id);
-    bool handled = false;
-    for (auto id = ids.rbegin(); id != ids.rend() && !handled; ++id) {
-        auto layer = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.id == *id; });
-        if (layer == layers_.end() || !layer->handlers.on_key_press) continue;
-        auto handler = layer->handlers.on_key_press;
-        handled = handler(symbol, modifiers);
-    }
-    if (!handled) on_key_press(symbol, modifiers);
-    after_dispatch();
-}
-
-void Window::dispatch_text(const std::string& text) {
+// Offers an event to the pushed layers, newest first, until one reports it handled. A layer
+// removed by an earlier handler is not offered it; the handler runs from a copy, so it may
+// drop its own layer.
+template <typename Handler, typename... Args>
+bool Window::offer_to_layers(Handler EventLayer::*handler, const Args&... args) {
     std::vector<std::uint64_t> ids;
     for (const auto& layer : layers_) ids.push_back(layer.id);
     for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
         auto layer = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.id == *id; });
-        if (layer == layers_.end() || !layer->handlers.on_text) continue;
-        auto handler = layer->handlers.on_text;
-        if (handler(text)) break;
+        if (layer == layers_.end() || !(layer->handlers.*handler)) continue;
+        auto call = layer->handlers.*handler;
+        if (call(args...)) return true;
     }
+    return false;
+}
+
+void Window::dispatch_key_press(Key symbol, Modifiers modifiers) {
+    if (!offer_to_layers(&EventLayer::on_key_press, symbol, modifiers)) on_key_press(symbol, modifiers);
+    after_dispatch();
+}
+
+void Window::dispatch_text(const std::string& text) {
+    offer_to_layers(&EventLayer::on_text, text);
     after_dispatch();
 }
 

@@ -91,6 +91,8 @@ private:
     };
 
     void remove_layer(std::uint64_t id);
+    template <typename Handler, typename... Args>
+    bool offer_to_layers(Handler EventLayer::*handler, const Args&... args);
     bool dispatch_sdl_event(const void* event);
     double next_wakeup() const;
 
