@@ -2,6 +2,8 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
+PACKAGE_BUILD ?= $(BUILD)/release
+PACKAGE_DIR ?= $(BUILD)/package
 JOBS       ?= $(shell nproc)
 
 DEBIAN_PACKAGES := g++ cmake make pkg-config python3 \
@@ -9,9 +11,10 @@ DEBIAN_PACKAGES := g++ cmake make pkg-config python3 \
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-liberation fonts-comic-neue \
-  xvfb xdotool x11-utils imagemagick wrk procps openssl
+  xvfb xdotool x11-utils imagemagick wrk procps openssl \
+  makeself lintian dpkg-dev fakeroot file
 
-.PHONY: all deps configure build run test bench serve clean
+.PHONY: all deps configure build run test bench serve package clean
 
 all: build
 
@@ -24,13 +27,20 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Unless NOMNIK_API_URL is set, a local nomnik-scores serves the top ten while the game runs.
 run: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target nomnik
-	./$(BUILD)/nomnik
+	@cmake --build $(BUILD) -j $(JOBS) --target nomnik nomnik-scores
+	tools/run-with-service.sh ./$(BUILD)/nomnik ./$(BUILD)/nomnik-scores
+
+# The self-unpacking .run and the Debian package, from a stripped Release build.
+package: deps
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target nomnik nomnik-scores nomnik_package_files
+	@packaging/make-packages.sh $(PACKAGE_BUILD) $(PACKAGE_DIR)
 
 # The unit tests run under the address and undefined-behaviour sanitizers; the end-to-end
 # tests drive the real game (the optimised build that make run starts) under Xvfb.
-test: configure
+test: configure package
 	@cmake --build $(BUILD) -j $(JOBS) --target nomnik nomnik-scores
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik_tests nomnik_server_tests

@@ -43,3 +43,7 @@ if [ -x "$bench/server/run.sh" ]; then
   echo "== High-score service"
   "$bench/server/run.sh" "$build"
 fi
+
+echo
+echo "== Packages"
+"$bench/package/run.sh" "$build"

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "config/constants.h"
+#include "platform/packaging.h"
 #include "platform/paths.h"
 
 namespace fs = std::filesystem;
@@ -19,12 +21,6 @@ std::unique_ptr<ResourceManager> manager;
 bool path_exists(const fs::path& path) {
     std::error_code ignored;
     return fs::exists(path, ignored);
-}
-
-fs::path absolute_directory(const fs::path& path) {
-    fs::path absolute = fs::absolute(path).lexically_normal();
-    if (!absolute.has_filename() && absolute != absolute.root_path()) absolute = absolute.parent_path();
-    return absolute;
 }
 
 void survey_folder(const fs::path& base, const std::string& folder) {
@@ -85,8 +81,8 @@ std::optional<fs::path> walk_for(const fs::path& directory, const std::string& f
 
 ResourceManager::ResourceManager() {
     const auto unpacked = unpack_directory();
-    base_path = absolute_directory(unpacked ? *unpacked : program_root());
-    std::cout << "🔧 " << (unpacked ? "Packaged" : "Development") << " mode. Base path: " << base_path.string()
+    base_path = normal_directory(fs::absolute(unpacked ? *unpacked : program_root()));
+    std::cout << "🔧 " << (unpacked ? PACKAGED_MODE_NAME : "Development") << " mode. Base path: " << base_path.string()
               << "\n";
 
     std::error_code error;

@@ -6,3 +6,6 @@ inline constexpr int WINDOW_WIDTH = 18;
 inline constexpr int WINDOW_HEIGHT = 12;
 
 inline constexpr double TICK_SECONDS = 1.0 / 60.0;
+
+// The name of the mode a packaged run reports in its console lines (Development otherwise).
+inline constexpr const char* PACKAGED_MODE_NAME = "Packaged";

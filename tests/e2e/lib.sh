@@ -67,6 +67,15 @@ expect_pixel() {
   [ "$got" = "$want" ] || fail "pixel ($x, $y) is $got, expected $want"
 }
 
+# count_color FILE X Y W H R,G,B: pixels of about that colour (text is antialiased) in a
+# box given in game coordinates (lower-left corner X, Y).
+count_color() {
+  local file=$1 x=$2 y=$3 w=$4 h=$5 rgb=$6
+  convert "$file" -crop "${w}x${h}+${x}+$((WINDOW_HEIGHT - y - h))" +repage -fuzz 20% \
+    -fill black +opaque "rgb($rgb)" -fill white -opaque "rgb($rgb)" \
+    -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+
 click() { xdotool mousemove --window "$WID" "$1" $((WINDOW_HEIGHT - 1 - $2)) click 1; sleep 0.3; }
 press() { xdotool key --window "$WID" "$@"; sleep 0.3; }
 

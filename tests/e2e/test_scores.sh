@@ -54,15 +54,6 @@ PY
   export NOMNIK_API_URL="http://127.0.0.1:$(cat "$E2E_TMP/port")/nomnik/api"
 }
 
-# count_color FILE X Y W H R,G,B: pixels of about that colour (text is antialiased) in a
-# box given in game coordinates (lower-left corner X, Y).
-count_color() {
-  local file=$1 x=$2 y=$3 w=$4 h=$5 rgb=$6
-  convert "$file" -crop "${w}x${h}+${x}+$((WINDOW_HEIGHT - y - h))" +repage -fuzz 20% \
-    -fill black +opaque "rgb($rgb)" -fill white -opaque "rgb($rgb)" \
-    -format "%[fx:int(mean*w*h+0.5)]" info:
-}
-
 # Text of the win screen: "YOU WIN!" is yellow around (576, 484).
 on_win_screen() { [ "$(count_color "$1" 470 475 212 40 255,255,0)" -gt 20 ]; }
 

@@ -12,6 +12,7 @@
 #include "app_fixture.h"
 #include "capture_stdout.h"
 #include "game_root.h"
+#include "platform/packaging.h"
 #include "scenes/game_scene.h"
 #include "temp_dir.h"
 
@@ -85,6 +86,26 @@ TEST_F(LocatorTest, ConstructionMovesTheWorkingDirectoryAndSurveysTheFolders) {
                                   "  ✓ sounds: 0 files, first: []",
                                   "  ✗ config: NOT FOUND",
                               }));
+}
+
+// Started by the package's launcher, the unpack directory is the base, not the program root.
+TEST_F(LocatorTest, PackagedRunTakesTheUnpackDirectoryAsItsBase) {
+    TempDir unpacked;
+    unpacked.write(UNPACKED_MARKER, "");
+    unpacked.write("images/x.png", "x");
+    setenv(UNPACK_DIR_VARIABLE, (unpacked.path().string() + "/").c_str(), 1);
+
+    CaptureStdout out;
+    ResourceManager manager;
+    unsetenv(UNPACK_DIR_VARIABLE);
+
+    EXPECT_EQ(manager.base_path, unpacked.path());
+    EXPECT_EQ(fs::current_path(), unpacked.path());
+    const auto lines = out.lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "🔧 Packaged mode. Base path: " + unpacked.path().string());
+    EXPECT_EQ(lines[1], "📁 Changed CWD to: " + unpacked.path().string());
+    EXPECT_EQ(lines[3], "  ✓ images: 1 files, first: ['x.png']");
 }
 
 TEST_F(LocatorTest, SurveyOfAFolderWithFewerThanThreeEntriesListsThemAll) {

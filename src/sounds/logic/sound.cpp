@@ -4,6 +4,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "config/constants.h"
+#include "platform/packaging.h"
 #include "platform/paths.h"
 
 namespace fs = std::filesystem;
@@ -11,7 +13,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view SOUNDS_PREFIX = "sounds/";
-constexpr const char* PACKAGED_MODE_NAME = "Packaged";
 
 std::optional<AudioClip> try_load(const fs::path& path, std::string* error) {
     try {

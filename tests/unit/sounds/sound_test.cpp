@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "capture_stdout.h"
+#include "platform/packaging.h"
 #include "temp_dir.h"
 #include "wav_bytes.h"
 
@@ -76,6 +77,57 @@ TEST_F(SoundSearch, DamagedClipsInTheWorkingDirectoryFailSilentlyThenNotFound) {
                                    "🔊 Звук: clip.wav",
                                    "   ✅ Нашел в CWD: " + in_cwd("clip.wav"),
                                    "   ✅ Нашел как есть: clip.wav",
+                                   "   ⚠️ Файл не найден: clip.wav",
+                                   "     Искал в: " + (root / "sounds").string() + ", " + in_cwd("clip.wav"),
+                               }));
+}
+
+// A run started by the package's launcher: the unpack directory is searched first.
+struct PackagedSoundSearch : SoundSearch {
+    TempDir unpacked;
+
+    PackagedSoundSearch() {
+        unpacked.write(UNPACKED_MARKER, "");
+        setenv(UNPACK_DIR_VARIABLE, unpacked.path().c_str(), 1);
+    }
+    ~PackagedSoundSearch() override { unsetenv(UNPACK_DIR_VARIABLE); }
+
+    std::string in_unpacked(const std::string& name) const { return (unpacked / "sounds" / name).string(); }
+};
+
+TEST_F(PackagedSoundSearch, TheUnpackDirectoryComesBeforeTheProgramRoot) {
+    unpacked.write("sounds/clip.wav", wav_bytes());
+    root.write("sounds/clip.wav", wav_bytes());
+    CaptureStdout console;
+    const Sound sound("sounds/clip.wav");
+    EXPECT_TRUE(sound.sound.has_value());
+    EXPECT_EQ(console.lines(), (std::vector<std::string>{
+                                   "🔊 Звук: clip.wav",
+                                   "   Packaged mode. Base: " + unpacked.path().string(),
+                                   "   ✅ Нашел в Packaged: " + in_unpacked("clip.wav"),
+                               }));
+}
+
+TEST_F(PackagedSoundSearch, ADamagedClipInTheUnpackDirectoryIsReportedThenTheRootIsTried) {
+    unpacked.write("sounds/clip.wav", "not a wave");
+    root.write("sounds/clip.wav", wav_bytes());
+    CaptureStdout console;
+    const Sound sound("clip.wav");
+    EXPECT_TRUE(sound.sound.has_value());
+    const auto lines = console.lines();
+    ASSERT_EQ(lines.size(), 5u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[2], "   ✅ Нашел в Packaged: " + in_unpacked("clip.wav"));
+    EXPECT_TRUE(lines[3].starts_with("   ❌ Ошибка загрузки: ")) << lines[3];
+    EXPECT_EQ(lines[4], "   ✅ Нашел в папке проекта: " + in_root("clip.wav"));
+}
+
+TEST_F(PackagedSoundSearch, NothingFoundStillNamesTheRootAndTheWorkingDirectory) {
+    CaptureStdout console;
+    const Sound sound("clip.wav");
+    EXPECT_FALSE(sound.sound.has_value());
+    EXPECT_EQ(console.lines(), (std::vector<std::string>{
+                                   "🔊 Звук: clip.wav",
+                                   "   Packaged mode. Base: " + unpacked.path().string(),
                                    "   ⚠️ Файл не найден: clip.wav",
                                    "     Искал в: " + (root / "sounds").string() + ", " + in_cwd("clip.wav"),
                                }));

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The packages: start-up of the packaged game (its version already unpacked) beside the
+# checkout build's, taken in turns in one run, and the packages' sizes.
+# Usage: bench/package/run.sh BUILD_DIR (a Release tree). Needs DISPLAY.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+work=$(mktemp -d /tmp/nomnik-bench-package.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+cmake --build "$build" --target nomnik nomnik-scores nomnik_package_files >/dev/null
+"$source_dir/packaging/make-packages.sh" "$build" "$work/out" >/dev/null
+run=$(ls "$work"/out/*.run)
+deb=$(ls "$work"/out/*.deb)
+dpkg-deb -x "$deb" "$work/tree"
+
+root="$work/root"
+mkdir -p "$root/logic"
+cp -r "$source_dir/src/images" "$source_dir/src/sounds" "$source_dir/src/config" "$root/"
+cp "$source_dir/src/logic/field" "$root/logic/field"
+export HOME=$work/home TMPDIR=$work/tmp NOMNIK_API_URL=http://127.0.0.1:9/nomnik/api
+mkdir -p "$HOME" "$TMPDIR"
+unset XDG_DATA_HOME
+
+# Unpack once, so that every measured start finds its version in place.
+python3 "$here/startup.py" 1 "unpack=sh $run" >/dev/null
+result=$(cd "$root" && NOMNIK_ROOT=$root python3 "$here/startup.py" 5 \
+  "checkout=$build/nomnik" "run=sh $run" "installed=$work/tree/usr/games/nomnik")
+python3 - "$result" "$run" "$deb" <<'PY'
+import json, os, sys
+times = json.loads(sys.argv[1])
+checkout = times["checkout"]
+print(f"{'start-up to first frame (median of 5)':44} {'floor':>9} {'packaged':>9} {'ratio':>6}  target")
+for name, label in (("run", "the .run, version unpacked"), ("installed", "the .deb's launcher, version unpacked")):
+    print(f"{label:44} {checkout:7.0f}ms {times[name]:7.0f}ms {times[name] / checkout:5.2f}x  <= 1.20x")
+print("(floor: the checkout build started directly)")
+for path in sys.argv[2:]:
+    print(f"{os.path.basename(path):44} {os.path.getsize(path) / 1e6:7.1f} MB")
+PY

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# make package: the Debian package (CPack) and the self-unpacking .run (makeself) from a
+# configured and built tree, both into OUT_DIR.
+# Usage: make-packages.sh BUILD_DIR OUT_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+mkdir -p "$2"
+out=$(cd "$2" && pwd)
+work=$(mktemp -d "$build/packaging-work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+(cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log") || { cat "$work/cpack.log" >&2; exit 1; }
+deb=$(ls "$work"/deb/*.deb)
+cp "$deb" "$out/"
+
+# The .run carries the program's part of the same install, unpacks into a temporary folder,
+# and its launcher copies it into the player's data folder.
+cmake --install "$build" --prefix "$work/run" --component program --strip >/dev/null
+version=$(head -n1 "$work/run/share/games/nomnik/VERSION")
+run=$out/nomnik-$version-$(uname -m).run
+makeself --quiet --nox11 --sha256 --tar-quietly "$work/run" "$run" "Nomnik $version" ./lib/nomnik/nomnik-start.sh
+echo "$out/${deb##*/}"
+echo "$run"

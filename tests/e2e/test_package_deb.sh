@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The Debian package: lintian finds no errors; its tree, unpacked anywhere with dpkg-deb -x,
+# runs like the .run through its launcher, and its game alone finds its files beside itself.
+source "$(dirname "$0")/package_lib.sh"
+
+DEB=$(package_file 'nomnik_*_amd64.deb')
+TREE=$E2E_TMP/anywhere/tree
+mkdir -p "$E2E_TMP/empty" "$TREE"
+
+lintian --tag-display-limit 0 "$DEB" >"$E2E_TMP/lintian.out" 2>&1 || true
+if grep -q '^E:' "$E2E_TMP/lintian.out"; then fail "lintian errors: $(grep '^E:' "$E2E_TMP/lintian.out")"; fi
+grep -q '^W:' "$E2E_TMP/lintian.out" && sed 's/^/  lintian: /' "$E2E_TMP/lintian.out"
+
+dpkg-deb -x "$DEB" "$TREE"
+VERSION=$(dpkg-deb -f "$DEB" Version)
+[ "$(cat "$TREE/usr/share/games/nomnik/VERSION")" = "$VERSION" ] || fail "the tree's version differs from $VERSION"
+depends=$(dpkg-deb -f "$DEB" Depends)
+for library in libsdl2-2.0-0 libsdl2-image libsdl2-mixer libsdl2-ttf libcurl4 libsqlite3-0 fonts-comic-neue; do
+  [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+grep -qx 'Categories=Game;ArcadeGame;' "$TREE/usr/share/applications/nomnik.desktop" || fail "desktop entry categories"
+file "$TREE/usr/share/icons/hicolor/128x128/apps/nomnik.png" | grep -q 'PNG image data, 128 x 128' || fail "icon"
+[ -x "$TREE/usr/lib/nomnik/nomnik-scores" ] || fail "no nomnik-scores"
+[ -f "$TREE/usr/share/doc/nomnik/copyright" ] || fail "no copyright file"
+
+start_xvfb
+start_packaged "$E2E_TMP/empty" "$TREE/usr/games/nomnik"
+expect_line "   Packaged mode. Base: $DATA"
+play_and_exit launcher
+expect_line "🔧 Packaged mode. Base path: $DATA"
+[ "$(readlink "$DATA/current")" = "versions/$VERSION" ] || fail "current is $(readlink "$DATA/current")"
+
+# The game itself, started from the tree without its launcher: development mode, with the
+# program root found beside the executable instead of the checkout it was built from.
+ROOT=$TREE/usr/share/games/nomnik
+start_packaged "$E2E_TMP/empty" "$TREE/usr/lib/nomnik/nomnik"
+expect_line "   ✅ Нашел в папке проекта: $ROOT/sounds/start_of_game.wav"
+play_and_exit direct
+expect_line "🔧 Development mode. Base path: $ROOT"
+echo "package deb: ok"

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The launcher's refresh rule, on a fake program: what it copies into the data folder, what it
+# replaces on a new version, what it never touches, and how it fails. The fake game records
+# how it was started instead of opening a window.
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d /tmp/nomnik-start-test.XXXXXX)
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL [$case_name]: $*" >&2
+  failures=$((failures + 1))
+}
+expect_eq() { [ "$1" = "$2" ] || fail "$3: got '$1', expected '$2'"; }
+
+# An installed tree of one version: lib/nomnik and share/games/nomnik, as the packages lay it.
+make_tree() {
+  local tree=$1 version=$2
+  mkdir -p "$tree/lib/nomnik" "$tree/share/games/nomnik"/{images,sounds,config,logic}
+  cp "$source_dir/packaging/nomnik-start.sh" "$tree/lib/nomnik/"
+  echo ../../share/games/nomnik >"$tree/lib/nomnik/nomnik.root"
+  cat >"$tree/lib/nomnik/nomnik" <<'GAME'
+#!/bin/sh
+echo "version=$(cat "$(dirname "$0")/VERSION") unpack=$NOMNIK_UNPACK_DIR cwd=$(pwd) args=$*" >>"$GAME_LOG"
+GAME
+  chmod +x "$tree/lib/nomnik/nomnik"
+  echo "scores $version" >"$tree/lib/nomnik/nomnik-scores"
+  echo "$version" >"$tree/share/games/nomnik/VERSION"
+  echo "picture $version" >"$tree/share/games/nomnik/images/nomnik-right.png"
+  echo "clip $version" >"$tree/share/games/nomnik/sounds/start_of_game.wav"
+  echo "fonts $version" >"$tree/share/games/nomnik/config/fonts.conf"
+  echo "level $version" >"$tree/share/games/nomnik/logic/field"
+}
+
+# Each case: a fresh HOME and game log; trees of versions 1.0 and 2.0 are shared.
+make_tree "$work/v1" 1.0
+make_tree "$work/v2" 2.0
+make_tree "$work/v3" 3.0
+new_case() {
+  case_name=$1
+  export HOME=$work/$case_name/home GAME_LOG=$work/$case_name/game.log
+  unset XDG_DATA_HOME
+  mkdir -p "$HOME"
+  data=$HOME/.local/share/nomnik
+}
+start() { "$work/$1/lib/nomnik/nomnik-start.sh" "${@:2}"; }
+current_version() { readlink "$data/current"; }
+
+new_case first-start
+start v1 --some-arg 2>"$work/err" || fail "status $?: $(cat "$work/err")"
+expect_eq "$(cat "$GAME_LOG")" "version=1.0 unpack=$data cwd=$data args=--some-arg" "the game's start"
+expect_eq "$(current_version)" versions/1.0 "current"
+for file in images/nomnik-right.png sounds/start_of_game.wav config/fonts.conf logic/field current/VERSION; do
+  [ -f "$data/$file" ] || fail "no $file in the data folder"
+done
+expect_eq "$(cat "$data/images/nomnik-right.png")" "picture 1.0" "picture"
+expect_eq "$(cat "$data/versions/1.0/nomnik.root")" . "the copy's root pointer"
+[ -x "$data/versions/1.0/nomnik" ] || fail "the copied game is not executable"
+[ -f "$data/.nomnik-unpacked" ] || fail "no marker"
+[ -d "$data/logic" ] && [ ! -L "$data/logic" ] || fail "logic/ is not the player's own folder"
+
+new_case same-version-keeps-everything
+start v1 2>/dev/null
+echo "Ann 70" >"$data/logic/highscore_backup.txt"
+echo db >"$data/nomnik-scores.db"
+echo mine >"$data/logic/notes"
+touch -d '2001-01-01' "$data/versions/1.0/VERSION"
+start v1 2>"$work/err" || fail "status $?: $(cat "$work/err")"
+expect_eq "$(stat -c %Y "$data/versions/1.0/VERSION")" "$(date -d 2001-01-01 +%s)" "the version was copied again"
+expect_eq "$(cat "$data/logic/highscore_backup.txt")" "Ann 70" "backup"
+expect_eq "$(cat "$data/nomnik-scores.db") $(cat "$data/logic/notes")" "db mine" "player's files"
+expect_eq "$(wc -l <"$GAME_LOG")" 2 "game starts"
+
+new_case new-version-replaces-only-the-programs-files
+start v1 2>/dev/null
+echo "Ann 70" >"$data/logic/highscore_backup.txt"
+echo db >"$data/nomnik-scores.db"
+start v2 2>"$work/err" || fail "status $?: $(cat "$work/err")"
+expect_eq "$(current_version)" versions/2.0 "current after 2.0"
+expect_eq "$(cat "$data/images/nomnik-right.png") / $(cat "$data/logic/field")" "picture 2.0 / level 2.0" "files after 2.0"
+expect_eq "$(tail -n1 "$GAME_LOG" | cut -d' ' -f1)" version=2.0 "the game started"
+[ -d "$data/versions/1.0" ] || fail "the replaced version is gone while a game of it may still run"
+start v3 2>/dev/null
+expect_eq "$(ls "$data/versions")" "$(printf '2.0\n3.0')" "versions kept after 3.0"
+start v1 2>/dev/null   # going back is a refresh like any other
+expect_eq "$(current_version)" versions/1.0 "current after going back"
+expect_eq "$(cat "$data/logic/highscore_backup.txt") $(cat "$data/nomnik-scores.db")" "Ann 70 db" "player's files"
+
+new_case leftovers-of-an-interrupted-refresh
+start v1 2>/dev/null
+mkdir -p "$data/versions/.incoming.abc123/images"
+start v2 2>/dev/null
+[ ! -e "$data/versions/.incoming.abc123" ] || fail "the leftover was kept"
+expect_eq "$(current_version)" versions/2.0 "current"
+
+new_case full-disk-during-a-refresh
+start v1 2>/dev/null
+echo "Ann 70" >"$data/logic/highscore_backup.txt"
+head -c 200000 /dev/zero >"$work/v2/share/games/nomnik/sounds/big.wav"
+# A file size limit makes the copy fail part-way, as a full disk does.
+status=0
+(ulimit -f 100 && trap '' XFSZ && start v2) 2>"$work/err" || status=$?
+[ "$status" != 0 ] || fail "a failed refresh exited 0"
+expect_eq "$(wc -l <"$work/err")" 1 "lines on stderr: $(cat "$work/err")"
+grep -q "cannot unpack Nomnik 2.0 into $data" "$work/err" || fail "message: $(cat "$work/err")"
+expect_eq "$(current_version)" versions/1.0 "current"
+expect_eq "$(ls -A "$data/versions")" 1.0 "versions"
+expect_eq "$(cat "$data/logic/highscore_backup.txt")" "Ann 70" "backup"
+expect_eq "$(wc -l <"$GAME_LOG")" 1 "game starts"
+rm "$work/v2/share/games/nomnik/sounds/big.wav"
+
+new_case data-folder-that-cannot-be-written
+echo "a file" >"$HOME/blocker"
+status=0
+XDG_DATA_HOME=$HOME/blocker start v1 2>"$work/err" || status=$?
+[ "$status" != 0 ] || fail "exit status 0"
+expect_eq "$(cat "$work/err")" "nomnik: cannot write to the data folder $HOME/blocker/nomnik" "message"
+[ ! -e "$GAME_LOG" ] || fail "the game was started"
+if [ "$(id -u)" != 0 ]; then   # permissions do not stop root
+  start v1 2>/dev/null
+  chmod -R a-w "$data"
+  status=0
+  start v2 2>"$work/err" || status=$?
+  [ "$status" != 0 ] || fail "read-only folder: exit status 0"
+  expect_eq "$(wc -l <"$work/err")" 1 "read-only folder: lines on stderr"
+  expect_eq "$(current_version)" versions/1.0 "read-only folder: current"
+  chmod -R u+w "$data"
+fi
+
+new_case xdg-data-home
+XDG_DATA_HOME=$HOME/elsewhere start v1 2>/dev/null
+[ -L "$HOME/elsewhere/nomnik/current" ] || fail "XDG_DATA_HOME was not used"
+XDG_DATA_HOME=relative start v1 2>/dev/null
+[ -L "$data/current" ] || fail "a relative XDG_DATA_HOME was not replaced by the default"
+
+new_case bad-version-is-refused
+make_tree "$work/bad" "../../escape"
+status=0
+start bad 2>"$work/err" || status=$?
+[ "$status" != 0 ] || fail "exit status 0"
+[ ! -e "$HOME/.local/share/escape" ] && [ ! -e "$HOME/.local/escape" ] || fail "wrote outside the data folder"
+
+new_case players-folder-in-the-way-is-left-alone
+mkdir -p "$data/images"
+echo mine >"$data/images/mine.png"
+start v1 2>/dev/null
+[ -d "$data/images" ] && [ ! -L "$data/images" ] && [ -f "$data/images/mine.png" ] || fail "the player's folder was replaced"
+[ -L "$data/sounds" ] || fail "the other links are missing"
+
+new_case two-starts-at-once
+start v1 2>/dev/null
+echo "Ann 70" >"$data/logic/highscore_backup.txt"
+pids=()
+for _ in 1 2 3 4; do
+  start v2 2>>"$work/err" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || fail "a start failed: $(cat "$work/err")"; done
+expect_eq "$(wc -l <"$GAME_LOG")" 5 "game starts"
+expect_eq "$(current_version)" versions/2.0 "current"
+expect_eq "$(ls -A "$data/versions" | tr '\n' ' ')" "1.0 2.0 " "versions"
+expect_eq "$(cat "$data/logic/highscore_backup.txt")" "Ann 70" "backup"
+expect_eq "$(ls -A "$data" | grep -c '^\.current\.' || true)" 0 "stray links"
+
+[ "$failures" = 0 ] || { echo "start script: $failures failures" >&2; exit 1; }
+echo "start script: ok"
