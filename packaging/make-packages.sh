@@ -18,6 +18,6 @@ cp "$deb" "$out/"
 cmake --install "$build" --prefix "$work/run" --component program --strip >/dev/null
 version=$(head -n1 "$work/run/share/games/nomnik/VERSION")
 run=$out/nomnik-$version-$(uname -m).run
-makeself --quiet --nox11 --sha256 --tar-quietly "$work/run" "$run" "Nomnik $version" ./lib/nomnik/nomnik-start.sh
+"$(dirname "$0")/make-run.sh" "$work/run" "$run"
 echo "$out/${deb##*/}"
 echo "$run"

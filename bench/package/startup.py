@@ -21,15 +21,19 @@ def first_frame_ms(command):
         started = time.monotonic()
         process = subprocess.Popen(command, env=env, start_new_session=True,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(2.0)
+        subprocess.run(["xdotool", "search", "--sync", "--name", "^Nomnik$"], timeout=30, capture_output=True)
+        time.sleep(1.0)
         os.killpg(process.pid, signal.SIGTERM)
         process.wait(timeout=20)
-        time.sleep(0.3)  # the game, a launcher's child, writes its records as it exits
-        with open(stats.name) as records:
-            for line in records:
-                kind, at, seconds = line.split()
-                if kind == "frame":
-                    return (float(at) + float(seconds) - started) * 1000
+        # The game may be a launcher's child: it writes its records as it exits, maybe later.
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            with open(stats.name) as records:
+                for line in records:
+                    kind, at, seconds = line.split()
+                    if kind == "frame":
+                        return (float(at) + float(seconds) - started) * 1000
+            time.sleep(0.1)
     raise SystemExit(f"no frame from {command}")
 
 

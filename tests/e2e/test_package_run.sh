@@ -31,8 +31,7 @@ grep -qx "Zed 4242" "$DATA/logic/highscore_backup.txt" || fail "second start los
 # A newer version: the same payload with its version bumped, packed again.
 sh "$RUN" --noexec --target "$E2E_TMP/newer" >/dev/null 2>&1 || fail "the .run did not unpack with --noexec"
 echo "$VERSION.1" >"$E2E_TMP/newer/share/games/nomnik/VERSION"
-makeself --quiet --nox11 --sha256 --tar-quietly "$E2E_TMP/newer" "$E2E_TMP/newer.run" "Nomnik $VERSION.1" \
-  ./lib/nomnik/nomnik-start.sh >/dev/null || fail "repacking failed"
+"$NOMNIK_SOURCE_DIR/packaging/make-run.sh" "$E2E_TMP/newer" "$E2E_TMP/newer.run" || fail "repacking failed"
 start_packaged "$E2E_TMP/empty" sh "$E2E_TMP/newer.run"
 play_and_exit newer
 [ "$(readlink "$DATA/current")" = "versions/$VERSION.1" ] || fail "not refreshed: current is $(readlink "$DATA/current")"
