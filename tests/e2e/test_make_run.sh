@@ -77,10 +77,11 @@ start_wrapped
 kill -INT -- "-$SESSION_PID"
 expect_all_gone "Ctrl+C"
 
-# The window's close control.
+# The window destroyed under the game, which ends it with an X error, as a crash would (this
+# xdotool cannot press the close control; a closed window ends the game like Exit, above).
 start_wrapped
 xdotool windowclose "$WID" 2>/dev/null || xdotool windowkill "$WID"
-expect_all_gone "close control"
+expect_all_gone "window destroyed"
 
 # A service named by the player: no local one.
 NOMNIK_API_URL=http://127.0.0.1:9/nomnik/api start_wrapped
