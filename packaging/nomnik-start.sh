@@ -20,20 +20,19 @@ fail() {
   exit 1
 }
 
-here=$(cd "$(dirname "$0")" && pwd -P)
-root=$(cd "$here/$(head -n1 "$here/nomnik.root")" && pwd -P) || fail "the program's files are missing beside $here"
-version=$(head -n1 "$root/VERSION") || fail "no VERSION in $root"
+# Builtins only until the game starts, when its version is already in place: this runs on
+# every start.
+[[ $0 == */* ]] || fail "start me by a path, not by name"
+cd -P "${0%/*}" 2>/dev/null && here=$PWD || fail "cannot enter ${0%/*}"
+read -r way <"$here/nomnik.root" && cd -P "$here/$way" 2>/dev/null && root=$PWD ||
+  fail "the program's files are missing beside $here"
+read -r version <"$root/VERSION" || fail "no VERSION in $root"
 [[ $version =~ ^[0-9A-Za-z.+~-]+$ && $version != .* ]] || fail "bad version '$version' in $root/VERSION"
 
 # A relative XDG_DATA_HOME is invalid; the default is used instead.
 data_home=${XDG_DATA_HOME:-}
 [[ $data_home == /* ]] || data_home=${HOME:?}/.local/share
 data=$data_home/nomnik
-
-if ! mkdir -p "$data/versions" 2>/dev/null || ! [ -w "$data" ] || ! { exec 9>>"$data/.lock"; } 2>/dev/null; then
-  fail "cannot write to the data folder $data"
-fi
-flock -w 300 9 || fail "another Nomnik kept $data locked for 5 minutes"
 
 # The program's files of this version, copied beside the others and renamed into place once
 # complete: a copy cut short by a full disk or a crash never becomes a version.
@@ -76,13 +75,31 @@ link_base_directory() {
   [ -f "$data/.nomnik-unpacked" ] || : >"$data/.nomnik-unpacked"
 }
 
-installed=$(head -n1 "$data/current/VERSION" 2>/dev/null)
-if [ "$installed" != "$version" ]; then
-  unpack_version || fail "cannot unpack Nomnik $version into $data (is the disk full?); nothing was changed"
-  switch_to_version "$installed" || fail "cannot switch $data to Nomnik $version (is the disk full?); nothing was changed"
+# In place already: a refresh running at the same time could only switch to a version just as
+# complete as this one.
+in_place() {
+  local installed="" folder
+  read -r installed 2>/dev/null <"$data/current/VERSION"
+  [ "$installed" = "$version" ] && [ -w "$data" ] && [ -f "$data/.nomnik-unpacked" ] && [ -d "$data/logic" ] || return 1
+  for folder in images sounds config logic/field; do
+    [ -e "$data/$folder" ] || [ -L "$data/$folder" ] || return 1
+  done
+}
+
+if ! in_place; then
+  if ! mkdir -p "$data/versions" 2>/dev/null || ! [ -w "$data" ] || ! { exec 9>>"$data/.lock"; } 2>/dev/null; then
+    fail "cannot write to the data folder $data"
+  fi
+  flock -w 300 9 || fail "another Nomnik kept $data locked for 5 minutes"
+  installed=""
+  read -r installed 2>/dev/null <"$data/current/VERSION"
+  if [ "$installed" != "$version" ]; then
+    unpack_version || fail "cannot unpack Nomnik $version into $data (is the disk full?); nothing was changed"
+    switch_to_version "$installed" || fail "cannot switch $data to Nomnik $version (is the disk full?); nothing was changed"
+  fi
+  link_base_directory 2>/dev/null || fail "cannot prepare the data folder $data (is the disk full?)"
+  exec 9>&-
 fi
-link_base_directory 2>/dev/null || fail "cannot prepare the data folder $data (is the disk full?)"
-exec 9>&-
 
 cd "$data" || fail "cannot enter $data"
 NOMNIK_UNPACK_DIR=$data exec "$data/versions/$version/nomnik" "$@"
