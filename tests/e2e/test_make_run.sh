@@ -77,10 +77,15 @@ start_wrapped
 kill -INT -- "-$SESSION_PID"
 expect_all_gone "Ctrl+C"
 
-# The window destroyed under the game, which ends it with an X error, as a crash would (this
-# xdotool cannot press the close control; a closed window ends the game like Exit, above).
+# The window's close control.
 start_wrapped
-xdotool windowclose "$WID" 2>/dev/null || xdotool windowkill "$WID"
+python3 "$(dirname "$0")/close_window.py" "$WID" || fail "could not close the window"
+expect_all_gone "close control"
+grep -q "X Error" "$E2E_TMP/game.out" && fail "the close control crashed the game"
+
+# The window destroyed under the game, which ends it with an X error, as a crash would.
+start_wrapped
+xdotool windowclose "$WID"
 expect_all_gone "window destroyed"
 
 # A service named by the player: no local one.
