@@ -49,9 +49,25 @@ start_game() {
   local dir=${1:-$ROOT}
   (cd "$dir" && NOMNIK_ROOT="$ROOT" exec "$NOMNIK_BINARY") >"$E2E_TMP/game.out" 2>&1 &
   GAME_PID=$!
-  WID=$(timeout 20 xdotool search --sync --name '^Nomnik$' | head -n1) || fail "no window named Nomnik"
-  xdotool windowfocus --sync "$WID" 2>/dev/null || true
-  sleep 0.5
+  wait_for_window
+}
+
+# WID: the game's window once the same one is found twice in a row. A search can see a window
+# that is being replaced while the game sets up its renderer, or fail on one that just went.
+wait_for_window() {
+  local previous="" current
+  for _ in $(seq 100); do
+    current=$(xdotool search --onlyvisible --name '^Nomnik$' 2>/dev/null | tail -n1 || true)
+    if [ -n "$current" ] && [ "$current" = "$previous" ]; then
+      WID=$current
+      xdotool windowfocus --sync "$WID" 2>/dev/null || true
+      sleep 0.3
+      return 0
+    fi
+    previous=$current
+    sleep 0.3
+  done
+  fail "no window named Nomnik"
 }
 
 screenshot() { import -window "$WID" "$E2E_TMP/$1.png"; echo "$E2E_TMP/$1.png"; }

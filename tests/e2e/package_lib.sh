@@ -32,9 +32,7 @@ start_packaged() {
   (cd "$dir" && exec setsid "$@") >"$E2E_TMP/game.out" 2>&1 &
   SESSION_PID=$!
   GAME_PID=$SESSION_PID
-  WID=$(timeout 30 xdotool search --sync --name '^Nomnik$' | head -n1) || fail "no window named Nomnik"
-  xdotool windowfocus --sync "$WID" 2>/dev/null || true
-  sleep 0.5
+  wait_for_window
 }
 
 expect_line() { grep -qxF -- "$1" "$E2E_TMP/game.out" || fail "no line '$1'"; }

@@ -20,9 +20,7 @@ start_wrapped() {
   (cd "$ROOT" && exec setsid "$WRAPPER" "$NOMNIK_BINARY" "$SERVICE") >"$E2E_TMP/game.out" 2>&1 &
   SESSION_PID=$!
   GAME_PID=$SESSION_PID
-  WID=$(timeout 30 xdotool search --sync --name '^Nomnik$' | head -n1) || fail "no window named Nomnik"
-  xdotool windowfocus --sync "$WID" 2>/dev/null || true
-  sleep 0.5
+  wait_for_window
   SERVICE_PID=$(pgrep -s "$SESSION_PID" -x nomnik-scores || true)
   URL=$(sed -n 's/^Top ten served by nomnik-scores at \([^ ]*\) .*/\1/p' "$E2E_TMP/game.out")
 }
