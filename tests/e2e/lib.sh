@@ -22,9 +22,10 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; [ -f "$E2E_TMP/game.out" ] && sed 's/^/  game: /' "$E2E_TMP/game.out" >&2; exit 1; }
 
+# start_xvfb [WIDTHxHEIGHT]: a screen of that size (default 1280x1024).
 start_xvfb() {
   exec 3>"$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do [ -s "$E2E_TMP/display" ] && break; sleep 0.05; done
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
