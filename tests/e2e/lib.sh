@@ -10,12 +10,15 @@ WINDOW_HEIGHT=768
 E2E_TMP=$(mktemp -d /tmp/nomnik-e2e.XXXXXX)
 XVFB_PID=""
 GAME_PID=""
+WM_PID=""
 WID=""
 
 cleanup() {
   [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
+  [ -n "${NOMNIK_E2E_KEEP:-}" ] && cp "$E2E_TMP"/*.png "$NOMNIK_E2E_KEEP"/ 2>/dev/null
   rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
@@ -29,6 +32,14 @@ start_xvfb() {
   XVFB_PID=$!
   for _ in $(seq 100); do [ -s "$E2E_TMP/display" ] && break; sleep 0.05; done
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+}
+
+# A window manager on the test's screen, for what only a window manager does (fullscreen).
+start_wm() {
+  # evilwm wants a core X font; Xvfb's built-in "fixed" always exists.
+  evilwm -fn fixed >"$E2E_TMP/wm.log" 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
 }
 
 # A private copy of the program root, so the game writes only under $E2E_TMP.
