@@ -13,18 +13,25 @@ PixelSize fit_inside(PixelSize picture, PixelSize area) {
             std::max(1, static_cast<int>(std::floor(picture.height * scale + 1e-9)))};
 }
 
-PixelSize window_size_for_display(SDL_Window* window, PixelSize picture) {
-    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+namespace {
+
+// The whole picture when SDL cannot tell.
+PixelSize usable_area(int display, PixelSize picture) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return picture;
+    return {usable.w, usable.h};
+}
+
+}  // namespace
+
+PixelSize opening_size(PixelSize picture) { return fit_inside(picture, usable_area(0, picture)); }
+
+void fit_window_to_display(SDL_Window* window, PixelSize picture) {
+    const PixelSize area = usable_area(std::max(0, SDL_GetWindowDisplayIndex(window)), picture);
     // Without a window manager there are no borders, and SDL says so by failing.
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
-    return fit_inside(picture, {usable.w - left - right, usable.h - top - bottom});
-}
-
-void fit_window_to_display(SDL_Window* window, PixelSize picture) {
-    const PixelSize size = window_size_for_display(window, picture);
+    const PixelSize size = fit_inside(picture, {area.width - left - right, area.height - top - bottom});
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
     if (width == size.width && height == size.height) return;

@@ -12,11 +12,12 @@ struct PixelSize {
 // picture itself; at least one pixel each way.
 PixelSize fit_inside(PixelSize picture, PixelSize area);
 
-// The window's size on screen for a picture of `picture` pixels: the picture itself when the
-// usable area of the window's display holds it with the window's borders, else scaled down.
-PixelSize window_size_for_display(SDL_Window* window, PixelSize picture);
+// The size to open a window at for a picture of `picture` pixels on the first display: the
+// picture itself when the display's usable area holds it, else scaled down.
+PixelSize opening_size(PixelSize picture);
 
-// Resizes and recentres the window to window_size_for_display.
+// Once the window is shown its borders are known: resizes and recentres it when the usable
+// area of its display does not hold it with them.
 void fit_window_to_display(SDL_Window* window, PixelSize picture);
 
 // Between the window and fullscreen on its display's desktop resolution.

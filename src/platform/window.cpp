@@ -64,8 +64,9 @@ struct Window::Sdl {
 
     Sdl(int width, int height, const std::string& caption) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
-        window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_SHOWN);
+        const PixelSize opened = opening_size({width, height});
+        window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opened.width,
+                                  opened.height, SDL_WINDOW_SHOWN);
         if (window) renderer = SDL_CreateRenderer(window, -1, 0);
         if (!renderer) {
             const std::string error = SDL_GetError();
