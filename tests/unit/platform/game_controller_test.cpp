@@ -9,6 +9,7 @@
 
 #include "config/controls.h"
 #include "platform/window.h"
+#include "virtual_pad.h"
 
 namespace {
 
@@ -61,54 +62,15 @@ protected:
     void on_key_press(Key symbol, Modifiers) override { keys.push_back(symbol); }
 };
 
-// SDL's virtual joystick, described as a game controller with the standard buttons and axes.
-class VirtualPad {
-public:
-    VirtualPad() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "test pad";
-        index_ = SDL_JoystickAttachVirtualEx(&desc);
-        if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
-    }
-    ~VirtualPad() { unplug(); }
-
-    bool plugged() const { return joystick_ != nullptr; }
-    void button(SDL_GameControllerButton which, bool down) { SDL_JoystickSetVirtualButton(joystick_, which, down); }
-    void axis(SDL_GameControllerAxis which, int value) {
-        SDL_JoystickSetVirtualAxis(joystick_, which, static_cast<Sint16>(value));
-    }
-    void unplug() {
-        if (!joystick_) return;
-        SDL_JoystickClose(joystick_);
-        SDL_JoystickDetachVirtual(index_);
-        joystick_ = nullptr;
-    }
-
-private:
-    int index_ = -1;
-    SDL_Joystick* joystick_ = nullptr;
-};
-
-// SDL drops controller input while none of the program's windows has the keyboard focus,
-// and a window on the dummy driver never gets it.
-struct InputWithoutFocus {
-    InputWithoutFocus() { SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1"); }
-    ~InputWithoutFocus() { SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS); }
-};
-
 class GameControllerTest : public testing::Test {
 protected:
     // Lets SDL read the virtual device and the window take what it sent.
     void pump() {
-        SDL_JoystickUpdate();
+        update_joysticks();
         window.process_pending_events();
     }
 
-    InputWithoutFocus without_focus;
+    ControllerInputWithoutFocus without_focus;
     RecordingWindow window;
 };
 

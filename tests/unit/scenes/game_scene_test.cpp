@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "scenes/menu_scene.h"
 #include "scenes/win_scene.h"
 #include "sdl_events.h"
+#include "virtual_pad.h"
 
 #include <SDL.h>
 
@@ -430,6 +432,31 @@ TEST_F(GameSceneTest, HeldKeysAndArrowsSteerLikeOnePressOfTheirLetter) {
         EXPECT_EQ(steer(arrow, 0), once) << SDL_GetKeyName(arrow);
         EXPECT_EQ(steer(arrow, 17), once) << SDL_GetKeyName(arrow) << " held";
     }
+}
+
+// The controller's d-pad and stick steer as the arrow keys do, console lines and all.
+TEST(GameSceneController, SteersLikeTheLetters) {
+    GameRoot::enter().write_level(corridor_level());
+    ControllerInputWithoutFocus without_focus;
+    AppDriver driver;
+    driver.app->scene_activate("game");
+    GameScene& scene = *driver.scene<GameScene>();
+    VirtualPad pad;
+    ASSERT_TRUE(pad.plugged());
+    update_joysticks();
+    driver.app->process_pending_events();
+    const auto lines_of = [&](const std::function<void()>& act) {
+        scene.nomnik.next_direction = {};
+        CaptureStdout out;
+        act();
+        update_joysticks();
+        driver.app->process_pending_events();
+        return std::pair{out.lines(), scene.nomnik.next_direction};
+    };
+    const auto by_letter = lines_of([&] { driver.app->dispatch_key_press(Key::W, modifier::none); });
+    EXPECT_EQ(lines_of([&] { pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true); }), by_letter);
+    const auto by_d = lines_of([&] { driver.app->dispatch_key_press(Key::D, modifier::none); });
+    EXPECT_EQ(lines_of([&] { pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 32767); }), by_d);
 }
 
 }  // namespace
