@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "raw_connection.h"
+#include "server_in_thread.h"
 #include "sqlite_score_store.h"
 #include "submission.h"
 #include "submission_cases.h"
@@ -15,32 +16,6 @@
 using nlohmann::json;
 
 namespace {
-
-// The HTTP layer on an ephemeral port of 127.0.0.1, over a real store in a temporary folder.
-class ServerInThread {
-public:
-    ServerInThread(ScoreStore& store, std::size_t limit, std::size_t threads)
-        : server_(store, limit, threads), port_(server_.bind("127.0.0.1", 0).value_or(-1)) {
-        thread_ = std::thread([this] { server_.serve(); });
-    }
-    ~ServerInThread() {
-        server_.stop();
-        thread_.join();
-    }
-
-    int port() const { return port_; }
-    httplib::Client client() const {
-        httplib::Client client("127.0.0.1", port_);
-        client.set_connection_timeout(5);
-        client.set_read_timeout(10);
-        return client;
-    }
-
-private:
-    ScoreHttpServer server_;
-    int port_;
-    std::thread thread_;
-};
 
 class ScoreHttpServerTest : public testing::Test {
 protected:
@@ -193,6 +168,7 @@ TEST(ScoreHttpServerStorageFailure, IsReported500NeverSuccess) {
     public:
         void add(const std::string&, std::int64_t) override { throw std::runtime_error("disk full"); }
         std::vector<ScoreRow> best(std::size_t) override { throw std::runtime_error("disk gone"); }
+        void check() override { throw std::runtime_error("disk gone"); }
     };
     BrokenStore store;
     ServerInThread server(store, 10, 1);

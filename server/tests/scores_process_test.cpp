@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "raw_connection.h"
+#include "score_clients.h"
 #include "score_http_server.h"
 #include "scores_process.h"
 #include "sqlite_score_store.h"
@@ -18,60 +19,6 @@
 using nlohmann::json;
 
 namespace {
-
-httplib::Client client_of(const ScoresProcess& process) {
-    httplib::Client client("127.0.0.1", process.port());
-    client.set_connection_timeout(2);
-    client.set_read_timeout(10);
-    client.set_write_timeout(10);
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
-    return client;
-}
-
-bool submit(httplib::Client& client, const std::string& name, std::int64_t score) {
-    const json body{{"name", name}, {"score", score}};
-    const auto result = client.Post(SCORES_PATH, body.dump(), "application/json");
-    return result && result->status == 200 && result->body == R"({"success":true})";
-}
-
-// Several clients submitting unique names at once; remembers every name the service acknowledged.
-class Submitters {
-public:
-    Submitters(const ScoresProcess& process, int clients, int per_client) {
-        for (int c = 0; c < clients; ++c) {
-            threads_.emplace_back([this, &process, c, per_client] {
-                auto client = client_of(process);
-                for (int i = 0; i < per_client; ++i) {
-                    const std::string name = "c" + std::to_string(c) + "-" + std::to_string(i);
-                    if (!submit(client, name, c * 100000 + i)) return;  // the service is gone
-                    const std::lock_guard lock(mutex_);
-                    acknowledged_.insert(name);
-                }
-            });
-        }
-    }
-    ~Submitters() { join(); }
-
-    void join() {
-        for (auto& thread : threads_) {
-            if (thread.joinable()) thread.join();
-        }
-    }
-    std::size_t count() {
-        const std::lock_guard lock(mutex_);
-        return acknowledged_.size();
-    }
-    std::set<std::string> acknowledged() {
-        const std::lock_guard lock(mutex_);
-        return acknowledged_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::set<std::string> acknowledged_;
-    std::vector<std::thread> threads_;
-};
 
 std::set<std::string> stored_names(const std::filesystem::path& db) {
     std::set<std::string> names;
@@ -103,7 +50,7 @@ TEST(ScoresProcess, StopSignalsEndCleanlyWithExitZero) {
         TempDir dir;
         ScoresProcess process(local_service_arguments((dir / "scores.db").string()));
         ASSERT_GT(process.port(), 0) << process.output();
-        auto client = client_of(process);
+        auto client = client_for(process.port());
         ASSERT_TRUE(submit(client, "Ann", 70));
         process.send_signal(signal);
         EXPECT_EQ(process.wait_exit_code(), 0) << signal;
@@ -142,11 +89,11 @@ TEST(ScoresProcess, ConcurrentSubmissionsLoseNoAcknowledgedRow) {
     TempDir dir;
     ScoresProcess process(local_service_arguments((dir / "scores.db").string()));
     ASSERT_GT(process.port(), 0) << process.output();
-    Submitters submitters(process, CLIENTS, PER_CLIENT);
+    Submitters submitters(process.port(), CLIENTS, PER_CLIENT);
     submitters.join();
     EXPECT_EQ(submitters.count(), static_cast<std::size_t>(CLIENTS * PER_CLIENT));
 
-    auto client = client_of(process);
+    auto client = client_for(process.port());
     const json best = json::parse(client.Get(SCORES_PATH)->body);
     ASSERT_EQ(best["scores"].size(), 10u);
     EXPECT_EQ(best["scores"][0], json::parse(R"({"player": "c3-499", "score": 300499})"));
@@ -166,7 +113,7 @@ TEST(ScoresProcess, KillDuringSubmissionsKeepsEveryAcknowledgedRow) {
     {
         ScoresProcess process(local_service_arguments(db));
         ASSERT_GT(process.port(), 0) << process.output();
-        Submitters submitters(process, CLIENTS, PER_CLIENT);
+        Submitters submitters(process.port(), CLIENTS, PER_CLIENT);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (submitters.count() < ACKNOWLEDGED_BEFORE_KILL && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -181,7 +128,7 @@ TEST(ScoresProcess, KillDuringSubmissionsKeepsEveryAcknowledgedRow) {
     // The restarted service recovers from the WAL and serves again; every acknowledged row is in it.
     ScoresProcess restarted(local_service_arguments(db));
     ASSERT_GT(restarted.port(), 0) << restarted.output();
-    auto client = client_of(restarted);
+    auto client = client_for(restarted.port());
     const auto result = client.Get(SCORES_PATH);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
