@@ -72,27 +72,46 @@ PostgresScoreStore::Connection PostgresScoreStore::connect() {
 void PostgresScoreStore::add(const std::string& player, std::int64_t score) { group_commit_.add(player, score); }
 
 void PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
-    if (!writer_ || !writer_->is_open()) writer_ = connect();
-    try {
-        pqxx::work transaction(*writer_);
-        for (const GroupCommit::Row& row : batch) transaction.exec_prepared("insert", *row.player, row.score);
-        transaction.commit();
-    } catch (const pqxx::in_doubt_error& e) {
-        // The connection went during COMMIT: the rows may or may not be in. Not acknowledged.
-        writer_.reset();
-        throw StoreUnavailable(std::string("commit outcome unknown: ") + e.what());
-    } catch (const pqxx::broken_connection& e) {
-        writer_.reset();
-        throw StoreUnavailable(std::string("lost the database connection: ") + e.what());
-    } catch (const pqxx::sql_error& e) {
-        if (!is_unavailable(e) && writer_->is_open()) throw std::runtime_error(e.what());
-        writer_.reset();
-        throw StoreUnavailable(std::string("lost the database connection: ") + e.what());
+    for (bool retried = false;; retried = true) {
+        const bool fresh = !writer_ || !writer_->is_open();
+        if (fresh) writer_ = connect();
+        bool committing = false;
+        try {
+            pqxx::work transaction(*writer_);
+            for (const GroupCommit::Row& row : batch) transaction.exec_prepared("insert", *row.player, row.score);
+            committing = true;
+            transaction.commit();
+            return;
+        } catch (const pqxx::in_doubt_error& e) {
+            // The connection went during COMMIT: the rows may or may not be in. Not acknowledged.
+            writer_.reset();
+            throw StoreUnavailable(std::string("commit outcome unknown: ") + e.what());
+        } catch (const pqxx::sql_error& e) {
+            if (!is_unavailable(e) && writer_->is_open()) throw std::runtime_error(e.what());
+            writer_.reset();
+            // A connection kept idle may have been closed by a database restart; the batch never
+            // got in, so it goes once more on a new connection.
+            if (fresh || committing || retried) throw StoreUnavailable(std::string("lost the database: ") + e.what());
+        } catch (const pqxx::broken_connection& e) {
+            writer_.reset();
+            if (fresh || committing || retried) throw StoreUnavailable(std::string("lost the database: ") + e.what());
+        }
     }
 }
 
 template <class Use>
 auto PostgresScoreStore::with_reader(Use use) {
+    // A connection kept idle may have been closed by a database restart: a read goes once more
+    // on a new connection before the database counts as unavailable.
+    try {
+        return read_once(use, true);
+    } catch (const StoreUnavailable&) {
+        return read_once(use, false);
+    }
+}
+
+template <class Use>
+auto PostgresScoreStore::read_once(Use use, bool reuse) {
     Connection connection;
     {
         std::unique_lock lock(readers_mutex_);
@@ -118,6 +137,7 @@ auto PostgresScoreStore::with_reader(Use use) {
             store.reader_returned_.notify_one();
         }
     } give_back{*this, connection, reusable};
+    if (!reuse) connection.reset();
     if (!connection) connection = connect();
     try {
         pqxx::nontransaction transaction(*connection);
@@ -125,10 +145,10 @@ auto PostgresScoreStore::with_reader(Use use) {
         reusable = true;
         return result;
     } catch (const pqxx::broken_connection& e) {
-        throw StoreUnavailable(std::string("lost the database connection: ") + e.what());
+        throw StoreUnavailable(std::string("lost the database: ") + e.what());
     } catch (const pqxx::sql_error& e) {
         reusable = connection->is_open() && !is_unavailable(e);
-        if (!reusable) throw StoreUnavailable(std::string("lost the database connection: ") + e.what());
+        if (!reusable) throw StoreUnavailable(std::string("lost the database: ") + e.what());
         throw std::runtime_error(e.what());
     }
 }

@@ -36,6 +36,9 @@ private:
     // Runs `use` on a reader connection; a connection that failed is dropped, not reused.
     template <class Use>
     auto with_reader(Use use);
+    // One try; `reuse` false takes a new connection even when an idle one is there.
+    template <class Use>
+    auto read_once(Use use, bool reuse);
 
     std::string uri_;
     std::string redacted_uri_;

@@ -1,8 +1,8 @@
 #include "postgres_server.h"
 
-#include <netinet/in.h>
+#include "free_port.h"
+
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,18 +15,6 @@ namespace {
 constexpr const char* BINARIES = "/usr/lib/postgresql/15/bin";
 constexpr const char* UNPRIVILEGED_USER = "nobody";
 constexpr const char* SUPERUSER = "nomnik";
-
-int free_port() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
 
 }  // namespace
 
@@ -67,9 +55,11 @@ void PostgresServer::run_as_owner(const std::string& command) const {
     }
 }
 
+// fsync is off: the tests stop the service, never the machine, so durability on disk is not what
+// they check, and it makes each CREATE DATABASE far quicker.
 void PostgresServer::start() {
     const std::string options = "-p " + std::to_string(port_) + " -h 127.0.0.1 -k '" + dir_.path().string() +
-                                "' -c max_connections=200";
+                                "' -c max_connections=200 -c fsync=off";
     run_as_owner(std::string(BINARIES) + "/pg_ctl -w -t 60 -D '" + (dir_ / "data").string() + "' -l '" +
                  (dir_ / "postgres.log").string() + "' -o \"" + options + "\" start");
     running_ = true;

@@ -28,7 +28,8 @@ std::set<std::string> listed_names(int port) {
     const auto result = client.Get(SCORES_PATH);
     std::set<std::string> names;
     if (!result || result->status != 200) return names;
-    for (const json& row : json::parse(result->body)["scores"]) names.insert(row["player"].get<std::string>());
+    const json listed = json::parse(result->body);
+    for (const json& row : listed["scores"]) names.insert(row["player"].get<std::string>());
     return names;
 }
 
@@ -36,7 +37,7 @@ Submitters::Submitters(int port, int clients, int per_client, OnFailure on_failu
     for (int c = 0; c < clients; ++c) {
         threads_.emplace_back([this, port, c, per_client, on_failure] {
             auto client = client_for(port);
-            for (int i = 0; i < per_client; ++i) {
+            for (int i = 0; i < per_client && !finishing_; ++i) {
                 const std::string name = "c" + std::to_string(c) + "-" + std::to_string(i);
                 if (!submit(client, name, c * 100000 + i)) {
                     ++failures_;

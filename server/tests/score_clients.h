@@ -31,6 +31,8 @@ public:
     Submitters(const Submitters&) = delete;
     Submitters& operator=(const Submitters&) = delete;
 
+    // Lets each client finish the submission under way, then end.
+    void finish() { finishing_ = true; }
     void join();
     std::size_t count();
     std::size_t failures() const { return failures_; }
@@ -40,5 +42,6 @@ private:
     std::mutex mutex_;
     std::set<std::string> acknowledged_;
     std::atomic<std::size_t> failures_ = 0;
+    std::atomic<bool> finishing_ = false;
     std::vector<std::thread> threads_;
 };

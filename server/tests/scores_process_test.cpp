@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -81,6 +82,39 @@ TEST(ScoresProcess, RequestUnderWayFinishesAfterSigterm) {
     EXPECT_NE(reply.find(R"({"success":true})"), std::string::npos) << reply;
     EXPECT_EQ(process.wait_exit_code(), 0);
     EXPECT_EQ(stored_names(dir / "scores.db"), std::set<std::string>{"Late"});
+}
+
+// Every request the service has received when SIGTERM comes is answered before it exits, and
+// clients that never finish their request cannot hold it past its grace period.
+TEST(ScoresProcess, SigtermAnswersAReceivedBurstAndIgnoresStalledClients) {
+    constexpr int BURST = 500;
+    constexpr int STALLED = 8;
+    TempDir dir;
+    ScoresProcess process(local_service_arguments((dir / "scores.db").string()));
+    ASSERT_GT(process.port(), 0) << process.output();
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < STALLED; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(process.port()));
+        stalled.back()->send("POST /nomnik/api/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Len");
+    }
+    std::vector<std::unique_ptr<RawConnection>> burst;
+    for (int i = 0; i < BURST; ++i) {
+        const std::string body = R"({"name":"b)" + std::to_string(i) + R"(","score":1})";
+        burst.push_back(std::make_unique<RawConnection>(process.port()));
+        burst.back()->send("POST /nomnik/api/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    }
+    const auto signalled = std::chrono::steady_clock::now();
+    process.send_signal(SIGTERM);
+    std::set<std::string> acknowledged;
+    for (int i = 0; i < BURST; ++i) {
+        const auto reply = burst[static_cast<std::size_t>(i)]->read_until_closed(std::chrono::seconds(10));
+        if (reply && reply->find(R"({"success":true})") != std::string::npos) acknowledged.insert("b" + std::to_string(i));
+    }
+    EXPECT_EQ(process.wait_exit_code(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(12));
+    EXPECT_EQ(acknowledged.size(), static_cast<std::size_t>(BURST));
+    EXPECT_EQ(stored_names(dir / "scores.db"), acknowledged);
 }
 
 TEST(ScoresProcess, ConcurrentSubmissionsLoseNoAcknowledgedRow) {
