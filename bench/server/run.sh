@@ -98,6 +98,15 @@ best() {
        END {printf "%.0f %.2f %d\n", rate, p99, errors}'
 }
 
+# alternate_gets PORT_A NAME_A PORT_B NAME_B: ROUNDS GET runs on each, taking turns, into
+# $WORK/get.NAME_A and $WORK/get.NAME_B.
+alternate_gets() {
+  for _ in $(seq "$ROUNDS"); do
+    measure "$1" GET >>"$WORK/get.$2"
+    measure "$3" GET >>"$WORK/get.$4"
+  done
+}
+
 # ratio A B TARGET: prints "A/B ok|BELOW_TARGET".
 ratio() {
   awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN {r = (b > 0) ? a / b : 0;
@@ -117,10 +126,7 @@ echo "measuring nomnik-scores POST on SQLite" >&2
 read -r post_rate post_p99 post_errors <<<"$(measure "$scores_port" POST | best)"
 
 echo "measuring GET: nomnik-scores on SQLite and the fixed-body floor, $ROUNDS rounds" >&2
-for _ in $(seq "$ROUNDS"); do
-  measure "$scores_port" GET >>"$WORK/get.scores"
-  measure "$fixed_port" GET >>"$WORK/get.fixed"
-done
+alternate_gets "$scores_port" scores "$fixed_port" fixed
 read -r get_rate get_p99 get_errors <<<"$(best <"$WORK/get.scores")"
 read -r floor_rate floor_p99 floor_errors <<<"$(best <"$WORK/get.fixed")"
 
@@ -153,10 +159,7 @@ wait_ok "http://127.0.0.1:$front_port/nomnik/api/health"
 echo "measuring nomnik-scores on PostgreSQL: one instance, then two behind HAProxy" >&2
 read -r pg_post_rate pg_post_p99 pg_post_errors <<<"$(measure "$pg1_port" POST | best)"
 read -r lb_post_rate lb_post_p99 lb_post_errors <<<"$(measure "$front_port" POST | best)"
-for _ in $(seq "$ROUNDS"); do
-  measure "$pg1_port" GET >>"$WORK/get.pg"
-  measure "$front_port" GET >>"$WORK/get.lb"
-done
+alternate_gets "$pg1_port" pg "$front_port" lb
 read -r pg_get_rate pg_get_p99 pg_get_errors <<<"$(best <"$WORK/get.pg")"
 read -r lb_get_rate lb_get_p99 lb_get_errors <<<"$(best <"$WORK/get.lb")"
 
