@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 
+#include "sanitizer_suppressions.h"
 #include "score_http_server.h"
 #include "server_options.h"
 #include "shutdown_signals.h"

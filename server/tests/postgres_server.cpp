@@ -1,6 +1,7 @@
 #include "postgres_server.h"
 
 #include "free_port.h"
+#include "sanitizer_suppressions.h"
 
 #include <pwd.h>
 #include <unistd.h>
