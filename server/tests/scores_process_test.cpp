@@ -44,6 +44,14 @@ TEST(ScoresProcess, BadStartsFailWithoutListening) {
     ScoresProcess bad_db(local_service_arguments((dir / "missing" / "scores.db").string()));
     EXPECT_EQ(bad_db.port(), -1);
     EXPECT_EQ(bad_db.wait_exit_code(), 1);
+    // A port another server holds: make run counts on a quick failure here.
+    TempDir other_dir;
+    ScoresProcess holder(local_service_arguments((other_dir / "scores.db").string()));
+    ASSERT_GT(holder.port(), 0) << holder.output();
+    ScoresProcess second({"--host", "127.0.0.1", "--port", std::to_string(holder.port()), "--db",
+                          (dir / "scores.db").string()});
+    EXPECT_EQ(second.port(), -1);
+    EXPECT_EQ(second.wait_exit_code(), 1);
 }
 
 TEST(ScoresProcess, StopSignalsEndCleanlyWithExitZero) {
