@@ -9,6 +9,7 @@ JOBS       ?= $(shell nproc)
 DEBIAN_PACKAGES := g++ cmake make pkg-config python3 \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libasound2-dev \
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev \
+  postgresql libpqxx-dev haproxy \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-liberation fonts-comic-neue \
   xvfb xdotool x11-utils evilwm imagemagick wrk procps openssl \
@@ -43,7 +44,7 @@ package: deps
 test: configure package
 	@cmake --build $(BUILD) -j $(JOBS) --target nomnik nomnik-scores
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik_tests nomnik_server_tests
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik_tests nomnik_server_tests nomnik_server_postgres_tests
 	cd $(ASAN_BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
 	cd $(BUILD) && ctest -L e2e --output-on-failure
 

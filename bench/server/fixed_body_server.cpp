@@ -1,11 +1,10 @@
-// GET floor: the same httplib set-up as nomnik-scores, answering a constant top-ten body.
+// GET floor: the service's own HTTP layer (same limits, same worker pool) answering a constant
+// top-ten body without a store.
 // usage: nomnik_bench_fixed_body [threads]; prints "listening on 127.0.0.1:PORT", stops on SIGTERM.
-#include <httplib.h>
-
 #include <iostream>
 #include <string>
 
-#include "connection_limits.h"
+#include "http_server.h"
 #include "score_http_server.h"
 #include "shutdown_signals.h"
 #include "submission.h"
@@ -25,15 +24,16 @@ std::string top_ten_body() {
 
 int main(int argc, char** argv) {
     const std::size_t threads = argc > 1 ? std::stoul(argv[1]) : 8;
-    httplib::Server server;
-    apply_connection_limits(server, threads, MAX_BODY_BYTES);
     const std::string body = top_ten_body();
-    server.Get(SCORES_PATH, [&body](const httplib::Request&, httplib::Response& response) {
-        response.set_content(body, "application/json");
-    });
+    HttpHandlers handlers{
+        [](const RequestHead&) { return std::optional<HttpReply>(); },
+        [&body](const HttpRequest&) { return HttpReply{200, body, {}}; },
+        [](int status, const std::string& error) { return HttpReply{status, R"({"success":false,"error":")" + error + "\"}", {}}; },
+    };
+    HttpServer server(handlers, threads, MAX_BODY_BYTES);
     const ShutdownSignals signals([&server] { server.stop(); });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    if (port <= 0) return 1;
-    std::cout << "listening on 127.0.0.1:" << port << std::endl;
-    return server.listen_after_bind() ? 0 : 1;
+    const auto port = server.bind("127.0.0.1", 0);
+    if (!port) return 1;
+    std::cout << "listening on 127.0.0.1:" << *port << std::endl;
+    return server.serve() ? 0 : 1;
 }

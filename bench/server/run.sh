@@ -1,38 +1,55 @@
 #!/usr/bin/env bash
-# Requests per second and p99 latency of nomnik-scores on 127.0.0.1, each against a floor
+# Requests per second and p99 latency of nomnik-scores on 127.0.0.1, each beside a floor
 # measured in the same run:
-#   GET  against a cpp-httplib server with the same limits answering a fixed top-ten body;
-#   POST against bare one-row SQLite transactions with the same durability (WAL, synchronous FULL).
-# The GET runs alternate between the two servers, ROUNDS times, and the best round of each
-# counts, so load from other programs on the machine skews both sides alike.
-# usage: bench/server/run.sh BUILD_DIR     (about 30 s)
+#   GET  on SQLite against the service's own HTTP layer answering a fixed top-ten body;
+#   POST on SQLite against bare one-row SQLite commits with the same durability (WAL, synchronous FULL);
+#   GET and POST on PostgreSQL, one instance, and two instances behind HAProxy (configured by
+#   server/deploy/haproxy.cfg with its addresses replaced); POST against bare one-row PostgreSQL
+#   commits with the same durability (the server's defaults: fsync, synchronous_commit on).
+# The SQLite GET runs alternate with the fixed-body floor, ROUNDS times, and the best round of
+# each counts, so load from other programs on the machine skews both sides alike.
+# PostgreSQL 15 runs from a temporary folder as an unprivileged user; everything started here
+# is stopped at the end.
+# usage: bench/server/run.sh BUILD_DIR     (about 90 s)
 set -euo pipefail
 
 BUILD=${1:?usage: $0 BUILD_DIR}
 HERE=$(cd "$(dirname "$0")" && pwd)
+SOURCE=$(cd "$HERE/../.." && pwd)
 SECONDS_PER_RUN=${NOMNIK_BENCH_SECONDS:-3}
 ROUNDS=3
 CONNECTIONS=8
 WRK_THREADS=2
 SERVER_THREADS=8
-TARGET=0.5
+PG_BIN=/usr/lib/postgresql/15/bin
 
 SCORES=$BUILD/nomnik-scores
 FIXED=$BUILD/bench/server/nomnik_bench_fixed_body
 INSERTS=$BUILD/bench/server/nomnik_bench_sqlite_inserts
-for program in "$SCORES" "$FIXED" "$INSERTS"; do
+PG_INSERTS=$BUILD/bench/server/nomnik_bench_postgres_inserts
+for program in "$SCORES" "$FIXED" "$INSERTS" "$PG_INSERTS"; do
   [[ -x $program ]] || { echo "missing $program (build with -DNOMNIK_BENCH=ON)" >&2; exit 1; }
 done
-command -v wrk >/dev/null || { echo "wrk is not installed" >&2; exit 1; }
+for tool in wrk haproxy "$PG_BIN/initdb"; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (make deps)" >&2; exit 1; }
+done
 
 WORK=$(mktemp -d)
+# PostgreSQL's folder inside belongs to another user, who must reach it.
+chmod 711 "$WORK"
 PIDS=()
+PG_DATA=""
+# PostgreSQL refuses to run as root.
+as_pg() { if [[ $(id -u) == 0 ]]; then runuser -u nobody -- "$@"; else "$@"; fi; }
 cleanup() {
   for pid in "${PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  [[ -n $PG_DATA ]] && as_pg "$PG_BIN/pg_ctl" -w -m fast -D "$PG_DATA" stop >/dev/null 2>&1 || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # start_server NAME COMMAND...: runs a server that prints "listening on 127.0.0.1:PORT" and
 # sets PORT to that port. Not to be called in a subshell: cleanup must see the pid.
@@ -47,6 +64,16 @@ start_server() {
     sleep 0.05
   done
   echo "$name did not start" >&2
+  exit 1
+}
+
+# wait_ok URL: until a GET of URL answers 200 (bounded).
+wait_ok() {
+  for _ in $(seq 100); do
+    python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=1)' "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "$1 never answered 200" >&2
   exit 1
 }
 
@@ -71,11 +98,22 @@ best() {
        END {printf "%.0f %.2f %d\n", rate, p99, errors}'
 }
 
+# alternate_gets PORT_A NAME_A PORT_B NAME_B: ROUNDS GET runs on each, taking turns, into
+# $WORK/get.NAME_A and $WORK/get.NAME_B.
+alternate_gets() {
+  for _ in $(seq "$ROUNDS"); do
+    measure "$1" GET >>"$WORK/get.$2"
+    measure "$3" GET >>"$WORK/get.$4"
+  done
+}
+
+# ratio A B TARGET: prints "A/B ok|BELOW_TARGET".
 ratio() {
-  awk -v a="$1" -v b="$2" -v t="$TARGET" 'BEGIN {r = (b > 0) ? a / b : 0;
+  awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN {r = (b > 0) ? a / b : 0;
       printf "%.2f %s\n", r, (r >= t) ? "ok" : "BELOW_TARGET"}'
 }
 
+# ---- SQLite
 echo "measuring the SQLite insert floor" >&2
 insert_rate=$("$INSERTS" "$WORK/floor.db" | awk '{printf "%.0f", $2}')
 
@@ -84,27 +122,67 @@ scores_port=$PORT
 start_server fixed "$FIXED" "$SERVER_THREADS"
 fixed_port=$PORT
 
-echo "measuring nomnik-scores POST" >&2
+echo "measuring nomnik-scores POST on SQLite" >&2
 read -r post_rate post_p99 post_errors <<<"$(measure "$scores_port" POST | best)"
 
-echo "measuring GET: nomnik-scores and the fixed-body floor, $ROUNDS rounds" >&2
-for _ in $(seq "$ROUNDS"); do
-  measure "$scores_port" GET >>"$WORK/get.scores"
-  measure "$fixed_port" GET >>"$WORK/get.fixed"
-done
+echo "measuring GET: nomnik-scores on SQLite and the fixed-body floor, $ROUNDS rounds" >&2
+alternate_gets "$scores_port" scores "$fixed_port" fixed
 read -r get_rate get_p99 get_errors <<<"$(best <"$WORK/get.scores")"
 read -r floor_rate floor_p99 floor_errors <<<"$(best <"$WORK/get.fixed")"
 
-read -r get_ratio get_verdict <<<"$(ratio "$get_rate" "$floor_rate")"
-read -r post_ratio post_verdict <<<"$(ratio "$post_rate" "$insert_rate")"
+# ---- PostgreSQL
+echo "starting PostgreSQL 15" >&2
+mkdir "$WORK/pg"
+[[ $(id -u) == 0 ]] && chown nobody "$WORK/pg"
+as_pg "$PG_BIN/initdb" --auth=trust --encoding=UTF8 --locale=C --username=nomnik -D "$WORK/pg/data" >/dev/null
+PG_DATA=$WORK/pg/data
+pg_port=$(free_port)
+as_pg "$PG_BIN/pg_ctl" -w -D "$PG_DATA" -l "$WORK/pg/log" \
+  -o "-p $pg_port -h 127.0.0.1 -k $WORK/pg -c max_connections=200" start >/dev/null
+for db in floor scores; do "$PG_BIN/createdb" -h 127.0.0.1 -p "$pg_port" -U nomnik "$db"; done
+pg_uri() { echo "postgresql://nomnik@127.0.0.1:$pg_port/$1"; }
 
-printf '\nnomnik-scores on 127.0.0.1: wrk %d threads, %d connections, %d s runs; %d server threads\n' \
+echo "measuring the PostgreSQL insert floor" >&2
+pg_insert_rate=$("$PG_INSERTS" "$(pg_uri floor)" | awk '{printf "%.0f", $2}')
+
+start_server pg1 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS"
+pg1_port=$PORT
+start_server pg2 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS"
+pg2_port=$PORT
+front_port=$(free_port)
+sed -e "s/bind \*:80/bind 127.0.0.1:$front_port/" -e "s/10\.0\.0\.11:8080/127.0.0.1:$pg1_port/" \
+  -e "s/10\.0\.0\.12:8080/127.0.0.1:$pg2_port/" "$SOURCE/server/deploy/haproxy.cfg" >"$WORK/haproxy.cfg"
+haproxy -db -f "$WORK/haproxy.cfg" >"$WORK/haproxy.log" 2>&1 &
+PIDS+=($!)
+wait_ok "http://127.0.0.1:$front_port/nomnik/api/health"
+
+echo "measuring nomnik-scores on PostgreSQL: one instance, then two behind HAProxy" >&2
+read -r pg_post_rate pg_post_p99 pg_post_errors <<<"$(measure "$pg1_port" POST | best)"
+read -r lb_post_rate lb_post_p99 lb_post_errors <<<"$(measure "$front_port" POST | best)"
+alternate_gets "$pg1_port" pg "$front_port" lb
+read -r pg_get_rate pg_get_p99 pg_get_errors <<<"$(best <"$WORK/get.pg")"
+read -r lb_get_rate lb_get_p99 lb_get_errors <<<"$(best <"$WORK/get.lb")"
+
+read -r get_ratio get_verdict <<<"$(ratio "$get_rate" "$floor_rate" 0.5)"
+read -r post_ratio post_verdict <<<"$(ratio "$post_rate" "$insert_rate" 0.5)"
+read -r pg_post_ratio pg_post_verdict <<<"$(ratio "$pg_post_rate" "$pg_insert_rate" 0.5)"
+read -r lb_get_ratio lb_get_verdict <<<"$(ratio "$lb_get_rate" "$pg_get_rate" 1.5)"
+
+printf '\nnomnik-scores on 127.0.0.1: wrk %d threads, %d connections, %d s runs; %d server threads per instance\n' \
   "$WRK_THREADS" "$CONNECTIONS" "$SECONDS_PER_RUN" "$SERVER_THREADS"
-row() { printf '%-38s %12s %10s %8s\n' "$@"; }
+row() { printf '%-46s %12s %10s %8s\n' "$@"; }
 row "measure" "requests/s" "p99 ms" "errors"
-row "GET  nomnik-scores" "$get_rate" "$get_p99" "$get_errors"
-row "GET  floor: fixed-body cpp-httplib" "$floor_rate" "$floor_p99" "$floor_errors"
-row "POST nomnik-scores" "$post_rate" "$post_p99" "$post_errors"
+row "GET  SQLite" "$get_rate" "$get_p99" "$get_errors"
+row "GET  floor: fixed body, same HTTP layer" "$floor_rate" "$floor_p99" "$floor_errors"
+row "POST SQLite" "$post_rate" "$post_p99" "$post_errors"
 row "POST floor: SQLite one-row commits" "$insert_rate" "-" "-"
-printf '%-38s %12s   target >= %s  %s\n' "GET  ratio to its floor" "$get_ratio" "$TARGET" "$get_verdict"
-printf '%-38s %12s   target >= %s  %s\n' "POST ratio to its floor" "$post_ratio" "$TARGET" "$post_verdict"
+row "GET  PostgreSQL, one instance" "$pg_get_rate" "$pg_get_p99" "$pg_get_errors"
+row "GET  PostgreSQL, two instances + HAProxy" "$lb_get_rate" "$lb_get_p99" "$lb_get_errors"
+row "POST PostgreSQL, one instance" "$pg_post_rate" "$pg_post_p99" "$pg_post_errors"
+row "POST PostgreSQL, two instances + HAProxy" "$lb_post_rate" "$lb_post_p99" "$lb_post_errors"
+row "POST floor: PostgreSQL one-row commits" "$pg_insert_rate" "-" "-"
+target() { printf '%-46s %12s   target >= %s  %s\n' "$@"; }
+target "GET  SQLite / its floor" "$get_ratio" 0.5 "$get_verdict"
+target "POST SQLite / its floor" "$post_ratio" 0.5 "$post_verdict"
+target "POST PostgreSQL / its floor" "$pg_post_ratio" 0.5 "$pg_post_verdict"
+target "GET  two instances / one instance" "$lb_get_ratio" 1.5 "$lb_get_verdict"

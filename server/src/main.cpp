@@ -1,12 +1,16 @@
-// nomnik-scores: Nomnik's shared high-score table over HTTP, kept in a SQLite file.
+// nomnik-scores: Nomnik's shared high-score table over HTTP, kept in a SQLite file or a
+// PostgreSQL database.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <exception>
 #include <iostream>
 
+#include "sanitizer_suppressions.h"
 #include "score_http_server.h"
 #include "server_options.h"
 #include "shutdown_signals.h"
-#include "sqlite_score_store.h"
+#include "store_factory.h"
 
 namespace {
 
@@ -16,8 +20,8 @@ std::string address(const std::string& host, int port) {
 }
 
 int run(const ServerOptions& options) {
-    SqliteScoreStore store(options.db);
-    ScoreHttpServer server(store, options.limit, options.threads);
+    const auto store = open_store(options.db, options.threads);
+    ScoreHttpServer server(*store, options.limit, options.threads);
     const ShutdownSignals signals([&server] { server.stop(); });
     const auto port = server.bind(options.host, options.port);
     if (!port) {
@@ -49,6 +53,12 @@ int main(int argc, char** argv) {
     }
     // A client that hangs up mid-reply must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // Every connection is a descriptor: take all the system allows this process.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     try {
         return run(*options);
     } catch (const std::exception& e) {

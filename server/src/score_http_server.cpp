@@ -1,118 +1,83 @@
 #include "score_http_server.h"
 
-#include <chrono>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
-#include "connection_limits.h"
 #include "submission.h"
 
 namespace {
 
 using nlohmann::json;
-using HandlerResponse = httplib::Server::HandlerResponse;
-
-constexpr const char* JSON_TYPE = "application/json";
 
 // Names are checked UTF-8 on the way in; replace anything else rather than fail the reply.
 std::string to_text(const json& body) { return body.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-void reply(httplib::Response& response, int status, const json& body) {
-    response.status = status;
-    response.set_content(to_text(body), JSON_TYPE);
+HttpReply reply(int status, const json& body) { return {status, to_text(body), {}}; }
+
+HttpReply refusal(int status, const std::string& error) {
+    return reply(status, {{"success", false}, {"error", error}});
 }
 
-void refuse(httplib::Response& response, int status, const std::string& error) {
-    reply(response, status, {{"success", false}, {"error", error}});
-}
-
-std::string describe_status(int status) {
-    switch (status) {
-        case 400: return "malformed request";
-        case 404: return "not found";
-        case 405: return "method not allowed";
-        case 413: return "body is larger than " + std::to_string(MAX_BODY_BYTES) + " bytes";
-        case 414: return "request line too long";
-        default: return "request failed";
-    }
-}
-
-// Turns httplib's own failures (bad request line, body too large, ...) into JSON replies.
-HandlerResponse answer_error(const httplib::Request&, httplib::Response& response) {
-    if (!response.body.empty()) return HandlerResponse::Unhandled;  // a reply of ours
-    const std::string error = describe_status(response.status);
-    // A body over the limit is a bad submission like any other.
-    refuse(response, response.status == 413 ? 400 : response.status, error);
-    return HandlerResponse::Handled;
-}
-
-void answer_exception(const httplib::Request&, httplib::Response& response, std::exception_ptr thrown) {
-    try {
-        std::rethrow_exception(thrown);
-    } catch (const std::exception& e) {
-        std::cerr << "request failed: " << e.what() << '\n';
-    } catch (...) {
-        std::cerr << "request failed\n";
-    }
-    refuse(response, 500, "internal error");
+// What each path allows; anything else on it is 405.
+const char* allowed_methods(const std::string& path) {
+    if (path == SCORES_PATH) return "GET, HEAD, POST";
+    if (path == HEALTH_PATH) return "GET, HEAD";
+    return nullptr;
 }
 
 // Unknown paths and methods are refused before any body is read.
-HandlerResponse route_check(const httplib::Request& request, httplib::Response& response) {
-    if (request.path != SCORES_PATH) {
-        refuse(response, 404, describe_status(404));
-        return HandlerResponse::Handled;
+std::optional<HttpReply> screen(const RequestHead& head) {
+    const char* allowed = allowed_methods(head.path);
+    if (allowed == nullptr) return refusal(404, "not found");
+    if (std::string_view(allowed).find(head.method) == std::string_view::npos) {
+        HttpReply refused = refusal(405, "method not allowed");
+        refused.headers.emplace_back("Allow", allowed);
+        return refused;
     }
-    if (request.method != "GET" && request.method != "HEAD" && request.method != "POST") {
-        response.set_header("Allow", "GET, HEAD, POST");
-        refuse(response, 405, describe_status(405));
-        return HandlerResponse::Handled;
+    return std::nullopt;
+}
+
+// A store failure as the client sees it: 503 when the store may come back, 500 otherwise;
+// never a success.
+template <class Call>
+HttpReply with_store(const char* what, Call call) {
+    try {
+        return call();
+    } catch (const StoreUnavailable& e) {
+        std::cerr << what << ": " << e.what() << '\n';
+        return refusal(503, "the score store is unavailable");
+    } catch (const std::exception& e) {
+        std::cerr << what << ": " << e.what() << '\n';
+        return refusal(500, "the score store failed");
     }
-    return HandlerResponse::Unhandled;
 }
 
 }  // namespace
 
-ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads)
-    : store_(store), limit_(limit) {
-    apply_connection_limits(server_, threads, MAX_BODY_BYTES);
-    server_.set_pre_routing_handler(route_check);
-    server_.set_error_handler(httplib::Server::HandlerWithResponse(answer_error));
-    server_.set_exception_handler(answer_exception);
-    server_.Get(SCORES_PATH, [this](const httplib::Request&, httplib::Response& response) {
-        answer_scores(response);
-    });
-    server_.Post(SCORES_PATH, [this](const httplib::Request& request, httplib::Response& response) {
-        answer_submission(request, response);
-    });
+ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines)
+    : store_(store),
+      limit_(limit),
+      server_({screen, [this](const HttpRequest& request) { return answer(request); }, refusal}, threads,
+              MAX_BODY_BYTES, deadlines) {}
+
+HttpReply ScoreHttpServer::answer(const HttpRequest& request) {
+    if (request.path == HEALTH_PATH) return answer_health();
+    if (request.method == "POST") return answer_submission(request.body);
+    return answer_scores();
 }
 
-std::optional<int> ScoreHttpServer::bind(const std::string& host, int port) {
-    if (port == 0) {
-        const int bound = server_.bind_to_any_port(host);
-        return bound > 0 ? std::optional(bound) : std::nullopt;
+HttpReply ScoreHttpServer::answer_scores() {
+    return with_store("cannot read the scores", [this] { return HttpReply{200, scores_body(store_.best(limit_)), {}}; });
+}
+
+HttpReply ScoreHttpServer::answer_health() {
+    try {
+        store_.check();
+        return reply(200, {{"ok", true}});
+    } catch (const std::exception& e) {
+        std::cerr << "health check: " << e.what() << '\n';
+        return reply(503, {{"ok", false}, {"error", "the score store is unavailable"}});
     }
-    return server_.bind_to_port(host, port) ? std::optional(port) : std::nullopt;
-}
-
-bool ScoreHttpServer::serve() {
-    serving_ = true;
-    const bool served = stop_requested_ || server_.listen_after_bind();
-    serving_ = false;
-    return served;
-}
-
-void ScoreHttpServer::stop() {
-    stop_requested_ = true;
-    // serve() may be just starting its listener, which only a running server can stop.
-    while (serving_ && !server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (serving_ && !stopped_.exchange(true)) server_.stop();
-}
-
-void ScoreHttpServer::answer_scores(httplib::Response& response) {
-    response.status = 200;
-    response.set_content(scores_body(store_.best(limit_)), JSON_TYPE);
 }
 
 std::string ScoreHttpServer::scores_body(const std::vector<ScoreRow>& rows) {
@@ -133,18 +98,11 @@ std::string ScoreHttpServer::scores_body(const std::vector<ScoreRow>& rows) {
     return last_scores_body_;
 }
 
-void ScoreHttpServer::answer_submission(const httplib::Request& request, httplib::Response& response) {
-    const SubmissionParse parse = parse_submission(request.body);
-    if (!parse.submission) {
-        refuse(response, 400, parse.error);
-        return;
-    }
-    try {
+HttpReply ScoreHttpServer::answer_submission(const std::string& body) {
+    const SubmissionParse parse = parse_submission(body);
+    if (!parse.submission) return refusal(400, parse.error);
+    return with_store("cannot store a submission", [this, &parse] {
         store_.add(parse.submission->name, parse.submission->score);
-    } catch (const std::exception& e) {
-        std::cerr << "cannot store a submission: " << e.what() << '\n';
-        refuse(response, 500, "cannot store the score");
-        return;
-    }
-    reply(response, 200, {{"success", true}});
+        return reply(200, {{"success", true}});
+    });
 }

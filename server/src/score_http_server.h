@@ -1,38 +1,39 @@
 #pragma once
 
-#include <httplib.h>
-
-#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "http_server.h"
 #include "score_store.h"
 
 constexpr const char* SCORES_PATH = "/nomnik/api/scores";
+constexpr const char* HEALTH_PATH = "/nomnik/api/health";
 
-// The service's HTTP side: GET and POST of SCORES_PATH, every reply a JSON object.
-// It owns no data; the store does.
+// The service's HTTP side: GET and POST of SCORES_PATH and GET of HEALTH_PATH, every reply a
+// JSON object. It owns no data; the store does.
 class ScoreHttpServer {
 public:
-    // `limit` rows answer a GET; `threads` workers answer requests, more connections wait.
-    ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads);
+    // `limit` rows answer a GET; `threads` workers call the store, more requests wait their turn.
+    ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines = {});
     ScoreHttpServer(const ScoreHttpServer&) = delete;
     ScoreHttpServer& operator=(const ScoreHttpServer&) = delete;
 
     // Binds the listening socket; port 0 takes a free one. Returns the bound port.
-    std::optional<int> bind(const std::string& host, int port);
+    std::optional<int> bind(const std::string& host, int port) { return server_.bind(host, port); }
     // Answers requests until stop(). False when the listener failed.
-    bool serve();
-    // From any thread, before or during serve(): stops accepting, lets requests under way
-    // finish and makes serve() return.
-    void stop();
+    bool serve() { return server_.serve(); }
+    // From any thread, before or during serve(): stops accepting, answers the requests under
+    // way and makes serve() return.
+    void stop() { server_.stop(); }
 
 private:
-    void answer_scores(httplib::Response& response);
-    void answer_submission(const httplib::Request& request, httplib::Response& response);
+    HttpReply answer(const HttpRequest& request);
+    HttpReply answer_scores();
+    HttpReply answer_submission(const std::string& body);
+    HttpReply answer_health();
 
     // The body for these rows, made once: building JSON costs more than the rest of a GET.
     std::string scores_body(const std::vector<ScoreRow>& rows);
@@ -42,8 +43,5 @@ private:
     std::mutex last_scores_mutex_;
     std::vector<ScoreRow> last_scores_;
     std::string last_scores_body_;
-    httplib::Server server_;
-    std::atomic<bool> serving_ = false;
-    std::atomic<bool> stop_requested_ = false;
-    std::atomic<bool> stopped_ = false;
+    HttpServer server_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@ struct ScoreRow {
     bool operator==(const ScoreRow&) const = default;
 };
 
+// The store cannot be reached now (its database is down or the connection was lost); the same
+// request may succeed later. Other failures are std::runtime_error.
+class StoreUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Where submissions live. The HTTP layer sees only this, so another database (one shared by
 // several service instances) can take SQLite's place without touching it.
 // Implementations must be safe to call from several worker threads at once.
@@ -19,9 +27,12 @@ class ScoreStore {
 public:
     virtual ~ScoreStore() = default;
 
-    // Returns only once the row is durable; throws std::runtime_error when it could not be stored.
+    // Returns only once the row is durable; throws when it could not be stored.
     virtual void add(const std::string& player, std::int64_t score) = 0;
 
     // The best `limit` rows, highest score first, equal scores in the order they arrived.
     virtual std::vector<ScoreRow> best(std::size_t limit) = 0;
+
+    // Returns when the store answers; throws like the others when it does not.
+    virtual void check() = 0;
 };

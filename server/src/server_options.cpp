@@ -89,8 +89,10 @@ std::string ServerOptions::usage() {
            "\n"
            "  --host ADDRESS  address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
            "  --port PORT     TCP port, 0 for any free one (default 8080)\n"
-           "  --db FILE       SQLite database, created on first start (default nomnik-scores.db)\n"
+           "  --db FILE|URI   SQLite database file, created on first start (default nomnik-scores.db),\n"
+           "                  or a PostgreSQL URI: postgresql://USER@HOST:PORT/DBNAME (a password is\n"
+           "                  best kept out of the command line: PGPASSWORD or PGPASSFILE)\n"
            "  --limit N       rows a GET returns, 1 to 1000 (default 10)\n"
-           "  --threads N     worker threads answering requests, 1 to 256 (default 8)\n"
+           "  --threads N     worker threads calling the store, 1 to 256 (default 8)\n"
            "  --help          show this text\n";
 }

@@ -44,53 +44,29 @@ SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file)
       select_best_(reader_.prepare(SELECT_BEST)),
       data_version_(reader_.prepare("PRAGMA data_version")) {}
 
-void SqliteScoreStore::add(const std::string& player, std::int64_t score) {
-    Pending mine{player, score, false, ""};
-    std::unique_lock lock(write_mutex_);
-    queued_.push_back(&mine);
-    // Whoever finds no commit under way commits everything queued so far; the rest wait.
-    while (!mine.done) {
-        if (writing_) {
-            written_.wait(lock);
-            continue;
-        }
-        writing_ = true;
-        std::vector<Pending*> batch;
-        batch.swap(queued_);
-        lock.unlock();
-        const std::string error = write(batch);
-        lock.lock();
-        for (Pending* pending : batch) {
-            pending->error = error;
-            pending->done = true;
-        }
-        writing_ = false;
-        written_.notify_all();
-    }
-    if (!mine.error.empty()) throw std::runtime_error(mine.error);
-}
+void SqliteScoreStore::add(const std::string& player, std::int64_t score) { group_commit_.add(player, score); }
 
-std::string SqliteScoreStore::write(const std::vector<Pending*>& batch) {
+void SqliteScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
+    writer_.run(begin_.get());
     try {
-        writer_.run(begin_.get());
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    try {
-        for (const Pending* pending : batch) {
-            sqlite3_bind_text(insert_.get(), 1, pending->player.data(), static_cast<int>(pending->player.size()),
+        for (const GroupCommit::Row& row : batch) {
+            sqlite3_bind_text(insert_.get(), 1, row.player->data(), static_cast<int>(row.player->size()),
                               SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insert_.get(), 2, pending->score);
+            sqlite3_bind_int64(insert_.get(), 2, row.score);
             writer_.run(insert_.get());
         }
         writer_.run(commit_.get());
-        return "";
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         // Nothing of a failed batch may stay behind: none of it is acknowledged.
         sqlite3_step(rollback_.get());
         sqlite3_reset(rollback_.get());
-        return e.what();
+        throw;
     }
+}
+
+void SqliteScoreStore::check() {
+    const std::lock_guard lock(read_mutex_);
+    data_version();
 }
 
 std::vector<ScoreRow> SqliteScoreStore::best(std::size_t limit) {

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <vector>
 
+#include "group_commit.h"
 #include "score_store.h"
 #include "sqlite_connection.h"
 
 // Submissions in one SQLite file: WAL journal, synchronous FULL, so a row is on disk before
 // add() returns. The file and its table are created on first open.
-// Writes go through one connection with group commit: submissions that arrive while a commit
-// is being synced are committed together in the next transaction, one sync for all of them.
+// Writes go through one connection with group commit (group_commit.h).
 // Reads use a second connection and see only committed rows; the last answer is kept until
 // the file changes (by this store or any other connection), so repeated reads skip the query.
 class SqliteScoreStore : public ScoreStore {
@@ -21,29 +20,17 @@ public:
 
     void add(const std::string& player, std::int64_t score) override;
     std::vector<ScoreRow> best(std::size_t limit) override;
+    void check() override;
 
 private:
-    // A submission waiting for its commit; lives on the submitting thread's stack.
-    struct Pending {
-        const std::string& player;
-        std::int64_t score;
-        bool done = false;
-        std::string error;
-    };
-
-    // Commits the batch in one transaction; returns the error, empty on success.
-    std::string write(const std::vector<Pending*>& batch);
+    void write(const std::vector<GroupCommit::Row>& batch);
 
     SqliteConnection writer_;
     SqliteConnection::Statement begin_;
     SqliteConnection::Statement insert_;
     SqliteConnection::Statement commit_;
     SqliteConnection::Statement rollback_;
-
-    std::mutex write_mutex_;
-    std::condition_variable written_;
-    std::vector<Pending*> queued_;
-    bool writing_ = false;
+    GroupCommit group_commit_{[this](const std::vector<GroupCommit::Row>& batch) { write(batch); }};
 
     std::int64_t data_version();
     std::vector<ScoreRow> select_best(std::size_t limit);

@@ -64,3 +64,20 @@ std::string RawConnection::read_reply(std::chrono::milliseconds limit) {
     }
     return received;
 }
+
+std::optional<std::string> RawConnection::read_until_closed(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string received;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd waiting{socket_, POLLIN, 0};
+        if (::poll(&waiting, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+        const auto got = ::recv(socket_, buffer, sizeof buffer, 0);
+        if (got <= 0) return received;
+        received.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+void RawConnection::finish_sending() { ::shutdown(socket_, SHUT_WR); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 // A bare TCP connection to 127.0.0.1, for requests no HTTP client would send: half-sent
@@ -17,6 +18,10 @@ public:
     // One reply: its head and a body of Content-Length bytes, or whatever came before the
     // server closed the connection or `limit` passed.
     std::string read_reply(std::chrono::milliseconds limit);
+    // Everything until the server closes the connection; nullopt when it is still open after `limit`.
+    std::optional<std::string> read_until_closed(std::chrono::milliseconds limit);
+    // Half-closes: the server sees the end of the request stream, the reply can still come.
+    void finish_sending();
 
 private:
     int socket_ = -1;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "raw_connection.h"
+#include "server_in_thread.h"
 #include "sqlite_score_store.h"
 #include "submission.h"
 #include "submission_cases.h"
@@ -15,32 +16,6 @@
 using nlohmann::json;
 
 namespace {
-
-// The HTTP layer on an ephemeral port of 127.0.0.1, over a real store in a temporary folder.
-class ServerInThread {
-public:
-    ServerInThread(ScoreStore& store, std::size_t limit, std::size_t threads)
-        : server_(store, limit, threads), port_(server_.bind("127.0.0.1", 0).value_or(-1)) {
-        thread_ = std::thread([this] { server_.serve(); });
-    }
-    ~ServerInThread() {
-        server_.stop();
-        thread_.join();
-    }
-
-    int port() const { return port_; }
-    httplib::Client client() const {
-        httplib::Client client("127.0.0.1", port_);
-        client.set_connection_timeout(5);
-        client.set_read_timeout(10);
-        return client;
-    }
-
-private:
-    ScoreHttpServer server_;
-    int port_;
-    std::thread thread_;
-};
 
 class ScoreHttpServerTest : public testing::Test {
 protected:
@@ -193,6 +168,7 @@ TEST(ScoreHttpServerStorageFailure, IsReported500NeverSuccess) {
     public:
         void add(const std::string&, std::int64_t) override { throw std::runtime_error("disk full"); }
         std::vector<ScoreRow> best(std::size_t) override { throw std::runtime_error("disk gone"); }
+        void check() override { throw std::runtime_error("disk gone"); }
     };
     BrokenStore store;
     ServerInThread server(store, 10, 1);
@@ -204,4 +180,40 @@ TEST(ScoreHttpServerStorageFailure, IsReported500NeverSuccess) {
         EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
         EXPECT_EQ(json::parse(result->body).value("success", true), false) << result->body;
     }
+}
+
+// A store whose database is gone: 503 for every request and for the health check, never success.
+TEST(ScoreHttpServerStorageFailure, UnavailableStoreIs503AndUnhealthy) {
+    class GoneStore : public ScoreStore {
+    public:
+        void add(const std::string&, std::int64_t) override { throw StoreUnavailable("connection refused"); }
+        std::vector<ScoreRow> best(std::size_t) override { throw StoreUnavailable("connection refused"); }
+        void check() override { throw StoreUnavailable("connection refused"); }
+    };
+    GoneStore store;
+    ServerInThread server(store, 10, 1);
+    auto client = server.client();
+    for (const auto& result : {client.Post(SCORES_PATH, R"({"name":"Ann","score":1})", "application/json"),
+                               client.Get(SCORES_PATH), client.Get(HEALTH_PATH)}) {
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 503);
+        EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
+        const json body = json::parse(result->body);
+        EXPECT_EQ(body.value("success", body.value("ok", true)), false) << result->body;
+    }
+}
+
+TEST_F(ScoreHttpServerTest, HealthIsOkWhileTheStoreAnswers) {
+    auto client = server_.client();
+    const auto health = client.Get(HEALTH_PATH);
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(json::parse(health->body), json::parse(R"({"ok": true})"));
+    const auto head = client.Head(HEALTH_PATH);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_TRUE(head->body.empty());
+    const auto post = client.Post(HEALTH_PATH, "{}", "application/json");
+    expect_refusal(post, 405, "POST health");
+    EXPECT_EQ(post->get_header_value("Allow"), "GET, HEAD");
 }

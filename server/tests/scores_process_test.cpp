@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
 #include "raw_connection.h"
+#include "score_clients.h"
 #include "score_http_server.h"
 #include "scores_process.h"
 #include "sqlite_score_store.h"
@@ -18,60 +20,6 @@
 using nlohmann::json;
 
 namespace {
-
-httplib::Client client_of(const ScoresProcess& process) {
-    httplib::Client client("127.0.0.1", process.port());
-    client.set_connection_timeout(2);
-    client.set_read_timeout(10);
-    client.set_write_timeout(10);
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
-    return client;
-}
-
-bool submit(httplib::Client& client, const std::string& name, std::int64_t score) {
-    const json body{{"name", name}, {"score", score}};
-    const auto result = client.Post(SCORES_PATH, body.dump(), "application/json");
-    return result && result->status == 200 && result->body == R"({"success":true})";
-}
-
-// Several clients submitting unique names at once; remembers every name the service acknowledged.
-class Submitters {
-public:
-    Submitters(const ScoresProcess& process, int clients, int per_client) {
-        for (int c = 0; c < clients; ++c) {
-            threads_.emplace_back([this, &process, c, per_client] {
-                auto client = client_of(process);
-                for (int i = 0; i < per_client; ++i) {
-                    const std::string name = "c" + std::to_string(c) + "-" + std::to_string(i);
-                    if (!submit(client, name, c * 100000 + i)) return;  // the service is gone
-                    const std::lock_guard lock(mutex_);
-                    acknowledged_.insert(name);
-                }
-            });
-        }
-    }
-    ~Submitters() { join(); }
-
-    void join() {
-        for (auto& thread : threads_) {
-            if (thread.joinable()) thread.join();
-        }
-    }
-    std::size_t count() {
-        const std::lock_guard lock(mutex_);
-        return acknowledged_.size();
-    }
-    std::set<std::string> acknowledged() {
-        const std::lock_guard lock(mutex_);
-        return acknowledged_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::set<std::string> acknowledged_;
-    std::vector<std::thread> threads_;
-};
 
 std::set<std::string> stored_names(const std::filesystem::path& db) {
     std::set<std::string> names;
@@ -96,6 +44,14 @@ TEST(ScoresProcess, BadStartsFailWithoutListening) {
     ScoresProcess bad_db(local_service_arguments((dir / "missing" / "scores.db").string()));
     EXPECT_EQ(bad_db.port(), -1);
     EXPECT_EQ(bad_db.wait_exit_code(), 1);
+    // A port another server holds: make run counts on a quick failure here.
+    TempDir other_dir;
+    ScoresProcess holder(local_service_arguments((other_dir / "scores.db").string()));
+    ASSERT_GT(holder.port(), 0) << holder.output();
+    ScoresProcess second({"--host", "127.0.0.1", "--port", std::to_string(holder.port()), "--db",
+                          (dir / "scores.db").string()});
+    EXPECT_EQ(second.port(), -1);
+    EXPECT_EQ(second.wait_exit_code(), 1);
 }
 
 TEST(ScoresProcess, StopSignalsEndCleanlyWithExitZero) {
@@ -103,7 +59,7 @@ TEST(ScoresProcess, StopSignalsEndCleanlyWithExitZero) {
         TempDir dir;
         ScoresProcess process(local_service_arguments((dir / "scores.db").string()));
         ASSERT_GT(process.port(), 0) << process.output();
-        auto client = client_of(process);
+        auto client = client_for(process.port());
         ASSERT_TRUE(submit(client, "Ann", 70));
         process.send_signal(signal);
         EXPECT_EQ(process.wait_exit_code(), 0) << signal;
@@ -136,17 +92,50 @@ TEST(ScoresProcess, RequestUnderWayFinishesAfterSigterm) {
     EXPECT_EQ(stored_names(dir / "scores.db"), std::set<std::string>{"Late"});
 }
 
+// Every request the service has received when SIGTERM comes is answered before it exits, and
+// clients that never finish their request cannot hold it past its grace period.
+TEST(ScoresProcess, SigtermAnswersAReceivedBurstAndIgnoresStalledClients) {
+    constexpr int BURST = 500;
+    constexpr int STALLED = 8;
+    TempDir dir;
+    ScoresProcess process(local_service_arguments((dir / "scores.db").string()));
+    ASSERT_GT(process.port(), 0) << process.output();
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < STALLED; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(process.port()));
+        stalled.back()->send("POST /nomnik/api/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Len");
+    }
+    std::vector<std::unique_ptr<RawConnection>> burst;
+    for (int i = 0; i < BURST; ++i) {
+        const std::string body = R"({"name":"b)" + std::to_string(i) + R"(","score":1})";
+        burst.push_back(std::make_unique<RawConnection>(process.port()));
+        burst.back()->send("POST /nomnik/api/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    }
+    const auto signalled = std::chrono::steady_clock::now();
+    process.send_signal(SIGTERM);
+    std::set<std::string> acknowledged;
+    for (int i = 0; i < BURST; ++i) {
+        const auto reply = burst[static_cast<std::size_t>(i)]->read_until_closed(std::chrono::seconds(10));
+        if (reply && reply->find(R"({"success":true})") != std::string::npos) acknowledged.insert("b" + std::to_string(i));
+    }
+    EXPECT_EQ(process.wait_exit_code(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(12));
+    EXPECT_EQ(acknowledged.size(), static_cast<std::size_t>(BURST));
+    EXPECT_EQ(stored_names(dir / "scores.db"), acknowledged);
+}
+
 TEST(ScoresProcess, ConcurrentSubmissionsLoseNoAcknowledgedRow) {
     constexpr int CLIENTS = 4;
     constexpr int PER_CLIENT = 500;
     TempDir dir;
     ScoresProcess process(local_service_arguments((dir / "scores.db").string()));
     ASSERT_GT(process.port(), 0) << process.output();
-    Submitters submitters(process, CLIENTS, PER_CLIENT);
+    Submitters submitters(process.port(), CLIENTS, PER_CLIENT);
     submitters.join();
     EXPECT_EQ(submitters.count(), static_cast<std::size_t>(CLIENTS * PER_CLIENT));
 
-    auto client = client_of(process);
+    auto client = client_for(process.port());
     const json best = json::parse(client.Get(SCORES_PATH)->body);
     ASSERT_EQ(best["scores"].size(), 10u);
     EXPECT_EQ(best["scores"][0], json::parse(R"({"player": "c3-499", "score": 300499})"));
@@ -166,7 +155,7 @@ TEST(ScoresProcess, KillDuringSubmissionsKeepsEveryAcknowledgedRow) {
     {
         ScoresProcess process(local_service_arguments(db));
         ASSERT_GT(process.port(), 0) << process.output();
-        Submitters submitters(process, CLIENTS, PER_CLIENT);
+        Submitters submitters(process.port(), CLIENTS, PER_CLIENT);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (submitters.count() < ACKNOWLEDGED_BEFORE_KILL && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -181,7 +170,7 @@ TEST(ScoresProcess, KillDuringSubmissionsKeepsEveryAcknowledgedRow) {
     // The restarted service recovers from the WAL and serves again; every acknowledged row is in it.
     ScoresProcess restarted(local_service_arguments(db));
     ASSERT_GT(restarted.port(), 0) << restarted.output();
-    auto client = client_of(restarted);
+    auto client = client_for(restarted.port());
     const auto result = client.Get(SCORES_PATH);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);

@@ -1,0 +1,89 @@
+#include "postgres_server.h"
+
+#include "free_port.h"
+#include "sanitizer_suppressions.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <pqxx/pqxx>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* BINARIES = "/usr/lib/postgresql/15/bin";
+constexpr const char* UNPRIVILEGED_USER = "nobody";
+constexpr const char* SUPERUSER = "nomnik";
+
+}  // namespace
+
+PostgresServer::PostgresServer() {
+    if (!std::filesystem::exists(std::filesystem::path(BINARIES) / "initdb")) {
+        throw std::runtime_error(std::string("PostgreSQL 15 is not installed (no ") + BINARIES +
+                                 "/initdb); make deps installs it");
+    }
+    // PostgreSQL refuses to run as root: the folder goes to an unprivileged user.
+    if (::geteuid() == 0) {
+        const passwd* user = ::getpwnam(UNPRIVILEGED_USER);
+        if (user == nullptr) throw std::runtime_error(std::string("no user ") + UNPRIVILEGED_USER);
+        if (::chown(dir_.path().c_str(), user->pw_uid, user->pw_gid) != 0) {
+            throw std::runtime_error("cannot hand " + dir_.path().string() + " to " + UNPRIVILEGED_USER);
+        }
+    }
+    port_ = free_port();
+    run_as_owner(std::string(BINARIES) + "/initdb --no-sync --auth=trust --encoding=UTF8 --locale=C --username=" +
+                 SUPERUSER + " -D '" + (dir_ / "data").string() + "'");
+    start();
+}
+
+PostgresServer::~PostgresServer() {
+    try {
+        stop();
+    } catch (const std::exception&) {
+        // Nothing more to do: the folder goes with dir_.
+    }
+}
+
+void PostgresServer::run_as_owner(const std::string& command) const {
+    const std::string log = "'" + (dir_ / "commands.log").string() + "'";
+    const std::string as_owner = ::geteuid() == 0 ? std::string("runuser -u ") + UNPRIVILEGED_USER + " -- " : "";
+    const std::string line = "cd / && " + as_owner + command + " >>" + log + " 2>&1";
+    if (std::system(line.c_str()) != 0) {
+        throw std::runtime_error("failed: " + command + "\n" + dir_.read("commands.log") +
+                                 (std::filesystem::exists(dir_ / "postgres.log") ? dir_.read("postgres.log") : ""));
+    }
+}
+
+// fsync is off: the tests stop the service, never the machine, so durability on disk is not what
+// they check, and it makes each CREATE DATABASE far quicker.
+void PostgresServer::start() {
+    const std::string options = "-p " + std::to_string(port_) + " -h 127.0.0.1 -k '" + dir_.path().string() +
+                                "' -c max_connections=200 -c fsync=off";
+    run_as_owner(std::string(BINARIES) + "/pg_ctl -w -t 60 -D '" + (dir_ / "data").string() + "' -l '" +
+                 (dir_ / "postgres.log").string() + "' -o \"" + options + "\" start");
+    running_ = true;
+}
+
+void PostgresServer::stop() {
+    if (!running_) return;
+    running_ = false;
+    run_as_owner(std::string(BINARIES) + "/pg_ctl -w -t 60 -m fast -D '" + (dir_ / "data").string() + "' stop");
+}
+
+std::string PostgresServer::uri(const std::string& database) const {
+    return std::string("postgresql://") + SUPERUSER + "@127.0.0.1:" + std::to_string(port_) + "/" + database;
+}
+
+std::string PostgresServer::fresh_database() {
+    const std::string name = "scores_" + std::to_string(++databases_made_);
+    pqxx::connection admin(uri("postgres"));
+    pqxx::nontransaction(admin).exec("CREATE DATABASE " + name);
+    return uri(name);
+}
+
+PostgresServer& shared_postgres() {
+    static PostgresServer server;
+    return server;
+}

@@ -1,0 +1,133 @@
+// Every store behind ScoreStore must behave alike: one suite, run on SQLite and on PostgreSQL.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <thread>
+
+#include "postgres_server.h"
+#include "score_store.h"
+#include "store_factory.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct StoreBackend {
+    std::string name;
+    // A `--db` value naming a new, empty store.
+    std::function<std::string(const TempDir&)> fresh_db;
+};
+
+std::string backend_name(const testing::TestParamInfo<StoreBackend>& info) { return info.param.name; }
+
+class ScoreStoreTest : public testing::TestWithParam<StoreBackend> {
+protected:
+    void SetUp() override { db_ = GetParam().fresh_db(dir_); }
+    std::unique_ptr<ScoreStore> open() const { return open_store(db_, 4); }
+
+    TempDir dir_;
+    std::string db_;
+};
+
+}  // namespace
+
+TEST_P(ScoreStoreTest, BestIsHighestFirstWithTiesInArrivalOrder) {
+    const auto store = open();
+    for (const ScoreRow& row : std::vector<ScoreRow>{{"Bob", 50}, {"Ann", 70}, {"Eve", 50}, {"Kim", 20}, {"Zed", 50}}) {
+        store->add(row.player, row.score);
+    }
+    const std::vector<ScoreRow> expected{{"Ann", 70}, {"Bob", 50}, {"Eve", 50}, {"Zed", 50}, {"Kim", 20}};
+    EXPECT_EQ(store->best(10), expected);
+}
+
+TEST_P(ScoreStoreTest, BestStopsAtTheLimit) {
+    const auto store = open();
+    EXPECT_TRUE(store->best(10).empty());
+    for (int score = 1; score <= 12; ++score) store->add("p" + std::to_string(score), score);
+    const auto best = store->best(10);
+    ASSERT_EQ(best.size(), 10u);
+    EXPECT_EQ(best.front(), (ScoreRow{"p12", 12}));
+    EXPECT_EQ(best.back(), (ScoreRow{"p3", 3}));
+    EXPECT_EQ(store->best(1), (std::vector<ScoreRow>{{"p12", 12}}));
+}
+
+TEST_P(ScoreStoreTest, KeepsNamesAndScoresExactly) {
+    const auto store = open();
+    const std::vector<ScoreRow> rows{{"", std::numeric_limits<std::int64_t>::max()},
+                                     {" Jo Do ", 5},
+                                     {"Ёжик 🍒", 0},
+                                     {"'); DROP TABLE submissions; --", -1},
+                                     {"$1 \\ %s ?", -2},
+                                     {"min", std::numeric_limits<std::int64_t>::min()}};
+    for (const ScoreRow& row : rows) store->add(row.player, row.score);
+    EXPECT_EQ(store->best(10), rows);
+}
+
+// A store may keep its last answer; a write through it or through another instance on the
+// same database must still show up in the next read.
+TEST_P(ScoreStoreTest, BestSeesEveryWriteAfterAnEarlierRead) {
+    const auto store = open();
+    store->add("Ann", 70);
+    EXPECT_EQ(store->best(10), (std::vector<ScoreRow>{{"Ann", 70}}));
+    store->add("Bob", 80);
+    EXPECT_EQ(store->best(10), (std::vector<ScoreRow>{{"Bob", 80}, {"Ann", 70}}));
+    open()->add("Cid", 90);
+    EXPECT_EQ(store->best(10), (std::vector<ScoreRow>{{"Cid", 90}, {"Bob", 80}, {"Ann", 70}}));
+    EXPECT_EQ(store->best(1), (std::vector<ScoreRow>{{"Cid", 90}}));
+}
+
+TEST_P(ScoreStoreTest, RowsSurviveReopening) {
+    {
+        const auto store = open();
+        store->add("Ann", 70);
+        store->add("Bob", 70);
+    }
+    const auto reopened = open();
+    reopened->add("Cid", 70);
+    const std::vector<ScoreRow> expected{{"Ann", 70}, {"Bob", 70}, {"Cid", 70}};
+    EXPECT_EQ(reopened->best(10), expected);
+    EXPECT_NO_THROW(reopened->check());
+}
+
+// Many submitters at once share commits; every add() that returned is in the table.
+TEST_P(ScoreStoreTest, ConcurrentAddsAreAllStored) {
+    constexpr int THREADS = 8;
+    constexpr int PER_THREAD = 40;
+    const auto store = open();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&store, t] {
+            for (int i = 0; i < PER_THREAD; ++i) store->add("t" + std::to_string(t), t * 1000 + i);
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    const auto best = store->best(1000);
+    ASSERT_EQ(best.size(), static_cast<std::size_t>(THREADS * PER_THREAD));
+    EXPECT_EQ(best.front(), (ScoreRow{"t7", 7039}));
+}
+
+// Instances starting together on a new database each set it up; none may fail.
+TEST_P(ScoreStoreTest, InstancesStartingTogetherShareOneTable) {
+    constexpr int INSTANCES = 6;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures = 0;
+    for (int i = 0; i < INSTANCES; ++i) {
+        threads.emplace_back([this, i, &failures] {
+            try {
+                open()->add("i" + std::to_string(i), i);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+                ++failures;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(open()->best(100).size(), static_cast<std::size_t>(INSTANCES));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backends, ScoreStoreTest,
+    testing::Values(StoreBackend{"SQLite", [](const TempDir& dir) { return (dir / "scores.db").string(); }},
+                    StoreBackend{"PostgreSQL", [](const TempDir&) { return shared_postgres().fresh_database(); }}),
+    backend_name);
