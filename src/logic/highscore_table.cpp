@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "config/file_limits.h"
 #include "logic/highscore_formats.h"
 #include "logic/text_encoding.h"
 #include "platform/environment.h"
@@ -61,7 +62,7 @@ bool HighscoreTable::load_from_service() {
 
 void HighscoreTable::load_from_file() {
     try {
-        const std::string text = read_file(local_file);
+        const std::string text = read_file(local_file, BACKUP_MAX_BYTES);
         if (!is_valid_utf8(text)) throw NotUtf8("'utf-8' codec can't decode " + local_file);
         table = parse_backup_text(text);
         sort_and_cut();
