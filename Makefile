@@ -4,6 +4,10 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 PACKAGE_BUILD ?= $(BUILD)/release
 PACKAGE_DIR ?= $(BUILD)/package
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+# make test runs each fuzz target this long
+TEST_FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc)
 
 DEBIAN_PACKAGES := g++ cmake make pkg-config python3 \
@@ -13,9 +17,9 @@ DEBIAN_PACKAGES := g++ cmake make pkg-config python3 \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-liberation fonts-comic-neue \
   xvfb xdotool x11-utils evilwm imagemagick wrk procps openssl \
-  makeself lintian dpkg-dev fakeroot file
+  makeself lintian dpkg-dev fakeroot file clang libclang-rt-14-dev
 
-.PHONY: all deps configure build run test bench serve package clean
+.PHONY: all deps configure build run test fuzz bench serve package clean
 
 all: build
 
@@ -47,6 +51,14 @@ test: configure package
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik_tests nomnik_server_tests nomnik_server_postgres_tests
 	cd $(ASAN_BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
 	cd $(BUILD) && ctest -L e2e --output-on-failure
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
+
+# libFuzzer needs clang: a build of its own, with only the parsers and their targets.
+fuzz: deps
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DNOMNIK_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target \
+	  $$(cmake --build $(FUZZ_BUILD) --target help | sed -n 's/^\.\.\. \(fuzz_[A-Za-z0-9_]*\).*/\1/p')
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DNOMNIK_BENCH=ON >/dev/null
@@ -58,4 +70,4 @@ serve: configure
 	./$(BUILD)/nomnik-scores --host 127.0.0.1 --port 8080 --db nomnik-scores.db
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "config/file_limits.h"
 #include "logic/highscore_formats.h"
 #include "logic/text_encoding.h"
 #include "platform/environment.h"
@@ -55,7 +56,7 @@ bool HighscoreTable::load_from_service() {
 
 void HighscoreTable::load_from_file() {
     try {
-        const std::string text = read_file(local_file);
+        const std::string text = read_file(local_file, BACKUP_MAX_BYTES);
         if (!is_valid_utf8(text)) throw std::runtime_error("'utf-8' codec can't decode " + local_file);
         table = parse_backup_text(text);
         sort_and_cut();
@@ -88,7 +89,7 @@ void HighscoreTable::add_score(const std::string& name, long long score) {
 // service, or another table, must not write over it either.
 bool HighscoreTable::file_is_not_text() const {
     try {
-        return !is_valid_utf8(read_file(local_file));
+        return !is_valid_utf8(read_file(local_file, BACKUP_MAX_BYTES));
     } catch (const std::exception&) {
         return false;  // missing or unreadable: a save may make it, or fails on its own
     }

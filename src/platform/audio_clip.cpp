@@ -5,15 +5,16 @@
 #include <alsa/asoundlib.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
+
+#include "config/file_limits.h"
+#include "platform/files.h"
 
 // The file's bytes, checked by decoding them once, and the mixer's copy in the device's
 // format, made when the clip is first played.
 struct AudioClip::Samples {
-    std::vector<char> file;
+    std::string file;
     std::unique_ptr<Mix_Chunk, decltype(&Mix_FreeChunk)> chunk{nullptr, Mix_FreeChunk};
 };
 
@@ -69,23 +70,31 @@ private:
     std::vector<std::shared_ptr<AudioClip::Samples>> playing_;
 };
 
-void check_decodes(const std::vector<char>& file) {
+// The mixer converts a clip to the device's rate when it is first played, so the length in
+// seconds bounds that copy, whatever rate the file claims.
+void check_length(const SDL_AudioSpec& format, Uint32 length) {
+    const long long frame_bytes = static_cast<long long>(format.channels) * (SDL_AUDIO_BITSIZE(format.format) / 8);
+    if (format.freq <= 0 || frame_bytes <= 0) throw std::runtime_error("a clip without a usable format");
+    if (length / frame_bytes > static_cast<long long>(CLIP_MAX_SECONDS) * format.freq) {
+        throw std::runtime_error("a clip longer than " + std::to_string(CLIP_MAX_SECONDS) + " s as played");
+    }
+}
+
+void check_decodes(const std::string& file) {
     SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     SDL_RWops* bytes = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
     if (!SDL_LoadWAV_RW(bytes, 1, &format, &buffer, &length)) throw std::runtime_error(SDL_GetError());
     SDL_FreeWAV(buffer);
+    check_length(format, length);
 }
 
 }  // namespace
 
 AudioClip AudioClip::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Couldn't open " + path);
     auto samples = std::make_shared<Samples>();
-    samples->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Couldn't read " + path);
+    samples->file = read_file(path, CLIP_MAX_BYTES);  // small enough for SDL's int sizes
     check_decodes(samples->file);
     return AudioClip(std::move(samples));
 }

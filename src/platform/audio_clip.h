@@ -10,7 +10,8 @@
 // and playing still work.
 class AudioClip {
 public:
-    // Throws std::runtime_error with the decoder's message.
+    // A WAV file of bounded size and length (config/file_limits.h); throws
+    // std::runtime_error with the reader's or the decoder's message.
     static AudioClip load(const std::string& path);
 
     void play() const;

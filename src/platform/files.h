@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -7,8 +8,11 @@
 // Whole-file reads and writes. Failures throw std::runtime_error with a text like
 // "[Errno 2] No such file or directory: 'logic/field'".
 
-std::string read_file(const std::filesystem::path& path);
+// Reads a regular file of at most max_bytes. A FIFO, socket, device or folder is refused
+// at once, never waited on; so is a bigger file, before it is read.
+std::string read_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 // Writes a temporary file in the same folder, flushes it to disk and renames it over
-// path: readers see the old file or the new one, never a half-written one.
+// path: readers see the old file or the new one, never a half-written one. When path is
+// a symbolic link, the file it leads to is replaced the same way and the link stays.
 void replace_file(const std::filesystem::path& path, std::string_view contents);

@@ -4,6 +4,9 @@
 
 #include <stdexcept>
 
+#include "config/file_limits.h"
+#include "platform/files.h"
+#include "platform/image_header.h"
 #include "platform/sdl_pixels.h"
 
 namespace {
@@ -19,7 +22,11 @@ std::shared_ptr<Image::Pixels> adopt(SDL_Surface* surface) {
 Image::Image(std::shared_ptr<Pixels> pixels) : pixels_(std::move(pixels)) {}
 
 Image Image::load(const std::string& path) {
-    SDL_Surface* decoded = IMG_Load(path.c_str());
+    const std::string file = read_file(path, IMAGE_MAX_BYTES);
+    const ImageHeader header = check_image_header(file, IMAGE_MAX_SIDE);
+    // SDL_image picks its decoder by the same first bytes that were checked.
+    SDL_RWops* bytes = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+    SDL_Surface* decoded = IMG_LoadTyped_RW(bytes, 1, header.format);
     if (!decoded) throw std::runtime_error(IMG_GetError());
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(decoded);

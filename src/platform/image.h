@@ -10,8 +10,8 @@ class Image {
 public:
     struct Pixels;
 
-    // Decodes a PNG (or any format SDL_image reads); throws std::runtime_error with the
-    // decoder's message on failure.
+    // Decodes a PNG or BMP file of bounded size (config/file_limits.h); throws
+    // std::runtime_error with the reader's or the decoder's message on failure.
     static Image load(const std::string& path);
     static Image solid(int width, int height, Color color);
 

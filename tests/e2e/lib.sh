@@ -104,6 +104,19 @@ count_color() {
     -format "%[fx:int(mean*w*h+0.5)]" info:
 }
 
+# wait_for_pixel X Y COLOUR: screenshots until the pixel at game coordinates has that colour
+# (5 s at most) and prints the last screenshot's file; fails otherwise.
+wait_for_pixel() {
+  local x=$1 y=$2 want=$3 shot
+  for _ in $(seq 20); do
+    shot=$(screenshot waiting)
+    [ "$(pixel "$shot" "$x" "$y")" = "$want" ] && break
+    sleep 0.25
+  done
+  expect_pixel "$shot" "$x" "$y" "$want"
+  echo "$shot"
+}
+
 click() { xdotool mousemove --window "$WID" "$1" $((WINDOW_HEIGHT - 1 - $2)) click 1; sleep 0.3; }
 press() { xdotool key --window "$WID" "$@"; sleep 0.3; }
 

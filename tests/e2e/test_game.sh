@@ -23,11 +23,6 @@ expect_pixel "$shot" 266 671 0,0,0        # floor beside the pellet of cell (10,
 
 press d
 # Row 10 is open up to column 4: the player runs right and stops at x = 256.
-for _ in $(seq 20); do
-  shot=$(screenshot moved)
-  [ "$(pixel "$shot" 266 671)" = "$PLAYER" ] && break
-  sleep 0.25
-done
-expect_pixel "$shot" 266 671 "$PLAYER"
+shot=$(wait_for_pixel 266 671 "$PLAYER")
 expect_pixel "$shot" 10 671 0,0,0         # its start cell is empty now
 echo "game: ok"

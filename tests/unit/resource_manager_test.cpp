@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,9 @@
 #include "game_root.h"
 #include "platform/packaging.h"
 #include "scenes/game_scene.h"
+#include "png_bytes.h"
 #include "temp_dir.h"
+#include "unwritten_fifo.h"
 
 namespace fs = std::filesystem;
 
@@ -177,6 +182,91 @@ INSTANTIATE_TEST_SUITE_P(
                       {"🖼️ Loading: x.png", "   Error loading x.png: *", "🖼️ Loading: images/x.png"},
                       BLUE},
         CandidateCase{"MissingImageGivesThePlaceholder", {}, {"⚠️ Creating placeholder for: x.png"}, ""}),
+    [](const auto& info) { return info.param.name; });
+
+// Files an attacker with write access to the program root could put in an image's place:
+// each is refused before decoding, by every candidate that finds it, and the placeholder
+// stands in. Pictures within the bounds still load.
+struct HostileImageCase {
+    std::string name;
+    std::function<void(const fs::path&)> arrange;  // nothing: a FIFO
+    std::optional<std::string> error;              // start of the decoder's message; none: it loads
+    int candidates_finding_it = 3;
+};
+
+class HostileImage : public LocatorTest, public testing::WithParamInterface<HostileImageCase> {};
+
+TEST_P(HostileImage, IsRefusedWithItsLineAndThePlaceholder) {
+    const HostileImageCase& c = GetParam();
+    const fs::path path = base / "images/x.png";
+    fs::create_directories(path.parent_path());
+    std::optional<UnwrittenFifo> fifo;
+    if (c.arrange) {
+        c.arrange(path);
+    } else {
+        fifo.emplace(path);
+    }
+    ResourceManager manager;
+
+    CaptureStdout out;
+    const Image image = manager.load_image("x.png");
+
+    if (!c.error) {
+        expect_lines(out.lines(), {"🖼️ Loading: images/x.png"});
+        EXPECT_NE(image.width(), 32);
+        return;
+    }
+    std::vector<std::string> lines;
+    for (const std::string shown : {"images/x.png", "{base}/images/x.png", "{base}/images/x.png"}) {
+        if (lines.size() / 2 == static_cast<std::size_t>(c.candidates_finding_it)) break;
+        lines.push_back("🖼️ Loading: " + shown);
+        lines.push_back("   Error loading " + shown + ": " + *c.error + "*");
+    }
+    lines.push_back("⚠️ Creating placeholder for: x.png");
+    expect_lines(out.lines(), expand(lines));
+    EXPECT_EQ(image.width(), 32);
+    EXPECT_EQ(image.pixel(0, 0), (Color{255, 100, 100, 255}));
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string bmp_header_only(std::int32_t width, std::int32_t height) {
+    auto le32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    return "BM" + le32(0) + le32(0) + le32(54) + le32(40) + le32(width) + le32(height) + std::string(28, '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileImage,
+    testing::Values(
+        HostileImageCase{"Fifo", nullptr, "Not a regular file: '"},
+        HostileImageCase{"Directory", [](const fs::path& path) { fs::create_directories(path); },
+                         "[Errno 21] Is a directory: '", 2},
+        HostileImageCase{"OverEightMegabytesOnDisk",
+                         [](const fs::path& path) {
+                             write_bytes(path, png_bytes(1, 1));
+                             fs::resize_file(path, (8 << 20) + 1);
+                         },
+                         "[Errno 27] File too large (more than 8388608 bytes)"},
+        HostileImageCase{"PngOfTwelveThousandPixelsSquare",
+                         [](const fs::path& path) { write_bytes(path, png_header_only(12000, 12000)); },
+                         "a picture of 12000 x 12000 pixels; at most 1024 x 1024 are read"},
+        HostileImageCase{"PngOneRowTooTall", [](const fs::path& path) { write_bytes(path, png_header_only(1, 1025)); },
+                         "a picture of 1 x 1025 pixels"},
+        HostileImageCase{"PngOfNoPixels", [](const fs::path& path) { write_bytes(path, png_header_only(0, 5)); },
+                         "a picture of 0 x 5 pixels"},
+        HostileImageCase{"PngAtTheWidthBoundLoads", [](const fs::path& path) { write_bytes(path, png_bytes(1024, 1)); },
+                         std::nullopt},
+        HostileImageCase{"BmpTooWide", [](const fs::path& path) { write_bytes(path, bmp_header_only(1025, 2)); },
+                         "a picture of 1025 x 2 pixels"},
+        HostileImageCase{"BmpStoredTopDownTooTall",
+                         [](const fs::path& path) { write_bytes(path, bmp_header_only(2, -1025)); },
+                         "a picture of 2 x 1025 pixels"},
+        HostileImageCase{"TruncatedAfterTheHeader",
+                         [](const fs::path& path) { write_bytes(path, png_bytes(8, 8).substr(0, 40)); },
+                         ""},  // the decoder's own message
+        HostileImageCase{"OtherFormat", [](const fs::path& path) { write_bytes(path, "GIF89a\x10\x00\x10\x00"); },
+                         "not a PNG or BMP image"},
+        HostileImageCase{"ZeroBytes", [](const fs::path& path) { write_bytes(path, ""); }, "not a PNG or BMP image"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(LocatorTest, AbsolutePathIsLoadedDirectly) {

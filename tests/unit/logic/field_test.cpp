@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "capture_stdout.h"
 #include "temp_dir.h"
+#include "unwritten_fifo.h"
 
 namespace {
 
@@ -50,14 +54,67 @@ TEST(FieldLoadingFailures, MissingFileNamesThePathThatWasPassed) {
     EXPECT_EQ(console.text(), "Файл logic/field не найден!\n");
 }
 
-TEST(FieldLoadingFailures, ADirectoryOfThatNameIsAReadError) {
-    TempDir dir;
-    std::filesystem::create_directories(dir / "logic/field");
-    dir.enter();
-    CaptureStdout console;
-    EXPECT_TRUE(Field().load_field().empty());
-    EXPECT_EQ(console.text(), "Ошибка при загрузке поля: [Errno 21] Is a directory: 'logic/field'\n");
+// Files an attacker with write access to the program root could put in the level's place:
+// each is refused or cut at once with its line, and the game goes on with what was read.
+struct HostileLevelCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> arrange;
+    std::size_t rows_kept;
+    std::string line;  // "{path}" stands for the level's path; empty: no line
+};
+
+std::string rows_of(std::size_t rows, std::size_t cells) {
+    std::string text;
+    for (std::size_t i = 0; i < rows; ++i) text += std::string(cells, '0') + "\n";
+    return text;
 }
+
+void write_text(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class HostileLevel : public testing::TestWithParam<HostileLevelCase> {};
+
+TEST_P(HostileLevel, IsRefusedWithItsLineAndTheRowsBefore) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "logic");
+    dir.enter();
+    std::optional<UnwrittenFifo> fifo;
+    if (GetParam().arrange) {
+        GetParam().arrange("logic/field");
+    } else {
+        fifo.emplace("logic/field");
+    }
+    CaptureStdout console;
+    EXPECT_EQ(Field().load_field().size(), GetParam().rows_kept);
+    std::string line = GetParam().line;
+    if (auto at = line.find("{path}"); at != std::string::npos) line.replace(at, 6, "logic/field");
+    EXPECT_EQ(console.text(), line.empty() ? "" : "Ошибка при загрузке поля: " + line + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileLevel,
+    testing::Values(
+        HostileLevelCase{"Fifo", nullptr, 0, "Not a regular file: '{path}'"},
+        HostileLevelCase{"Directory", [](const auto& path) { std::filesystem::create_directories(path); }, 0,
+                         "[Errno 21] Is a directory: '{path}'"},
+        HostileLevelCase{"OverOneMegabyte",
+                         [](const auto& path) {
+                             write_text(path, "01\n");
+                             std::filesystem::resize_file(path, (1 << 20) + 1);
+                         },
+                         0, "[Errno 27] File too large (more than 1048576 bytes): '{path}'"},
+        HostileLevelCase{"ThousandRowsOfThousandCellsIsTheLargestLevel",
+                         [](const auto& path) { write_text(path, rows_of(1000, 1000)); }, 1000, ""},
+        HostileLevelCase{"MoreThanAThousandRows", [](const auto& path) { write_text(path, rows_of(1001, 1)); },
+                         1000, "{path} has more than 1000 rows"},
+        HostileLevelCase{"ARowOfMoreThanAThousandCells",
+                         [](const auto& path) { write_text(path, rows_of(2, 3) + rows_of(1, 1001)); }, 2,
+                         "{path} has a row of more than 1000 cells"},
+        HostileLevelCase{"TruncatedInsideACharacter", [](const auto& path) { write_text(path, "01\n10 \xd0"); }, 1,
+                         "'utf-8' codec can't decode a line of {path}"},
+        HostileLevelCase{"ZeroBytes", [](const auto& path) { write_text(path, ""); }, 0, ""}),
+    [](const testing::TestParamInfo<HostileLevelCase>& info) { return info.param.name; });
 
 TEST(FieldLoadingFailures, UnreadableFileIsAReadError) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";

@@ -3,14 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "capture_stdout.h"
 #include "highscore_lines.h"
 #include "score_service.h"
 #include "temp_dir.h"
+#include "unwritten_fifo.h"
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
@@ -160,11 +163,21 @@ TEST_F(HighscoreTableTest, AFileThatCannotBeReadGivesAnEmptyTable) {
         std::function<void()> arrange;
         const char* error;
     };
+    std::optional<UnwrittenFifo> fifo;
     const Case cases[] = {
         {"not UTF-8", [&] { dir.write(BACKUP, "Ann 70\nB\xff\xfe 5\n"); }, "'utf-8' codec can't decode"},
+        {"truncated inside a character", [&] { dir.write(BACKUP, "Ann 70\nМ\xd0"); }, "'utf-8' codec can't decode"},
         {"a folder", [&] { fs::create_directories(BACKUP); }, "[Errno 21] Is a directory"},
+        {"a FIFO", [&] { fifo.emplace(BACKUP); }, "Not a regular file: 'logic/highscore_backup.txt'"},
+        {"over one megabyte",
+         [&] {
+             dir.write(BACKUP, "Ann 70\n");
+             fs::resize_file(BACKUP, (1 << 20) + 1);
+         },
+         "[Errno 27] File too large (more than 1048576 bytes)"},
     };
     for (const auto& c : cases) {
+        fifo.reset();
         fs::remove_all(BACKUP);
         c.arrange();
         service.set_scores_reply(500, "{}");
@@ -285,6 +298,45 @@ TEST_F(HighscoreTableTest, SavingLeavesNoTemporaryFileBehind) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator("logic")) names.push_back(entry.path().filename().string());
     EXPECT_THAT(names, ElementsAre("highscore_backup.txt"));
+}
+
+// The backup file may be a link to a file kept elsewhere: the save replaces that file, in its
+// own folder, and the link stays a link to it.
+TEST_F(HighscoreTableTest, SavingThroughALinkReplacesItsTargetAndKeepsTheLink) {
+    struct Case {
+        const char* what;
+        std::string link;    // what the backup file links to
+        std::string target;  // the file that must get the rows, relative to the test folder
+        std::string middle;  // a second link on the way, when not empty
+    };
+    const Case cases[] = {
+        {"absolute link to another folder", (dir / "kept/scores.txt").string(), "kept/scores.txt", ""},
+        {"relative link", "../kept/scores.txt", "kept/scores.txt", ""},
+        {"link to a link", "../kept/step", "kept/scores.txt", "scores.txt"},
+        {"link to a file not made yet", "../kept/new.txt", "kept/new.txt", ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all("kept");
+        fs::remove(BACKUP);
+        fs::create_directories("kept");
+        if (c.target != "kept/new.txt") dir.write(c.target, "Old 1\n");
+        if (!c.middle.empty()) fs::create_symlink(c.middle, "kept/step");
+        fs::create_symlink(c.link, BACKUP);
+
+        const auto table = make(dead_api_url());
+        table->table = Rows{{"Ann", 70}};
+        table->save_to_file();
+
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(BACKUP))) << c.what;
+        EXPECT_EQ(fs::read_symlink(BACKUP), c.link) << c.what;
+        EXPECT_EQ(dir.read(c.target), "Ann 70\n") << c.what;
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator("kept")) kept.push_back(entry.path().filename().string());
+        std::sort(kept.begin(), kept.end());
+        std::vector<std::string> expected{fs::path(c.target).filename().string()};
+        if (!c.middle.empty()) expected.push_back("step");
+        EXPECT_EQ(kept, expected) << c.what;
+    }
 }
 
 // --- exit saves ---

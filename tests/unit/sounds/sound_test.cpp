@@ -4,10 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 
 #include "capture_stdout.h"
 #include "platform/packaging.h"
 #include "temp_dir.h"
+#include "unwritten_fifo.h"
 #include "wav_bytes.h"
 
 namespace {
@@ -131,6 +135,67 @@ TEST_F(PackagedSoundSearch, NothingFoundStillNamesTheRootAndTheWorkingDirectory)
                                    "   ⚠️ Файл не найден: clip.wav",
                                    "     Искал в: " + (root / "sounds").string() + ", " + in_cwd("clip.wav"),
                                }));
+}
+
+// Files an attacker with write access to the program root could put in a clip's place:
+// each is refused at once with the clip's error line, and the game goes on silent.
+struct HostileClipCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> arrange;  // nothing: a FIFO
+    std::string error;                                          // start of the message
+};
+
+class HostileClip : public SoundSearch, public testing::WithParamInterface<HostileClipCase> {};
+
+TEST_P(HostileClip, IsRefusedWithItsLineAndTheClipIsSilent) {
+    const std::filesystem::path path = in_root("clip.wav");
+    std::filesystem::create_directories(path.parent_path());
+    std::optional<UnwrittenFifo> fifo;
+    if (GetParam().arrange) {
+        GetParam().arrange(path);
+    } else {
+        fifo.emplace(path);
+    }
+    CaptureStdout console;
+    const Sound sound("clip.wav");
+    EXPECT_FALSE(sound.sound.has_value());
+    const auto lines = console.lines();
+    ASSERT_EQ(lines.size(), 5u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[1], "   ✅ Нашел в папке проекта: " + path.string());
+    EXPECT_TRUE(lines[2].starts_with("   ❌ Ошибка: " + GetParam().error)) << lines[2];
+    EXPECT_EQ(lines[3], "   ⚠️ Файл не найден: clip.wav");
+    sound.play();
+}
+
+void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileClip,
+    testing::Values(
+        HostileClipCase{"Fifo", nullptr, "Not a regular file: '"},
+        HostileClipCase{"Directory", [](const auto& path) { std::filesystem::create_directories(path); },
+                        "[Errno 21] Is a directory: '"},
+        HostileClipCase{"OverSixteenMegabytes",
+                        [](const auto& path) {
+                            write_bytes(path, wav_bytes());
+                            std::filesystem::resize_file(path, (16 << 20) + 1);
+                        },
+                        "[Errno 27] File too large (more than 16777216 bytes)"},
+        // 31 samples at 1 Hz: a few bytes that the mixer would stretch to 31 s of audio.
+        HostileClipCase{"LongerThanThirtySecondsAsPlayed",
+                        [](const auto& path) { write_bytes(path, wav_bytes(31, 1)); },
+                        "a clip longer than 30 s as played"},
+        HostileClipCase{"TruncatedInTheHeader", [](const auto& path) { write_bytes(path, wav_bytes().substr(0, 20)); },
+                        ""},
+        HostileClipCase{"ZeroBytes", [](const auto& path) { write_bytes(path, ""); }, ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SoundSearch, AClipOfThirtySecondsAsPlayedLoads) {
+    root.write("sounds/clip.wav", wav_bytes(30 * 8000));
+    CaptureStdout console;
+    EXPECT_TRUE(Sound("clip.wav").sound.has_value());
 }
 
 TEST_F(SoundSearch, OnlyOneSoundsPrefixIsCut) {

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# A program root whose level is a FIFO and whose player picture claims 12000 x 12000 pixels:
+# the game refuses both with their lines, plays on (with the placeholder picture), stays
+# responsive and ends on SIGTERM within a second.
+source "$(dirname "$0")/lib.sh"
+
+PLACEHOLDER=255,100,100
+
+# A black 12000 x 12000 grey PNG, compressed to a few hundred KB.
+big_png() {
+  python3 - "$1" <<'PY'
+import struct, sys, zlib
+side = 12000
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+packer = zlib.compressobj(9)
+row = b"\0" * (side + 1)
+data = b"".join(packer.compress(row) for _ in range(side)) + packer.flush()
+with open(sys.argv[1], "wb") as out:
+    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0))
+              + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+PY
+}
+
+count() { grep -c -F -- "$1" "$E2E_TMP/game.out" || true; }
+
+# Waits up to 10 s for at least n lines holding text.
+wait_for_lines() {
+  local n=$1 text=$2
+  for _ in $(seq 100); do [ "$(count "$text")" -ge "$n" ] && return 0; sleep 0.1; done
+  fail "expected $n lines with: $text"
+}
+
+# SIGTERM, then the process must be gone within a second.
+terminate_within_a_second() {
+  kill -TERM "$GAME_PID"
+  for _ in $(seq 20); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$GAME_PID" 2>/dev/null && fail "still running a second after SIGTERM"
+  wait "$GAME_PID" || fail "exit status $? after SIGTERM"
+  GAME_PID=""
+}
+
+start_xvfb
+ROOT=$(make_root)
+big_png "$ROOT/images/nomnik-right.png"
+mv "$ROOT/logic/field" "$E2E_TMP/field"
+mkfifo "$ROOT/logic/field"
+
+# The FIFO level reads as empty: the game gives up and returns to the menu, every time.
+start_game
+for round in 1 2; do
+  click 576 409      # Start
+  wait_for_lines "$round" "⚠️ В уровне нечего собирать, возврат в меню"
+done
+wait_for_lines 2 "Ошибка при загрузке поля: Not a regular file: 'logic/field'"
+wait_for_lines 1 "Error loading images/nomnik-right.png: a picture of 12000 x 12000 pixels"
+terminate_within_a_second
+
+# With a real level the game plays on with the placeholder in the big picture's place.
+rm "$ROOT/logic/field"
+cp "$E2E_TMP/field" "$ROOT/logic/field"
+start_game
+click 576 409      # Start
+press d            # every turn to the right loads the picture again
+wait_for_pixel 266 671 "$PLACEHOLDER" >/dev/null
+[ "$(count "⚠️ Creating placeholder for: nomnik-right.png")" -ge 2 ] || fail "the picture was not refused again"
+terminate_within_a_second
+echo "hostile files: ok"
