@@ -9,7 +9,7 @@ DEBIAN_PACKAGES := g++ cmake make pkg-config python3 \
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-liberation fonts-comic-neue \
-  xvfb xdotool x11-utils imagemagick wrk procps openssl
+  xvfb xdotool x11-utils evilwm imagemagick wrk procps openssl
 
 .PHONY: all deps configure build run test bench serve clean
 

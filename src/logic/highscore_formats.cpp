@@ -14,18 +14,6 @@ using nlohmann::json;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::vector<std::string_view> split_fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && is_blank(line[i])) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !is_blank(line[i])) ++i;
-        if (i > start) fields.push_back(line.substr(start, i - start));
-    }
-    return fields;
-}
-
 // An optional sign, then one or more ASCII digits; nothing when it does not fit.
 std::optional<long long> parse_decimal(std::string_view text) {
     std::string_view digits = text;
@@ -39,6 +27,29 @@ std::optional<long long> parse_decimal(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+std::string_view trim_end(std::string_view text) {
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view trim(std::string_view text) {
+    text = trim_end(text);
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+// The name is everything before the line's last blank, so a name with spaces, or none at
+// all, reads back as written; only blanks around the name are dropped, as they always were.
+std::optional<ScoreEntry> parse_backup_line(std::string_view line) {
+    line = trim_end(line);
+    std::size_t last_blank = line.size();
+    while (last_blank > 0 && !is_blank(line[last_blank - 1])) --last_blank;
+    if (last_blank == 0) return std::nullopt;  // one field, or none
+    const auto score = parse_decimal(line.substr(last_blank));
+    if (!score) return std::nullopt;
+    return ScoreEntry{std::string(trim(line.substr(0, last_blank - 1))), *score};
 }
 
 // C0 controls, DEL and the C1 controls (U+0080 to U+009F, two bytes in UTF-8).
@@ -85,9 +96,7 @@ json parse_object(std::string_view body, const char* what) {
 std::vector<ScoreEntry> parse_backup_text(std::string_view text) {
     std::vector<ScoreEntry> rows;
     for (std::string_view line : split_lines(text)) {
-        const auto fields = split_fields(line);
-        if (fields.size() != 2) continue;
-        if (auto score = parse_decimal(fields[1])) rows.push_back({std::string(fields[0]), *score});
+        if (auto row = parse_backup_line(line)) rows.push_back(std::move(*row));
     }
     return rows;
 }

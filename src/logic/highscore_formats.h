@@ -9,8 +9,9 @@
 
 // The two formats of the high-score table: the backup file's lines and the service's JSON.
 
-// Rows of a backup file in file order. A line is "name score" after trimming; lines with
-// other than two fields or without a decimal integer score are skipped.
+// Rows of a backup file in file order. A line is a name, a blank and a decimal integer
+// score: the name is all before the last blank (it may hold spaces or be empty), without
+// the blanks around it. Lines without a blank or without a score are skipped.
 std::vector<ScoreEntry> parse_backup_text(std::string_view text);
 
 // The first max_rows rows, one "name score" line each. Control characters in a name

@@ -11,12 +11,6 @@
 
 namespace {
 
-// Thrown by the file load when the bytes are not UTF-8: such a file is left as it is.
-class NotUtf8 : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 std::string strip_trailing_slashes(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();
     return url;
@@ -62,15 +56,11 @@ bool HighscoreTable::load_from_service() {
 void HighscoreTable::load_from_file() {
     try {
         const std::string text = read_file(local_file);
-        if (!is_valid_utf8(text)) throw NotUtf8("'utf-8' codec can't decode " + local_file);
+        if (!is_valid_utf8(text)) throw std::runtime_error("'utf-8' codec can't decode " + local_file);
         table = parse_backup_text(text);
         sort_and_cut();
         source_ = Source::File;
         std::cout << "Загружено " << table.size() << " локальных рекордов\n";
-    } catch (const NotUtf8& error) {
-        table.clear();
-        source_ = Source::FileNotUtf8;
-        std::cout << "Ошибка загрузки файла: " << error.what() << "\n";
     } catch (const std::exception& error) {
         table.clear();
         source_ = Source::Nothing;
@@ -94,9 +84,19 @@ void HighscoreTable::add_score(const std::string& name, long long score) {
     submit(name, score);
 }
 
+// Asked of the file on disk at each save, whatever this table read: a reload from the
+// service, or another table, must not write over it either.
+bool HighscoreTable::file_is_not_text() const {
+    try {
+        return !is_valid_utf8(read_file(local_file));
+    } catch (const std::exception&) {
+        return false;  // missing or unreadable: a save may make it, or fails on its own
+    }
+}
+
 void HighscoreTable::save_after_add() {
     try {
-        if (source_ == Source::FileNotUtf8) {
+        if (file_is_not_text()) {
             throw std::runtime_error(local_file + " is not UTF-8 and is left as it is");
         }
         save_to_file();
@@ -117,10 +117,10 @@ void HighscoreTable::submit(const std::string& name, long long score) {
 }
 
 // A table that read nothing and was given nothing must not empty a file that another
-// table, or another working directory, filled; a file that was not UTF-8 is kept too.
+// table, or another working directory, filled; a file that is not UTF-8 is kept too.
 void HighscoreTable::save_at_exit() const {
-    if (source_ == Source::FileNotUtf8) return;
     if (source_ == Source::Nothing && !took_score_) return;
+    if (file_is_not_text()) return;
     save_to_file();
 }
 

@@ -40,6 +40,7 @@ public:
     // Replaces the rows from the service or, failing that, from the backup file.
     void table_fill();
     // Overwrites the backup file with the first max_scores rows; throws when it cannot.
+    // (Adding a score and the exit save never write over a file that is not UTF-8 text.)
     void save_to_file() const;
     void add_score(const std::string& name, long long score);
     std::vector<ScoreEntry> get_scores() const;
@@ -50,7 +51,7 @@ public:
     std::size_t max_scores;
 
 private:
-    enum class Source { Nothing, Service, File, FileNotUtf8 };
+    enum class Source { Nothing, Service, File };
 
     bool load_from_service();
     void load_from_file();
@@ -58,6 +59,7 @@ private:
     void save_after_add();
     void submit(const std::string& name, long long score);
     void save_at_exit() const;
+    bool file_is_not_text() const;
 
     HttpClient client_;
     Source source_ = Source::Nothing;

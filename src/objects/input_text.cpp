@@ -13,6 +13,7 @@ InputText::InputText(int x, int y, Application& window, int score_value)
     layer_ = window.push_handlers({
         .on_text = [this](const std::string& typed) { return on_text(typed); },
         .on_key_press = [this](Key symbol, Modifiers modifiers) { return on_key_press(symbol, modifiers); },
+        .on_key_repeat = [this](Key symbol, Modifiers modifiers) { return on_key_repeat(symbol, modifiers); },
     });
 }
 
@@ -38,6 +39,11 @@ bool InputText::on_key_press(Key symbol, Modifiers) {
         return true;
     }
     return false;
+}
+
+// Held letters repeat by themselves as typed text; of the keys only Backspace repeats.
+bool InputText::on_key_repeat(Key symbol, Modifiers modifiers) {
+    return symbol == Key::Backspace && on_key_press(symbol, modifiers);
 }
 
 void InputText::draw() const { label.draw(window.canvas()); }

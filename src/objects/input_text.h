@@ -14,6 +14,7 @@ class Canvas;
 // own for as long as the entry lives: typed text is appended while fewer than max_length
 // characters are held, Backspace deletes, Return records the name with score_value and
 // goes back to the menu. Both keys are kept from the scene; everything else passes on.
+// A held Backspace keeps deleting; a held Return records only once.
 class InputText {
 public:
     InputText(int x, int y, Application& window, int score_value = 0);
@@ -22,6 +23,7 @@ public:
 
     bool on_text(const std::string& typed);
     bool on_key_press(Key symbol, Modifiers modifiers);
+    bool on_key_repeat(Key symbol, Modifiers modifiers);
     void draw() const;
 
     int x;

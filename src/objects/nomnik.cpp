@@ -39,10 +39,14 @@ void Nomnik::set_window_size(int width, int height) {
 
 void Nomnik::handle_key_press(Key symbol) {
     switch (symbol) {
-        case Key::W: face({0, speed}, "nomnik-up.png"); break;
-        case Key::S: face({0, -speed}, "nomnik-down.png"); break;
-        case Key::A: face({-speed, 0}, "nomnik-left.png"); break;
-        case Key::D: face({speed, 0}, "nomnik-right.png"); break;
+        case Key::W:
+        case Key::Up: face({0, speed}, "nomnik-up.png"); break;
+        case Key::S:
+        case Key::Down: face({0, -speed}, "nomnik-down.png"); break;
+        case Key::A:
+        case Key::Left: face({-speed, 0}, "nomnik-left.png"); break;
+        case Key::D:
+        case Key::Right: face({speed, 0}, "nomnik-right.png"); break;
         case Key::Space: stop(); break;
         default: break;
     }

@@ -18,7 +18,7 @@ struct Direction {
     friend bool operator==(const Direction&, const Direction&) = default;
 };
 
-// The player's character. W, A, S and D buffer a turn that is taken as soon as the cells
+// The player's character. W, A, S and D, or the arrow keys, buffer a turn that is taken as soon as the cells
 // ahead are open; Space stops it. Coordinates move in whole steps of `speed`, so they pass
 // exactly through every cell corner on their way.
 class Nomnik {

@@ -248,9 +248,18 @@ bool Canvas::present() {
 
 void Canvas::invalidate() { impl_->screen_lost = true; }
 
+// The frame is read on screen, where a window scaled to fit its display holds the picture
+// scaled and letterboxed: the pixel is the one at the middle of (x, y)'s scaled square.
 Color Canvas::read_pixel(int x, int y) {
     if (!impl_->frame_drawn) impl_->draw_frame();
-    const SDL_Rect pixel{x, height_ - 1 - y, 1, 1};
+    float scale_x = 1.0f, scale_y = 1.0f;
+    SDL_RenderGetScale(impl_->renderer, &scale_x, &scale_y);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(impl_->renderer, &viewport);
+    const auto on_screen = [](int offset, int at, float scale) {
+        return static_cast<int>(std::floor((offset + at + 0.5f) * scale));
+    };
+    const SDL_Rect pixel{on_screen(viewport.x, x, scale_x), on_screen(viewport.y, height_ - 1 - y, scale_y), 1, 1};
     Uint8 rgba[4] = {};
     SDL_RenderReadPixels(impl_->renderer, &pixel, SDL_PIXELFORMAT_RGBA32, rgba, 4);
     return {rgba[0], rgba[1], rgba[2], rgba[3]};

@@ -1,7 +1,8 @@
 #pragma once
 
 // Key symbols the game tells apart. The main-row digit 2 and the keypad 2, and the
-// main Return and the keypad Enter, are different keys.
+// main Return and the keypad Enter, are different keys. A game controller's d-pad and
+// stick arrive as the four arrow keys.
 enum class Key {
     Unknown,
     W,
@@ -15,6 +16,11 @@ enum class Key {
     Digit2,
     Keypad2,
     Escape,
+    Up,
+    Down,
+    Left,
+    Right,
+    F11,
     Other,
 };
 

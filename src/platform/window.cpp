@@ -11,6 +11,7 @@
 #include "platform/canvas.h"
 #include "platform/font_catalog.h"
 #include "platform/frame_stats.h"
+#include "platform/game_controller.h"
 
 namespace {
 
@@ -29,6 +30,11 @@ Key key_from_sdl(SDL_Keycode code) {
         case SDLK_2: return Key::Digit2;
         case SDLK_KP_2: return Key::Keypad2;
         case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_F11: return Key::F11;
         default: return Key::Other;
     }
 }
@@ -70,14 +76,18 @@ struct Window::Sdl {
 
     Sdl(int width, int height, const std::string& caption) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
-        window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_SHOWN);
+        const PixelSize opened = opening_size({width, height});
+        window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opened.width,
+                                  opened.height, SDL_WINDOW_SHOWN);
         if (window) renderer = SDL_CreateRenderer(window, -1, 0);
         if (!renderer) {
             const std::string error = SDL_GetError();
             release();
             throw std::runtime_error(error);
         }
+        // SDL scales the picture to the window, letterboxed, and maps the mouse back.
+        SDL_RenderSetLogicalSize(renderer, width, height);
+        fit_window_to_display(window, {width, height});
     }
     ~Sdl() { release(); }
 
@@ -131,12 +141,27 @@ Window::Window(int width, int height, const std::string& caption, std::shared_pt
       sdl_(open_display_and_fonts(width, height, caption)),
       canvas_(std::make_unique<Canvas>(sdl_->renderer, width, height)),
       timers_(*clock_),
-      stats_(FrameStats::from_environment()) {
+      stats_(FrameStats::from_environment()),
+      controllers_(std::make_unique<GameControllers>()) {
     if (stats_) timers_.set_observer([this](std::uint64_t timer, double now) { stats_->timer_call(timer, now); });
 }
 
 // The canvas' textures go before the renderer that made them.
 Window::~Window() { canvas_.reset(); }
+
+PixelSize Window::size_on_screen() const {
+    PixelSize size{0, 0};
+    SDL_GetWindowSize(sdl_->window, &size.width, &size.height);
+    return size;
+}
+
+bool Window::is_fullscreen() const { return ::is_fullscreen(sdl_->window); }
+
+void Window::toggle_fullscreen() {
+    ::toggle_fullscreen(sdl_->window);
+    canvas_->invalidate();  // the picture is scaled anew, changed or not
+    next_frame_ = clock_->now();
+}
 
 TimerHandle Window::schedule_interval(double seconds, TimerQueue::Callback callback) {
     return timers_.schedule_interval(seconds, std::move(callback));
@@ -168,8 +193,15 @@ bool Window::offer_to_layers(Handler EventLayer::*handler, const Args&... args) 
     return false;
 }
 
-void Window::dispatch_key_press(Key symbol, Modifiers modifiers) {
-    if (!offer_to_layers(&EventLayer::on_key_press, symbol, modifiers)) on_key_press(symbol, modifiers);
+// F11 belongs to the window itself, before any layer or scene sees it.
+void Window::dispatch_key_press(Key symbol, Modifiers modifiers, bool repeat) {
+    if (symbol == Key::F11) {
+        if (!repeat) toggle_fullscreen();
+    } else if (repeat) {
+        offer_to_layers(&EventLayer::on_key_repeat, symbol, modifiers);
+    } else if (!offer_to_layers(&EventLayer::on_key_press, symbol, modifiers)) {
+        on_key_press(symbol, modifiers);
+    }
     after_dispatch();
 }
 
@@ -207,13 +239,15 @@ bool Window::dispatch_sdl_event(const void* raw) {
             close();
             return true;
         case SDL_KEYDOWN:
-            dispatch_key_press(key_from_sdl(event.key.keysym.sym), modifiers_from_sdl(event.key.keysym.mod));
+            dispatch_key_press(key_from_sdl(event.key.keysym.sym), modifiers_from_sdl(event.key.keysym.mod),
+                               event.key.repeat != 0);
             return true;
         case SDL_TEXTINPUT:
             dispatch_text(event.text.text);
             return true;
         case SDL_MOUSEBUTTONDOWN:
-            // SDL counts rows from the top; ours count from the bottom row, which is y = 0.
+            // SDL has already scaled the position to the picture. It counts rows from the top;
+            // ours count from the bottom row, which is y = 0.
             dispatch_mouse_press(event.button.x, height_ - 1 - event.button.y, button_from_sdl(event.button.button),
                                  modifiers_from_sdl(SDL_GetModState()));
             return true;
@@ -222,6 +256,12 @@ bool Window::dispatch_sdl_event(const void* raw) {
                 canvas_->invalidate();
                 next_frame_ = clock_->now();
             }
+            return true;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERAXISMOTION:
+            if (auto direction = controllers_->press_from_event(&event)) dispatch_key_press(*direction, modifier::none);
             return true;
         default:
             return false;

@@ -7,17 +7,21 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/display_fit.h"
 #include "platform/input.h"
 #include "platform/timer_queue.h"
 
 class Canvas;
 class FrameStats;
+class GameControllers;
 
 // Handlers pushed on top of the window's own. A handler that returns true has handled
-// the event and keeps it from the layers below.
+// the event and keeps it from the layers below. A key held down repeats: the repeats go
+// only to on_key_repeat, never to on_key_press or the window's own handler.
 struct EventLayer {
     std::function<bool(const std::string& text)> on_text;
     std::function<bool(Key symbol, Modifiers modifiers)> on_key_press;
+    std::function<bool(Key symbol, Modifiers modifiers)> on_key_repeat = {};
 };
 
 class Window;
@@ -40,7 +44,10 @@ private:
 };
 
 // A fixed-size window with a single-threaded event loop. Redraws, timer callbacks and
-// input events are dispatched one at a time, never concurrently.
+// input events are dispatched one at a time, never concurrently. Its width and height are
+// the picture's: on a display too small for them the window opens scaled down, and F11
+// toggles fullscreen; drawing and the mouse keep the picture's coordinates either way.
+// Game controllers steer with the arrow keys' presses.
 class Window {
 public:
     // A null clock means the steady system clock.
@@ -51,6 +58,9 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
+    PixelSize size_on_screen() const;
+    bool is_fullscreen() const;
+    void toggle_fullscreen();
     Canvas& canvas() { return *canvas_; }
     const Clock& clock() const { return *clock_; }
 
@@ -64,7 +74,7 @@ public:
     bool is_closed() const { return closed_; }
 
     // The dispatch entry points of the loop, public so tests can drive the window.
-    void dispatch_key_press(Key symbol, Modifiers modifiers);
+    void dispatch_key_press(Key symbol, Modifiers modifiers, bool repeat = false);
     void dispatch_text(const std::string& text);
     void dispatch_mouse_press(int x, int y, MouseButton button, Modifiers modifiers);
     void redraw();
@@ -104,6 +114,7 @@ private:
     std::unique_ptr<Canvas> canvas_;
     TimerQueue timers_;
     std::unique_ptr<FrameStats> stats_;
+    std::unique_ptr<GameControllers> controllers_;
     std::vector<Layer> layers_;
     std::uint64_t next_layer_id_ = 1;
     bool closed_ = false;

@@ -10,24 +10,36 @@ WINDOW_HEIGHT=768
 E2E_TMP=$(mktemp -d /tmp/nomnik-e2e.XXXXXX)
 XVFB_PID=""
 GAME_PID=""
+WM_PID=""
 WID=""
 
 cleanup() {
   [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
+  [ -n "${NOMNIK_E2E_KEEP:-}" ] && cp "$E2E_TMP"/*.png "$NOMNIK_E2E_KEEP"/ 2>/dev/null
   rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; [ -f "$E2E_TMP/game.out" ] && sed 's/^/  game: /' "$E2E_TMP/game.out" >&2; exit 1; }
 
+# start_xvfb [WIDTHxHEIGHT]: a screen of that size (default 1280x1024).
 start_xvfb() {
   exec 3>"$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do [ -s "$E2E_TMP/display" ] && break; sleep 0.05; done
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+}
+
+# A window manager on the test's screen, for what only a window manager does (fullscreen).
+start_wm() {
+  # evilwm wants a core X font; Xvfb's built-in "fixed" always exists.
+  evilwm -fn fixed >"$E2E_TMP/wm.log" 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
 }
 
 # A private copy of the program root, so the game writes only under $E2E_TMP.

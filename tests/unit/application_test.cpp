@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include "app_fixture.h"
+#include "platform/canvas.h"
 #include "program_root_copy.h"
+#include "sdl_events.h"
 #include "scenes/game_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/settings_scene.h"
@@ -84,6 +88,47 @@ TEST_F(ApplicationTest, AnyMouseButtonOnStartStartsAGame) {
         driver.app->dispatch_mouse_press(500, 400, button, modifier::none);
         EXPECT_NE(driver.scene<GameScene>(), nullptr);
     }
+}
+
+// Holding 2 for 1.5 s is one press and 24 repeats: one switch, not 25.
+TEST_F(ApplicationTest, AHeldKeyIsOnePress) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    push_key_down(SDLK_2);
+    for (int i = 0; i < 24; ++i) push_key_down(SDLK_2, true);
+    driver.app->process_pending_events();
+    EXPECT_NE(driver.scene<SettingsScene>(), nullptr);
+    push_key_down(SDLK_2);
+    driver.app->process_pending_events();
+    EXPECT_NE(driver.scene<MenuScene>(), nullptr) << "the next press after letting go counts again";
+}
+
+// The dummy display is smaller than the picture: the window opens scaled down, the picture
+// is the same and a click lands where it was aimed in game coordinates.
+TEST_F(ApplicationTest, TheWindowFitsTheDisplayAndTheMouseKeepsGameCoordinates) {
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const PixelSize shown = driver.app->size_on_screen();
+    EXPECT_EQ(shown, fit_inside({1152, 768}, {usable.w, usable.h}));
+    EXPECT_LE(shown.width, usable.w);
+    EXPECT_LE(shown.height, usable.h);
+    EXPECT_EQ(driver.app->width(), 1152);
+    EXPECT_EQ(driver.app->height(), 768);
+
+    driver.tick();
+    EXPECT_EQ(driver.app->canvas().read_pixel(480, 430), (Color{255, 255, 0, 255})) << "Start";
+    EXPECT_EQ(driver.app->canvas().read_pixel(480, 370), (Color{0, 0, 0, 255})) << "below Start";
+
+    const double scale = static_cast<double>(shown.width) / 1152;
+    const auto on_screen = [&](int x, int y) { return std::pair{int(x * scale), int((767 - y) * scale)}; };
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const auto [below_x, below_y] = on_screen(576, 370);  // between Start and Records
+    push_left_click(below_x, below_y);
+    driver.app->process_pending_events();
+    EXPECT_NE(driver.scene<MenuScene>(), nullptr);
+    const auto [start_x, start_y] = on_screen(576, 409);
+    push_left_click(start_x, start_y);
+    driver.app->process_pending_events();
+    EXPECT_NE(driver.scene<GameScene>(), nullptr);
 }
 
 TEST_F(ApplicationTest, TheLastGameScoreSurvivesSceneSwitches) {

@@ -25,7 +25,7 @@ TEST(BackupText, ScoreIsAnOptionalSignThenDigits) {
         {"X 20", 20},   {"X +20", 20},   {"X -5", -5},         {"X 007", 7},
         {"X x7", {}},   {"X 7x", {}},    {"X 1.5", {}},        {"X +", {}},
         {"X -", {}},    {"X +-1", {}},   {"X 1_000", {}},      {"X 99999999999999999999", {}},
-        {"X", {}},      {"Jo Do 30", {}}, {"\t X \t 9 \v", 9},
+        {"X", {}},      {"9", {}},       {"\t X \t 9 \v", 9},
     };
     for (const auto& c : cases) {
         const Rows rows = parse_backup_text(c.line);
@@ -37,6 +37,31 @@ TEST(BackupText, ScoreIsAnOptionalSignThenDigits) {
     }
 }
 
+// Whatever a name holds, its line reads back as the same row. Only blanks around a name
+// are lost, as they always were: a line such as "Ann  70" has always read as "Ann".
+TEST(BackupText, EveryRowWrittenReadsBack) {
+    const Rows rows = {{"Jo Do", 718}, {"", 718},   {"a  b c", -1},  {"x 5", 7},
+                       {"7", 7},       {"-", 0},    {"Жанна Ли", 3}, {"   ", 2}};
+    for (const ScoreEntry& row : rows) {
+        const ScoreEntry expected{row.name == "   " ? "" : row.name, row.score};
+        EXPECT_EQ(parse_backup_text(backup_text({row}, 10)), Rows{expected}) << '"' << row.name << '"';
+    }
+    EXPECT_EQ(parse_backup_text(backup_text(rows, 10)).size(), rows.size());
+}
+
+TEST(BackupText, TheNameIsAllBeforeTheLastBlank) {
+    struct Case {
+        const char* line;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"Jo Do 30", {{"Jo Do", 30}}},  {" 718", {{"", 718}}},      {"\t5", {{"", 5}}},
+        {"  Ann   70  ", {{"Ann", 70}}}, {" Jo  Do  7 ", {{"Jo  Do", 7}}}, {"Jo Do x7", {}},
+        {"Jo 5 x", {}},                 {"   ", {}},                 {"70", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_backup_text(c.line), c.rows) << c.line;
+}
+
 TEST(BackupText, WritesTheFirstRowsOneLineEach) {
     EXPECT_EQ(backup_text({{"Ann", 70}, {"", 5}, {"Jo Do", -3}, {"Cut", 1}}, 3), "Ann 70\n 5\nJo Do -3\n");
     EXPECT_EQ(backup_text({}, 10), "");
@@ -46,7 +71,7 @@ TEST(BackupText, WritesTheFirstRowsOneLineEach) {
 TEST(BackupText, ControlCharactersOfANameBecomeSpaces) {
     EXPECT_EQ(backup_text({{"a\nb\tc\rd\x7f\xc2\x85" "e\x01", 1}}, 10), "a b c d  e  1\n");
     EXPECT_EQ(backup_text({{"Жанна", 2}}, 10), "Жанна 2\n");
-    EXPECT_EQ(parse_backup_text(backup_text({{"x\ny 5\nz", 9}}, 10)), Rows{});
+    EXPECT_EQ(parse_backup_text(backup_text({{"x\ny 5\nz", 9}}, 10)), (Rows{{"x y 5 z", 9}}));
 }
 
 TEST(ScoresReply, TakesTheFirstRowsInTheServicesOrder) {

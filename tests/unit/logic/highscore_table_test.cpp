@@ -131,9 +131,10 @@ TEST_F(HighscoreTableTest, AServiceThatNeverAnswersFallsBackToTheFile) {
 
 TEST_F(HighscoreTableTest, TheBackupFileLoadsSortedStablyAndSkipsBadLines) {
     CaptureStdout out;
-    const auto table = make_from_file("Bob 50\n\n   Ann   70   \nJo Do 30\nMax x7\nEve 50\nKim +20\n");
-    EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}, {"Bob", 50}, {"Eve", 50}, {"Kim", 20}}));
-    EXPECT_THAT(out.lines(), ElementsAre(local_rows(4)));
+    const auto table = make_from_file("Bob 50\n\n   Ann   70   \nJo Do 30\nMax x7\nEve 50\nKim +20\n 40\n");
+    EXPECT_EQ(table->get_scores(),
+              (Rows{{"Ann", 70}, {"Bob", 50}, {"Eve", 50}, {"", 40}, {"Jo Do", 30}, {"Kim", 20}}));
+    EXPECT_THAT(out.lines(), ElementsAre(local_rows(6)));
 }
 
 TEST_F(HighscoreTableTest, TwelveLinesLoadAsTheTenBestAndSaveAsTen) {
@@ -271,8 +272,11 @@ TEST_F(HighscoreTableTest, NamesAreSubmittedAsTypedAndWrittenWithoutControlChara
     EXPECT_EQ(dir.read(BACKUP), "a b 5\n 4\nJo Do 3\n");
     EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"a\nb","score":5})", R"({"name":"","score":4})",
                                                    R"({"name":"Jo Do","score":3})"));
-    // Lines of other than two fields are skipped on reading: such rows live on only at the service.
-    EXPECT_EQ(make()->get_scores(), Rows{});
+    // Every row written reads back, and an exit save then keeps them all.
+    const auto reread = make();
+    EXPECT_EQ(reread->get_scores(), (Rows{{"a b", 5}, {"", 4}, {"Jo Do", 3}}));
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_EQ(dir.read(BACKUP), "a b 5\n 4\nJo Do 3\n");
 }
 
 TEST_F(HighscoreTableTest, SavingLeavesNoTemporaryFileBehind) {
@@ -328,6 +332,20 @@ TEST_F(HighscoreTableTest, AFileThatIsNotUtf8IsLeftAsItIs) {
     EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 5}}));
     EXPECT_THAT(out.lines(), ElementsAre(StartsWith(NOT_SAVED)));
     EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Bob","score":5})"));
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_EQ(dir.read(BACKUP), foreign);
+}
+
+// The table forgets what it read once the service answers again: the file on disk decides.
+TEST_F(HighscoreTableTest, AFileThatIsNotUtf8SurvivesAReloadFromTheServiceAndOtherTables) {
+    const std::string foreign = "Ann 70\nB\xff 5\n";
+    const auto table = make_from_file(foreign);
+    service.set_scores_reply(200, R"({"scores": [{"player": "Bob", "score": 5}]})");
+    service.set_submit_reply(200, R"({"success": true})");
+    table->add_score("Bob", 5);
+    EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 5}}));
+    const auto from_service = make();
+    from_service->add_score("Cy", 3);
     EXPECT_EQ(run_exit_hooks(), "");
     EXPECT_EQ(dir.read(BACKUP), foreign);
 }

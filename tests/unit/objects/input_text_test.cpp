@@ -111,6 +111,26 @@ TEST_F(InputTextTest, ReturnRecordsTheNameWithTheScoreAndOpensTheMenu) {
     EXPECT_EQ(ExitHooks::process().size(), 1u);
 }
 
+// As in any text field: a held Backspace keeps deleting (held letters arrive as typed text
+// by themselves); a held Return records once, and no repeat gets to the layers below.
+TEST_F(InputTextTest, AHeldBackspaceKeepsDeletingAndAHeldReturnRecordsOnce) {
+    service.set_submit_reply(500, "{}");
+    Below below;
+    auto recorder = push_recorder(below);
+    auto entry = std::make_unique<InputText>(0, 0, app(), 3);
+    type("Annabel");
+    press(Key::Backspace);
+    for (int i = 0; i < 4; ++i) app().dispatch_key_press(Key::Backspace, modifier::none, true);
+    EXPECT_EQ(entry->text, "An");
+    EXPECT_EQ(entry->label.text, "An");
+    const BaseScene* scene = app().scene.get();
+    for (Key key : {Key::W, Key::Digit2, Key::Return}) app().dispatch_key_press(key, modifier::none, true);
+    EXPECT_EQ(entry->text, "An");
+    EXPECT_THAT(service.submissions(), testing::IsEmpty()) << "a Return held since before the entry records nothing";
+    EXPECT_EQ(app().scene.get(), scene);
+    EXPECT_THAT(below.keys, testing::IsEmpty());
+}
+
 TEST_F(InputTextTest, TheKeypadEnterRecordsNothing) {
     InputText entry(0, 0, app());
     type("Ann");

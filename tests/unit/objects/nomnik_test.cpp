@@ -176,7 +176,24 @@ TEST_P(NomnikFacing, ChangesAtOnceOnEveryDirectionKey) {
 INSTANTIATE_TEST_SUITE_P(Keys, NomnikFacing,
                          testing::Values(FacingCase{Key::W, "nomnik-up.png"}, FacingCase{Key::S, "nomnik-down.png"},
                                          FacingCase{Key::A, "nomnik-left.png"},
-                                         FacingCase{Key::D, "nomnik-right.png"}));
+                                         FacingCase{Key::D, "nomnik-right.png"},
+                                         FacingCase{Key::Up, "nomnik-up.png"},
+                                         FacingCase{Key::Down, "nomnik-down.png"},
+                                         FacingCase{Key::Left, "nomnik-left.png"},
+                                         FacingCase{Key::Right, "nomnik-right.png"}));
+
+// The arrows buffer the same turns as the letters.
+TEST_F(NomnikTest, ArrowKeysBufferTheSameTurnsAsTheLetters) {
+    const std::pair<Key, Key> twins[] = {{Key::W, Key::Up}, {Key::S, Key::Down}, {Key::A, Key::Left}, {Key::D, Key::Right}};
+    for (const auto& [letter, arrow] : twins) {
+        Nomnik by_letter = at(64, 64);
+        Nomnik by_arrow = at(64, 64);
+        by_letter.handle_key_press(letter);
+        by_arrow.handle_key_press(arrow);
+        EXPECT_EQ(by_arrow.next_direction, by_letter.next_direction);
+        EXPECT_FALSE(by_arrow.next_direction.is_zero());
+    }
+}
 
 TEST_F(NomnikTest, EveryDirectionKeyMakesANewSpriteAndOtherKeysNone) {
     Nomnik player = at(0, 0);

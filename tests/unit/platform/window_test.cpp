@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "sdl_events.h"
+
+#include <SDL.h>
 
 namespace {
 
@@ -79,6 +82,62 @@ TEST(WindowLayers, ALayerOutlivedByNothingLeavesNoTrace) {
     }
     window.dispatch_key_press(Key::A, modifier::none);
     EXPECT_EQ(window.keys, (std::vector<Key>{Key::A}));
+}
+
+// A held key is one press: its repeats reach only the layers that ask for them.
+TEST(WindowKeys, RepeatsGoOnlyToLayersThatTakeThem) {
+    RecordingWindow window;
+    std::vector<std::string> seen;
+    auto layer = window.push_handlers({.on_text = {},
+                                       .on_key_press = [&](Key, Modifiers) {
+                                           seen.push_back("press");
+                                           return false;
+                                       },
+                                       .on_key_repeat = [&](Key symbol, Modifiers) {
+                                           seen.push_back("repeat");
+                                           return symbol == Key::Backspace;
+                                       }});
+    auto without_repeats = window.push_handlers({.on_text = {}, .on_key_press = [](Key, Modifiers) { return false; }});
+    window.dispatch_key_press(Key::D, modifier::none);
+    window.dispatch_key_press(Key::D, modifier::none, true);
+    window.dispatch_key_press(Key::Backspace, modifier::none, true);
+    EXPECT_EQ(seen, (std::vector<std::string>{"press", "repeat", "repeat"}));
+    EXPECT_EQ(window.keys, (std::vector<Key>{Key::D}));
+}
+
+// SDL's key events, as the loop reads them: arrows are keys of their own, a repeat no press.
+TEST(WindowKeys, SdlKeyEventsBecomeKeysAndRepeatsAreNoPresses) {
+    RecordingWindow window;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const std::pair<SDL_Keycode, Key> keys[] = {{SDLK_UP, Key::Up},       {SDLK_DOWN, Key::Down},
+                                                {SDLK_LEFT, Key::Left},   {SDLK_RIGHT, Key::Right},
+                                                {SDLK_w, Key::W},         {SDLK_2, Key::Digit2},
+                                                {SDLK_KP_2, Key::Keypad2}, {SDLK_F1, Key::Other}};
+    std::vector<Key> expected;
+    for (const auto& [code, key] : keys) {
+        push_key_down(code);
+        for (int i = 0; i < 5; ++i) push_key_down(code, true);
+        expected.push_back(key);
+    }
+    window.process_pending_events();
+    EXPECT_EQ(window.keys, expected);
+}
+
+TEST(WindowKeys, F11TogglesFullscreenAndGoesNoFurther) {
+    RecordingWindow window;
+    int layer_keys = 0;
+    auto layer = window.push_handlers({.on_text = {},
+                                       .on_key_press = [&](Key, Modifiers) { return ++layer_keys, false; },
+                                       .on_key_repeat = [&](Key, Modifiers) { return ++layer_keys, false; }});
+    ASSERT_FALSE(window.is_fullscreen());
+    window.dispatch_key_press(Key::F11, modifier::none);
+    EXPECT_TRUE(window.is_fullscreen());
+    window.dispatch_key_press(Key::F11, modifier::none, true);
+    EXPECT_TRUE(window.is_fullscreen()) << "a held F11 toggles once";
+    window.dispatch_key_press(Key::F11, modifier::none);
+    EXPECT_FALSE(window.is_fullscreen());
+    EXPECT_EQ(layer_keys, 0);
+    EXPECT_TRUE(window.keys.empty());
 }
 
 TEST(WindowCanvas, OriginIsTheBottomLeftCorner) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -13,6 +14,10 @@
 #include "scenes/game_over_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/win_scene.h"
+#include "sdl_events.h"
+#include "virtual_pad.h"
+
+#include <SDL.h>
 
 namespace {
 
@@ -406,6 +411,52 @@ TEST_F(GameSceneTest, KeysGoToThePlayer) {
     driver.app->dispatch_key_press(Key::D, modifier::shift);
     driver.tick(3);
     EXPECT_EQ(scene.nomnik.x, 12);
+}
+
+// A held key, an arrow and its letter all make the same one turn and the same console lines.
+TEST_F(GameSceneTest, HeldKeysAndArrowsSteerLikeOnePressOfTheirLetter) {
+    GameScene& scene = bare();
+    const auto steer = [&](SDL_Keycode code, int repeats) {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        push_key_down(code);
+        for (int i = 0; i < repeats; ++i) push_key_down(code, true);
+        CaptureStdout out;
+        driver.app->process_pending_events();
+        return std::pair{out.lines(), scene.nomnik.next_direction};
+    };
+    const std::pair<SDL_Keycode, SDL_Keycode> twins[] = {
+        {SDLK_w, SDLK_UP}, {SDLK_s, SDLK_DOWN}, {SDLK_a, SDLK_LEFT}, {SDLK_d, SDLK_RIGHT}};
+    for (const auto& [letter, arrow] : twins) {
+        const auto once = steer(letter, 0);
+        EXPECT_EQ(steer(letter, 17), once) << SDL_GetKeyName(letter) << " held";
+        EXPECT_EQ(steer(arrow, 0), once) << SDL_GetKeyName(arrow);
+        EXPECT_EQ(steer(arrow, 17), once) << SDL_GetKeyName(arrow) << " held";
+    }
+}
+
+// The controller's d-pad and stick steer as the arrow keys do, console lines and all.
+TEST(GameSceneController, SteersLikeTheLetters) {
+    GameRoot::enter().write_level(corridor_level());
+    ControllerInputWithoutFocus without_focus;
+    AppDriver driver;
+    driver.app->scene_activate("game");
+    GameScene& scene = *driver.scene<GameScene>();
+    VirtualPad pad;
+    ASSERT_TRUE(pad.plugged());
+    update_joysticks();
+    driver.app->process_pending_events();
+    const auto lines_of = [&](const std::function<void()>& act) {
+        scene.nomnik.next_direction = {};
+        CaptureStdout out;
+        act();
+        update_joysticks();
+        driver.app->process_pending_events();
+        return std::pair{out.lines(), scene.nomnik.next_direction};
+    };
+    const auto by_letter = lines_of([&] { driver.app->dispatch_key_press(Key::W, modifier::none); });
+    EXPECT_EQ(lines_of([&] { pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true); }), by_letter);
+    const auto by_d = lines_of([&] { driver.app->dispatch_key_press(Key::D, modifier::none); });
+    EXPECT_EQ(lines_of([&] { pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 32767); }), by_d);
 }
 
 }  // namespace
