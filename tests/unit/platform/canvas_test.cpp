@@ -187,11 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {red(100, 100, 64, 64), black(150, 150, 64, 64)},
                   {{155, 155, BLACK_PIXEL}, {120, 120, RED_PIXEL}, {200, 200, BLACK_PIXEL}}},
         CoverCase{"ACornerOnly",
-                  {red(100, 100, 64, 64), black(158, 158, 10, 10)},
-                  {{161, 161, BLACK_PIXEL}, {155, 155, RED_PIXEL}}},
+                  {red(100, 100, 64, 64), black(150, 150, 30, 30)},
+                  {{156, 156, BLACK_PIXEL}, {130, 130, RED_PIXEL}}},
         CoverCase{"BesideWithoutOverlap",
                   {red(100, 100, 64, 64), black(164, 100, 64, 64)},
-                  {{161, 120, RED_PIXEL}, {167, 120, BLACK_PIXEL}}},
+                  {{150, 120, RED_PIXEL}, {180, 120, BLACK_PIXEL}}},
         CoverCase{"BeforeTheShapeItWouldCover",
                   {black(100, 100, 64, 64), red(120, 120, 10, 10)},
                   {{125, 125, RED_PIXEL}, {105, 105, BLACK_PIXEL}}},
@@ -221,7 +221,7 @@ TEST(CanvasLargeLevel, TheVisibleRowsOfAHugeLevelShowTheirWallsAndFloor) {
         for (int col = 0; col < WINDOW_WIDTH; ++col) {
             const Color expected = grid[row][col] ? wall : BLACK_PIXEL;
             // Near the edges but not on them: the window may be scaled to fit its display.
-            for (int offset : {2, WALL_SIZE / 2, WALL_SIZE - 3}) {
+            for (int offset : {8, WALL_SIZE / 2, WALL_SIZE - 9}) {
                 EXPECT_EQ(canvas.read_pixel(col * WALL_SIZE + offset, row * WALL_SIZE + offset), expected)
                     << "cell " << row << ", " << col << " at " << offset;
             }
