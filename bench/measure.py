@@ -14,7 +14,10 @@ import tempfile
 import time
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-KEYS = ["d", "w", "a", "s", "d", "s", "a", "w"]
+# D runs the player right along row 10 to the wall at column 5; W and D then only turn its
+# picture there (walls above and to the right), a cell that no ghost passes on its way home,
+# so the 10 s are play and not a lost game's result screen.
+KEYS = ["d", "w"]
 
 
 def cpu_seconds(pid):
@@ -73,7 +76,9 @@ def startup_ms(binary, cwd, runs):
     for _ in range(runs):
         with tempfile.NamedTemporaryFile(suffix=".stats") as stats:
             process, started = launch(binary, stats.name, cwd)
-            time.sleep(1.5)
+            # On a busy machine the first frame can take longer than any fixed pause.
+            find_window()
+            time.sleep(1.0)
             stop(process)
             frames, _ = read_stats(stats.name)
             first_started, first_seconds = frames[0]
@@ -89,6 +94,10 @@ def measure(binary, cwd, mode, seconds):
         if mode == "play":
             # Start on the menu, then steer for the whole window of measurement.
             subprocess.run(["xdotool", "mousemove", "--window", window, "576", str(767 - 409), "click", "1"])
+        elif mode == "settings":
+            subprocess.run(["xdotool", "key", "--window", window, "2"])
+        elif mode == "records":
+            subprocess.run(["xdotool", "mousemove", "--window", window, "576", str(767 - 334), "click", "1"])
         time.sleep(1.0)
         cpu_before, window_start = cpu_seconds(process.pid), time.monotonic()
         if mode == "play":
@@ -125,7 +134,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
     parser.add_argument("--cwd", default=".")
-    parser.add_argument("--mode", choices=["idle", "play"], default="idle")
+    parser.add_argument("--mode", choices=["idle", "settings", "records", "play"], default="idle")
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--startup-runs", type=int, default=3)
     args = parser.parse_args()

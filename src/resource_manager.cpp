@@ -46,10 +46,10 @@ void survey_folder(const fs::path& base, const std::string& folder) {
 }
 
 // Prints the Loading line, then either the image or the Error line.
-std::optional<Image> try_decode(const fs::path& path, const char* loading_line) {
+std::optional<Image> try_decode(ImageCache& decoded, const fs::path& path, const char* loading_line) {
     std::cout << loading_line << path.string() << "\n";
     try {
-        return Image::load(path.string());
+        return decoded.load(path);
     } catch (const std::exception& failure) {
         std::cout << "   Error loading " << path.string() << ": " << failure.what() << "\n";
         return std::nullopt;
@@ -100,7 +100,7 @@ ResourceManager::ResourceManager() {
 Image ResourceManager::load_image(const std::string& filename) const {
     const fs::path requested(filename);
     if (requested.is_absolute() && path_exists(requested)) {
-        if (auto image = try_decode(requested, "🖼️ Loading absolute: ")) return *image;
+        if (auto image = try_decode(decoded_, requested, "🖼️ Loading absolute: ")) return *image;
     } else {
         const std::optional<fs::path> candidates[] = {
             requested,
@@ -110,7 +110,7 @@ Image ResourceManager::load_image(const std::string& filename) const {
         };
         for (const auto& candidate : candidates) {
             if (!candidate || !path_exists(*candidate)) continue;
-            if (auto image = try_decode(*candidate, "🖼️ Loading: ")) return *image;
+            if (auto image = try_decode(decoded_, *candidate, "🖼️ Loading: ")) return *image;
         }
     }
     std::cout << "⚠️ Creating placeholder for: " << filename << "\n";

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "image_cache.h"
 #include "platform/color.h"
 #include "platform/image.h"
 
@@ -24,6 +25,11 @@ public:
     static constexpr int PLACEHOLDER_SIZE = 32;
 
     std::filesystem::path base_path;
+
+private:
+    // Every request still searches and prints its lines; only the decode of an unchanged
+    // file is skipped.
+    mutable ImageCache decoded_;
 };
 
 // The process-wide locator, made on first use.

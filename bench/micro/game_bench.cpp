@@ -1,5 +1,6 @@
 // The game's hot paths on the shipped level: one tick of both game timers, one ghost path
-// search across the maze, one direction key (image search and decode).
+// search across the maze, one direction key (image search; the decode is cached), and one
+// frame of a level of 10 000 rows, whose cost must grow with the shapes, not their square.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include "app_fixture.h"
 #include "logic/field.h"
 #include "logic/graphlogic.h"
+#include "objects/field_drawer.h"
+#include "platform/canvas.h"
 #include "platform/headless.h"
 #include "platform/paths.h"
 #include "scenes/game_scene.h"
@@ -90,5 +93,32 @@ void BM_DirectionKey(benchmark::State& state) {
     for (auto _ : state) scene.on_key_press(keys[next++ % 4]);
 }
 BENCHMARK(BM_DirectionKey)->Unit(benchmark::kMicrosecond);
+
+// A window that draws one batch and presents it every time, changed or not.
+class BatchWindow : public Window {
+public:
+    BatchWindow() : Window(WALL_SIZE * WINDOW_WIDTH, WALL_SIZE * WINDOW_HEIGHT, "bench", std::make_shared<ManualClock>()) {}
+    DrawBatch batch;
+
+protected:
+    void on_draw() override {
+        batch.draw(canvas());
+        canvas().invalidate();
+    }
+};
+
+void BM_LargeLevelFrame(benchmark::State& state) {
+    use_headless_drivers();
+    const int rows = static_cast<int>(state.range(0));
+    FieldGrid grid(rows, std::vector<int>(WINDOW_WIDTH, 0));
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < WINDOW_WIDTH; ++col) grid[row][col] = (row + col) % 3 == 0 ? 1 : 0;
+    }
+    BatchWindow window;
+    FieldDrawer field(grid, window.batch);
+    for (auto _ : state) window.redraw();
+    state.counters["shapes"] = static_cast<double>(window.batch.size());
+}
+BENCHMARK(BM_LargeLevelFrame)->Arg(12)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

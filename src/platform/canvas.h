@@ -8,8 +8,10 @@ class Image;
 class TextLabel;
 struct SDL_Renderer;
 
-// The window's drawing surface. Shapes are collected and sent to the renderer in as few
-// calls as the draw order allows; a textured draw flushes what came before it.
+// The window's drawing surface. A frame is recorded between clear() and present(); present()
+// sends it to the renderer only when it differs from the frame on the screen, or when the
+// screen was lost (invalidate()). Draws wholly outside the window are dropped, and shapes go
+// out in as few calls as the draw order allows.
 class Canvas {
 public:
     Canvas(SDL_Renderer* renderer, int width, int height);
@@ -20,19 +22,22 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
+    // Starts recording a new frame.
     void clear();
-    void present();
-    void flush();
+    // Shows the recorded frame unless the screen shows it already; true when it did.
+    bool present();
+    // The screen's content is gone (exposed, resized): the next present() shows its frame.
+    void invalidate();
 
     void fill_rect(float x, float y, float width, float height, Color color);
     void fill_circle(float cx, float cy, float radius, Color color);
     void draw_image(const Image& image, float x, float y, float width, float height);
     void draw_text(const TextLabel& label);
 
-    // The colour of one pixel of the drawn frame, in window coordinates (tests).
+    // The colour of one pixel of the frame recorded so far, in window coordinates (tests).
     Color read_pixel(int x, int y);
 
-    // How many calls reached the renderer since the last clear (for benchmarks and tests).
+    // How many calls reached the renderer for the last frame drawn (benchmarks and tests).
     int render_calls() const;
 
     struct Impl;

@@ -1,21 +1,41 @@
 #include "platform/draw_batch.h"
 
-#include <algorithm>
-
 #include "platform/canvas.h"
 
 void DrawBatch::draw(Canvas& canvas) const {
-    for (const Drawable* drawable : items_) drawable->draw(canvas);
-    canvas.flush();
+    for (const Drawable* drawable : slots_) {
+        if (drawable) drawable->draw(canvas);
+    }
 }
 
-void DrawBatch::add(const Drawable* drawable) { items_.push_back(drawable); }
+std::vector<const Drawable*> DrawBatch::items() const {
+    std::vector<const Drawable*> items;
+    items.reserve(size());
+    for (const Drawable* drawable : slots_) {
+        if (drawable) items.push_back(drawable);
+    }
+    return items;
+}
 
-void DrawBatch::remove(const Drawable* drawable) {
-    // Eaten pellets are usually the most recent or early in the list; either way the
-    // batch holds a few hundred pointers at most.
-    auto found = std::find(items_.rbegin(), items_.rend(), drawable);
-    if (found != items_.rend()) items_.erase(std::next(found).base());
+void DrawBatch::add(Drawable* drawable) {
+    drawable->slot_ = slots_.size();
+    slots_.push_back(drawable);
+}
+
+void DrawBatch::remove(Drawable* drawable) {
+    slots_[drawable->slot_] = nullptr;
+    if (++vacant_ > slots_.size() / 2) compact();
+}
+
+void DrawBatch::compact() {
+    std::size_t next = 0;
+    for (Drawable* drawable : slots_) {
+        if (!drawable) continue;
+        drawable->slot_ = next;
+        slots_[next++] = drawable;
+    }
+    slots_.resize(next);
+    vacant_ = 0;
 }
 
 Drawable::Drawable(DrawBatch* batch) : batch_(batch) {

@@ -3,6 +3,7 @@
 // Internal to the platform: what a TextLabel caches between frames.
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 // What a label keeps between frames: its texture, remade only when the text changes.
 struct TextLabel::Rendered {
     std::weak_ptr<void> canvas_alive;
+    std::uint64_t content = 0;  // new for every rendering, so frames can tell them apart
     std::string text;
     std::string font_name;
     int font_size = 0;

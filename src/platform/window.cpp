@@ -47,6 +47,18 @@ Modifiers modifiers_from_sdl(Uint16 mod) {
     return result;
 }
 
+// Events after which the window's content must be drawn again, changed or not.
+bool screen_lost(Uint8 window_event) {
+    switch (window_event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: return true;
+        default: return false;
+    }
+}
+
 MouseButton button_from_sdl(Uint8 button) {
     switch (button) {
         case SDL_BUTTON_LEFT: return MouseButton::Left;
@@ -147,6 +159,7 @@ bool Window::is_fullscreen() const { return ::is_fullscreen(sdl_->window); }
 
 void Window::toggle_fullscreen() {
     ::toggle_fullscreen(sdl_->window);
+    canvas_->invalidate();  // the picture is scaled anew, changed or not
     next_frame_ = clock_->now();
 }
 
@@ -202,13 +215,16 @@ void Window::dispatch_mouse_press(int x, int y, MouseButton button, Modifiers mo
     after_dispatch();
 }
 
+// The scene draws every time, since drawing may also end a game; the frame reaches the
+// screen only when it differs from the one shown there.
 void Window::redraw() {
     const double started = stats_ ? SteadyClock().now() : 0.0;
     canvas_->clear();
     on_draw();
-    canvas_->present();
-    if (stats_) stats_->frame(started, SteadyClock().now() - started);
-    ++frames_drawn_;
+    if (canvas_->present()) {
+        if (stats_) stats_->frame(started, SteadyClock().now() - started);
+        ++frames_presented_;
+    }
     after_dispatch();
 }
 
@@ -236,7 +252,10 @@ bool Window::dispatch_sdl_event(const void* raw) {
                                  modifiers_from_sdl(SDL_GetModState()));
             return true;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) next_frame_ = clock_->now();
+            if (screen_lost(event.window.event)) {
+                canvas_->invalidate();
+                next_frame_ = clock_->now();
+            }
             return true;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:

@@ -68,7 +68,7 @@ public:
     [[nodiscard]] LayerHandle push_handlers(EventLayer layer);
 
     // Runs until the window is closed: sleeps until the next timer deadline or input,
-    // redraws at most once per 1/60 s.
+    // redraws at most once per 1/60 s, and presents only a changed or lost picture.
     void run();
     void close() { closed_ = true; }
     bool is_closed() const { return closed_; }
@@ -81,7 +81,8 @@ public:
     int run_due_timers();
     bool process_pending_events();  // false when there was nothing to process
 
-    std::uint64_t frames_drawn() const { return frames_drawn_; }
+    // A redraw of an unchanged picture presents nothing.
+    std::uint64_t frames_presented() const { return frames_presented_; }
 
 protected:
     virtual void on_draw() {}
@@ -118,5 +119,5 @@ private:
     std::uint64_t next_layer_id_ = 1;
     bool closed_ = false;
     double next_frame_ = 0.0;
-    std::uint64_t frames_drawn_ = 0;
+    std::uint64_t frames_presented_ = 0;
 };

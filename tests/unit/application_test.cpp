@@ -139,3 +139,37 @@ TEST_F(ApplicationTest, TheLastGameScoreSurvivesSceneSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+class IdleScreens : public ApplicationTest, public testing::WithParamInterface<std::string> {};
+
+// A screen nobody touches is drawn (its draw may still act) but presented only once.
+TEST_P(IdleScreens, PresentOnlyTheirFirstFrame) {
+    driver.app->scene_activate(GetParam());
+    driver.tick();
+    const auto presented = driver.app->frames_presented();
+    driver.tick(30);
+    EXPECT_EQ(driver.app->frames_presented(), presented);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, IdleScreens, testing::Values("menu", "settings", "win", "gameOver"));
+
+TEST_F(ApplicationTest, TypingOnAResultScreenIsPresented) {
+    driver.app->scene_activate("win");
+    driver.tick();
+    const auto presented = driver.app->frames_presented();
+    driver.app->dispatch_text("A");
+    driver.tick(3);
+    EXPECT_EQ(driver.app->frames_presented(), presented + 1);
+}
+
+TEST_F(ApplicationTest, EveryTickOfPlayIsPresented) {
+    driver.app->scene_activate("game");
+    driver.tick();
+    const auto presented = driver.app->frames_presented();
+    driver.tick(30);
+    EXPECT_EQ(driver.app->frames_presented(), presented + 30) << "the ghosts move on every tick";
+}
+
+}  // namespace

@@ -290,6 +290,22 @@ TEST_F(LocatorTest, EveryRequestSearchesAndPrintsAnew) {
     expect_lines(out.lines(), {"🖼️ Loading: images/x.png", "🖼️ Loading: images/x.png"});
 }
 
+// The search and its lines stay; only the decode of an unchanged file is skipped.
+TEST_F(LocatorTest, ARepeatedRequestGivesTheSamePicturesUntilTheFileChanges) {
+    copy_image(RED, "images/x.png");
+    ResourceManager manager;
+    CaptureStdout out;
+    const Image first = manager.load_image("x.png");
+    const Image again = manager.load_image("x.png");
+    EXPECT_EQ(again.pixels(), first.pixels());
+
+    fs::copy_file(SHIPPED_IMAGES / BLUE, base / "images/x.png", fs::copy_options::overwrite_existing);
+    fs::last_write_time(base / "images/x.png", fs::last_write_time(base / "images/x.png") + std::chrono::seconds(5));
+    const Image changed = manager.load_image("x.png");
+    EXPECT_EQ(body_pixel(changed), body_pixel(Image::load((SHIPPED_IMAGES / BLUE).string())));
+    expect_lines(out.lines(), {"🖼️ Loading: images/x.png", "🖼️ Loading: images/x.png", "🖼️ Loading: images/x.png"});
+}
+
 TEST_F(LocatorTest, FindFileMatchesWholeFileNamesOnly) {
     fs::create_directories(base / "folder/x.png");  // a directory of that name is no match
     base.write("linked/target/y.png", "x");

@@ -1,0 +1,232 @@
+#include "platform/canvas.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/constants.h"
+#include "objects/field_drawer.h"
+#include "platform/image.h"
+#include "platform/shapes.h"
+#include "platform/sprite.h"
+#include "platform/text_label.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr Color BLACK_PIXEL{0, 0, 0, 255};
+constexpr Color RED_PIXEL{255, 0, 0, 255};
+
+// A bare window on SDL's dummy driver whose redraws draw `batch` and count themselves.
+class BatchWindow : public Window {
+public:
+    BatchWindow() : Window(WALL_SIZE * WINDOW_WIDTH, WALL_SIZE * WINDOW_HEIGHT, "test", std::make_shared<ManualClock>()) {}
+    DrawBatch batch;
+    int draws = 0;
+
+protected:
+    void on_draw() override {
+        ++draws;
+        batch.draw(canvas());
+    }
+};
+
+// One drawable of every kind, so a change to any of them can be tried.
+struct Picture {
+    explicit Picture(DrawBatch& batch)
+        : rect(10, 10, 40, 20, {255, 0, 0}, &batch),
+          circle(200, 200, 15, {0, 255, 0}, &batch),
+          label("score 1", TextStyle{}, 300, 300, &batch),
+          sprite(std::make_unique<Sprite>(Image::solid(8, 8, {0, 0, 255, 255}), 400, 400, &batch)) {}
+
+    RectangleShape rect;
+    CircleShape circle;
+    TextLabel label;
+    std::unique_ptr<Sprite> sprite;
+    std::unique_ptr<RectangleShape> extra;
+};
+
+TEST(CanvasPresenting, AnUnchangedPictureIsDrawnEveryTimeButPresentedOnce) {
+    BatchWindow window;
+    Picture picture(window.batch);
+    for (int i = 0; i < 5; ++i) window.redraw();
+    EXPECT_EQ(window.draws, 5) << "the scene's draw runs on every redraw";
+    EXPECT_EQ(window.frames_presented(), 1u);
+}
+
+struct ChangeCase {
+    std::string name;
+    std::function<void(Picture&, DrawBatch&)> change;
+};
+
+class CanvasChanges : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(CanvasChanges, AnyChangeIsPresentedOnceAndOnlyOnce) {
+    BatchWindow window;
+    Picture picture(window.batch);
+    window.redraw();
+    GetParam().change(picture, window.batch);
+    window.redraw();
+    window.redraw();
+    EXPECT_EQ(window.frames_presented(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CanvasChanges,
+    testing::Values(
+        ChangeCase{"RectangleMoved", [](Picture& p, DrawBatch&) { p.rect.x += 1; }},
+        ChangeCase{"RectangleResized", [](Picture& p, DrawBatch&) { p.rect.height = 21; }},
+        ChangeCase{"RectangleRecoloured", [](Picture& p, DrawBatch&) { p.rect.color.a = 200; }},
+        ChangeCase{"CircleGrown", [](Picture& p, DrawBatch&) { p.circle.radius = 16; }},
+        ChangeCase{"LabelTextChanged", [](Picture& p, DrawBatch&) { p.label.text = "score 2"; }},
+        ChangeCase{"LabelRecoloured", [](Picture& p, DrawBatch&) { p.label.style.color = {255, 255, 0, 255}; }},
+        ChangeCase{"SpriteGivenANewPictureOfTheSameSize",
+                   [](Picture& p, DrawBatch& batch) {
+                       p.sprite = std::make_unique<Sprite>(Image::solid(8, 8, {0, 0, 255, 255}), 400, 400, &batch);
+                   }},
+        ChangeCase{"SpriteStretched", [](Picture& p, DrawBatch&) { p.sprite->width = 9; }},
+        ChangeCase{"DrawableAdded",
+                   [](Picture& p, DrawBatch& batch) {
+                       p.extra = std::make_unique<RectangleShape>(0, 0, 5, 5, Color{9, 9, 9}, &batch);
+                   }},
+        ChangeCase{"DrawableRemoved", [](Picture& p, DrawBatch&) { p.sprite.reset(); }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CanvasPresenting, ChangesOutsideTheWindowPresentNothing) {
+    BatchWindow window;
+    RectangleShape far_away(5000, 5000, 10, 10, {255, 0, 0}, &window.batch);
+    window.redraw();
+    far_away.x += 100;
+    window.redraw();
+    EXPECT_EQ(window.frames_presented(), 1u);
+}
+
+TEST(CanvasPresenting, AnInvalidatedScreenGetsItsPictureAgain) {
+    BatchWindow window;
+    Picture picture(window.batch);
+    window.redraw();
+    window.canvas().invalidate();
+    window.redraw();
+    window.redraw();
+    EXPECT_EQ(window.frames_presented(), 2u);
+}
+
+struct WindowEventCase {
+    std::string name;
+    SDL_WindowEventID event;
+    bool redrawn;
+};
+
+class CanvasWindowEvents : public testing::TestWithParam<WindowEventCase> {};
+
+TEST_P(CanvasWindowEvents, AWindowWhoseContentWasLostIsRedrawnAtOnce) {
+    BatchWindow window;
+    Picture picture(window.batch);
+    window.process_pending_events();  // what the window's own opening queued
+    window.redraw();
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<Uint8>(GetParam().event);
+    SDL_PushEvent(&event);
+    window.process_pending_events();
+    window.redraw();
+    EXPECT_EQ(window.frames_presented(), GetParam().redrawn ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, CanvasWindowEvents,
+                         testing::Values(WindowEventCase{"Exposed", SDL_WINDOWEVENT_EXPOSED, true},
+                                         WindowEventCase{"Shown", SDL_WINDOWEVENT_SHOWN, true},
+                                         WindowEventCase{"Restored", SDL_WINDOWEVENT_RESTORED, true},
+                                         WindowEventCase{"SizeChanged", SDL_WINDOWEVENT_SIZE_CHANGED, true},
+                                         WindowEventCase{"Moved", SDL_WINDOWEVENT_MOVED, false},
+                                         WindowEventCase{"FocusGained", SDL_WINDOWEVENT_FOCUS_GAINED, false}),
+                         [](const auto& info) { return info.param.name; });
+
+struct Probe {
+    int x, y;
+    Color expected;
+};
+
+struct Fill {
+    float x, y, width, height;
+    Color color;
+};
+
+struct CoverCase {
+    std::string name;
+    std::vector<Fill> fills;  // in drawing order
+    std::vector<Probe> probes;
+};
+
+class CanvasClearColouredSquares : public testing::TestWithParam<CoverCase> {};
+
+// Black squares are left out where nothing was drawn yet; where something was, they must
+// cover it.
+TEST_P(CanvasClearColouredSquares, CoverWhatWasDrawnBeforeThem) {
+    BatchWindow window;
+    Canvas& canvas = window.canvas();
+    canvas.clear();
+    for (const Fill& fill : GetParam().fills) canvas.fill_rect(fill.x, fill.y, fill.width, fill.height, fill.color);
+    for (const Probe& probe : GetParam().probes) {
+        EXPECT_EQ(canvas.read_pixel(probe.x, probe.y), probe.expected) << probe.x << ", " << probe.y;
+    }
+}
+
+Fill red(float x, float y, float w, float h) { return {x, y, w, h, {255, 0, 0}}; }
+Fill black(float x, float y, float w, float h) { return {x, y, w, h, {0, 0, 0}}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, CanvasClearColouredSquares,
+    testing::Values(
+        CoverCase{"FullyOver", {red(100, 100, 64, 64), black(100, 100, 64, 64)}, {{130, 130, BLACK_PIXEL}}},
+        CoverCase{"PartlyOver",
+                  {red(100, 100, 64, 64), black(150, 150, 64, 64)},
+                  {{155, 155, BLACK_PIXEL}, {120, 120, RED_PIXEL}, {200, 200, BLACK_PIXEL}}},
+        CoverCase{"ACornerOnly",
+                  {red(100, 100, 64, 64), black(150, 150, 30, 30)},
+                  {{156, 156, BLACK_PIXEL}, {130, 130, RED_PIXEL}}},
+        CoverCase{"BesideWithoutOverlap",
+                  {red(100, 100, 64, 64), black(164, 100, 64, 64)},
+                  {{150, 120, RED_PIXEL}, {180, 120, BLACK_PIXEL}}},
+        CoverCase{"BeforeTheShapeItWouldCover",
+                  {black(100, 100, 64, 64), red(120, 120, 10, 10)},
+                  {{125, 125, RED_PIXEL}, {105, 105, BLACK_PIXEL}}},
+        CoverCase{"HalfOutsideTheWindow",
+                  {red(-10, -10, 20, 20), black(-30, -30, 35, 35)},
+                  {{2, 2, BLACK_PIXEL}, {7, 7, RED_PIXEL}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CanvasLargeLevel, TheVisibleRowsOfAHugeLevelShowTheirWallsAndFloor) {
+    BatchWindow window;
+    Canvas& canvas = window.canvas();
+    canvas.clear();
+    RectangleShape(0, 0, WALL_SIZE, WALL_SIZE, FieldDrawer::WALL_COLOR, nullptr).draw(canvas);
+    const Color wall = canvas.read_pixel(WALL_SIZE / 2, WALL_SIZE / 2);
+
+    // 10 000 rows; walls in a pattern that differs from row to row and column to column.
+    FieldGrid grid(10000, std::vector<int>(WINDOW_WIDTH, 0));
+    for (int row = 0; row < static_cast<int>(grid.size()); ++row) {
+        for (int col = 0; col < WINDOW_WIDTH; ++col) grid[row][col] = (row * 7 + col * 3) % 5 == 0 ? 1 : 0;
+    }
+    FieldDrawer field(grid, window.batch);
+    window.redraw();
+    canvas.clear();
+    window.batch.draw(canvas);
+
+    for (int row = 0; row < WINDOW_HEIGHT; ++row) {
+        for (int col = 0; col < WINDOW_WIDTH; ++col) {
+            const Color expected = grid[row][col] ? wall : BLACK_PIXEL;
+            // Near the edges but not on them: the window may be scaled to fit its display.
+            for (int offset : {8, WALL_SIZE / 2, WALL_SIZE - 9}) {
+                EXPECT_EQ(canvas.read_pixel(col * WALL_SIZE + offset, row * WALL_SIZE + offset), expected)
+                    << "cell " << row << ", " << col << " at " << offset;
+            }
+        }
+    }
+}
+
+}  // namespace
