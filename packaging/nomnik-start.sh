@@ -3,10 +3,12 @@
 # the self-unpacking .run and the Debian package's launcher both do. The game's scores are
 # kept under its base directory, so the game never runs from where it was unpacked or
 # installed: its files are copied into the player's data folder when the version there
-# differs, and it runs from there.
+# differs, and it runs from there. The copy includes this launcher: a .run whose version is in
+# place starts that copy directly (run-stub.sh), without unpacking itself.
 #
 # The data folder, $XDG_DATA_HOME/nomnik (by default ~/.local/share/nomnik):
-#   versions/VERSION/     the program's files of one version: complete, or not there at all
+#   versions/VERSION/     the program's files of one version, with this launcher: complete, or
+#                         not there at all
 #   current               link to the version in use, switched by one rename
 #   images sounds config  links into current/
 #   logic/                the player's (the score backup); logic/field links into current/
@@ -29,10 +31,9 @@ read -r way <"$here/nomnik.root" && cd -P "$here/$way" 2>/dev/null && root=$PWD 
 read -r version <"$root/VERSION" || fail "no VERSION in $root"
 [[ $version =~ ^[0-9A-Za-z.+~-]+$ && $version != .* ]] || fail "bad version '$version' in $root/VERSION"
 
-# A relative XDG_DATA_HOME is invalid; the default is used instead.
-data_home=${XDG_DATA_HOME:-}
-[[ $data_home == /* ]] || data_home=${HOME:?}/.local/share
-data=$data_home/nomnik
+. "$here/data-folder.sh" 2>/dev/null || fail "the program's files are missing beside $here"
+data=$nomnik_data
+[ -n "$data" ] || fail "no data folder: neither HOME nor XDG_DATA_HOME is set"
 
 # The program's files of this version, copied beside the others and renamed into place once
 # complete: a copy cut short by a full disk or a crash never becomes a version.
@@ -40,8 +41,8 @@ unpack_version() {
   local target=$data/versions/$version staging
   [ -d "$target" ] && return 0
   staging=$(mktemp -d "$data/versions/.incoming.XXXXXX" 2>/dev/null) || return 1
-  if cp -R --preserve=mode,timestamps "$here/nomnik" "$here/nomnik-scores" \
-      "$root/images" "$root/sounds" "$root/config" "$root/VERSION" "$staging/" 2>/dev/null &&
+  if cp -R --preserve=mode,timestamps "$here/nomnik" "$here/nomnik-scores" "$here/nomnik-start.sh" \
+      "$here/data-folder.sh" "$root/images" "$root/sounds" "$root/config" "$root/VERSION" "$staging/" 2>/dev/null &&
     mkdir "$staging/logic" && cp --preserve=mode,timestamps "$root/logic/field" "$staging/logic/" 2>/dev/null &&
     echo . >"$staging/nomnik.root" 2>/dev/null &&
     sync -f "$staging" && mv -T "$staging" "$target" 2>/dev/null; then

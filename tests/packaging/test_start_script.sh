@@ -2,36 +2,7 @@
 # The launcher's refresh rule, on a fake program: what it copies into the data folder, what it
 # replaces on a new version, what it never touches, and how it fails. The fake game records
 # how it was started instead of opening a window.
-set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d /tmp/nomnik-start-test.XXXXXX)
-trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL [$case_name]: $*" >&2
-  failures=$((failures + 1))
-}
-expect_eq() { [ "$1" = "$2" ] || fail "$3: got '$1', expected '$2'"; }
-
-# An installed tree of one version: lib/nomnik and share/games/nomnik, as the packages lay it.
-make_tree() {
-  local tree=$1 version=$2
-  mkdir -p "$tree/lib/nomnik" "$tree/share/games/nomnik"/{images,sounds,config,logic}
-  cp "$source_dir/packaging/nomnik-start.sh" "$tree/lib/nomnik/"
-  echo ../../share/games/nomnik >"$tree/lib/nomnik/nomnik.root"
-  cat >"$tree/lib/nomnik/nomnik" <<'GAME'
-#!/bin/sh
-echo "version=$(cat "$(dirname "$0")/VERSION") unpack=$NOMNIK_UNPACK_DIR cwd=$(pwd) args=$*" >>"$GAME_LOG"
-GAME
-  chmod +x "$tree/lib/nomnik/nomnik"
-  echo "scores $version" >"$tree/lib/nomnik/nomnik-scores"
-  echo "$version" >"$tree/share/games/nomnik/VERSION"
-  echo "picture $version" >"$tree/share/games/nomnik/images/nomnik-right.png"
-  echo "clip $version" >"$tree/share/games/nomnik/sounds/start_of_game.wav"
-  echo "fonts $version" >"$tree/share/games/nomnik/config/fonts.conf"
-  echo "level $version" >"$tree/share/games/nomnik/logic/field"
-}
+source "$(dirname "$0")/lib.sh"
 
 # Each case: a fresh HOME and game log; trees of versions 1.0 and 2.0 are shared.
 make_tree "$work/v1" 1.0
@@ -49,14 +20,16 @@ current_version() { readlink "$data/current"; }
 
 new_case first-start
 start v1 --some-arg 2>"$work/err" || fail "status $?: $(cat "$work/err")"
-expect_eq "$(cat "$GAME_LOG")" "version=1.0 unpack=$data cwd=$data args=--some-arg" "the game's start"
+expect_eq "$(cat "$GAME_LOG")" "version=1.0 unpack=$data cwd=$data args=[--some-arg]" "the game's start"
 expect_eq "$(current_version)" versions/1.0 "current"
 for file in images/nomnik-right.png sounds/start_of_game.wav config/fonts.conf logic/field current/VERSION; do
   [ -f "$data/$file" ] || fail "no $file in the data folder"
 done
 expect_eq "$(cat "$data/images/nomnik-right.png")" "picture 1.0" "picture"
 expect_eq "$(cat "$data/versions/1.0/nomnik.root")" . "the copy's root pointer"
-[ -x "$data/versions/1.0/nomnik" ] || fail "the copied game is not executable"
+[ -x "$data/versions/1.0/nomnik" ] && [ -x "$data/versions/1.0/nomnik-start.sh" ] ||
+  fail "the copied game or launcher is not executable"
+expect_eq "$(cat "$data/versions/1.0/data-folder.sh")" "$(cat "$source_dir/packaging/data-folder.sh")" "the launcher's part"
 [ -f "$data/.nomnik-unpacked" ] || fail "no marker"
 [ -d "$data/logic" ] && [ ! -L "$data/logic" ] || fail "logic/ is not the player's own folder"
 
@@ -133,6 +106,9 @@ XDG_DATA_HOME=$HOME/elsewhere start v1 2>/dev/null
 [ -L "$HOME/elsewhere/nomnik/current" ] || fail "XDG_DATA_HOME was not used"
 XDG_DATA_HOME=relative start v1 2>/dev/null
 [ -L "$data/current" ] || fail "a relative XDG_DATA_HOME was not replaced by the default"
+status=0
+env -u HOME -u XDG_DATA_HOME "$work/v1/lib/nomnik/nomnik-start.sh" 2>"$work/err" || status=$?
+expect_eq "$status $(cat "$work/err")" "1 nomnik: no data folder: neither HOME nor XDG_DATA_HOME is set" "no HOME"
 
 new_case bad-version-is-refused
 make_tree "$work/bad" "../../escape"
@@ -163,5 +139,4 @@ expect_eq "$(ls -A "$data/versions" | tr '\n' ' ')" "1.0 2.0 " "versions"
 expect_eq "$(cat "$data/logic/highscore_backup.txt")" "Ann 70" "backup"
 expect_eq "$(ls -A "$data" | grep -c '^\.current\.' || true)" 0 "stray links"
 
-[ "$failures" = 0 ] || { echo "start script: $failures failures" >&2; exit 1; }
-echo "start script: ok"
+finish "start script"
