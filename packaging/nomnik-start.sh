@@ -1,4 +1,4 @@
-#!/bin/bash
+#!/bin/sh
 # Starts Nomnik from a tree laid out as installed (lib/nomnik beside share/games/nomnik), as
 # the self-unpacking .run and the Debian package's launcher both do. The game's scores are
 # kept under its base directory, so the game never runs from where it was unpacked or
@@ -15,6 +15,7 @@
 #   .nomnik-unpacked      tells the game that a launcher prepared this folder
 #   .lock                 held while the folder is checked and refreshed
 # Nothing else in the folder is the launcher's, and it never writes anything else.
+# Plain sh (dash starts faster than bash): this runs on every start.
 set -u
 
 fail() {
@@ -24,21 +25,23 @@ fail() {
 
 # Builtins only until the game starts, when its version is already in place: this runs on
 # every start.
-[[ $0 == */* ]] || fail "start me by a path, not by name"
+case $0 in */*) ;; *) fail "start me by a path, not by name" ;; esac
 cd -P "${0%/*}" 2>/dev/null && here=$PWD || fail "cannot enter ${0%/*}"
 read -r way <"$here/nomnik.root" && cd -P "$here/$way" 2>/dev/null && root=$PWD ||
   fail "the program's files are missing beside $here"
 read -r version <"$root/VERSION" || fail "no VERSION in $root"
-[[ $version =~ ^[0-9A-Za-z.+~-]+$ && $version != .* ]] || fail "bad version '$version' in $root/VERSION"
+case $version in '' | .* | *[!0-9A-Za-z.+~-]*) fail "bad version '$version' in $root/VERSION" ;; esac
 
-. "$here/data-folder.sh" 2>/dev/null || fail "the program's files are missing beside $here"
+# "." of a missing file would end sh at once, without our message.
+[ -r "$here/data-folder.sh" ] || fail "the program's files are missing beside $here"
+. "$here/data-folder.sh"
 data=$nomnik_data
 [ -n "$data" ] || fail "no data folder: neither HOME nor XDG_DATA_HOME is set"
 
 # The program's files of this version, copied beside the others and renamed into place once
 # complete: a copy cut short by a full disk or a crash never becomes a version.
 unpack_version() {
-  local target=$data/versions/$version staging
+  local target="$data/versions/$version" staging
   [ -d "$target" ] && return 0
   staging=$(mktemp -d "$data/versions/.incoming.XXXXXX" 2>/dev/null) || return 1
   if cp -R --preserve=mode,timestamps "$here/nomnik" "$here/nomnik-scores" "$here/nomnik-start.sh" \
@@ -54,7 +57,7 @@ unpack_version() {
 
 # Makes the version current with one rename, then keeps it and the one it replaced.
 switch_to_version() {
-  local previous=$1 link=$data/.current.$$ old
+  local previous="$1" link="$data/.current.$$" old
   ln -s "versions/$version" "$link" 2>/dev/null && mv -T "$link" "$data/current" 2>/dev/null || {
     rm -f "$link"
     return 1
@@ -88,7 +91,8 @@ in_place() {
 }
 
 if ! in_place; then
-  if ! mkdir -p "$data/versions" 2>/dev/null || ! [ -w "$data" ] || ! { exec 9>>"$data/.lock"; } 2>/dev/null; then
+  # "command": a failed redirection of a plain exec would end sh at once, without our message.
+  if ! mkdir -p "$data/versions" 2>/dev/null || ! [ -w "$data" ] || ! { command exec 9>>"$data/.lock"; } 2>/dev/null; then
     fail "cannot write to the data folder $data"
   fi
   flock -w 300 9 || fail "another Nomnik kept $data locked for 5 minutes"

@@ -90,6 +90,12 @@ XDG_DATA_HOME=$HOME/blocker start v1 2>"$work/err" || status=$?
 [ "$status" != 0 ] || fail "exit status 0"
 expect_eq "$(cat "$work/err")" "nomnik: cannot write to the data folder $HOME/blocker/nomnik" "message"
 [ ! -e "$GAME_LOG" ] || fail "the game was started"
+# The lock cannot be opened (here: a folder in its place), which permissions alone do not show.
+mkdir -p "$data/.lock"
+status=0
+start v1 2>"$work/err" || status=$?
+expect_eq "$status $(cat "$work/err")" "1 nomnik: cannot write to the data folder $data" "unopenable lock"
+rmdir "$data/.lock"
 if [ "$(id -u)" != 0 ]; then   # permissions do not stop root
   start v1 2>/dev/null
   chmod -R a-w "$data"
