@@ -130,6 +130,28 @@ start v1 2>/dev/null
 [ -d "$data/images" ] && [ ! -L "$data/images" ] && [ -f "$data/images/mine.png" ] || fail "the player's folder was replaced"
 [ -L "$data/sounds" ] || fail "the other links are missing"
 
+# The Debian package's /usr/games/nomnik finds its tree however it is reached.
+new_case debian-launcher
+links=$work/$case_name/links
+mkdir -p "$work/v1/games" "$links/bin"
+cp "$source_dir/packaging/nomnik" "$work/v1/games/nomnik"
+ln -s "$work/v1/games/nomnik" "$links/bin/nomnik"
+ln -s "$work/v1/games" "$links/games"
+launch() {
+  case $1 in
+  by-its-path) "$work/v1/games/nomnik" "${@:2}" ;;
+  by-a-link-to-it) "$links/bin/nomnik" "${@:2}" ;;
+  through-a-linked-folder) "$links/games/nomnik" "${@:2}" ;;
+  by-name-from-its-folder) (cd "$work/v1/games" && sh nomnik "${@:2}") ;;
+  esac
+}
+for way in by-its-path by-a-link-to-it through-a-linked-folder by-name-from-its-folder; do
+  status=0
+  launch "$way" "a b" 2>"$work/err" || status=$?
+  expect_eq "$status $(cat "$work/err")" "0 " "$way"
+  expect_eq "$(tail -n1 "$GAME_LOG")" "version=1.0 unpack=$data cwd=$data args=[a b]" "$way"
+done
+
 new_case two-starts-at-once
 start v1 2>/dev/null
 echo "Ann 70" >"$data/logic/highscore_backup.txt"
