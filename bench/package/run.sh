@@ -27,14 +27,31 @@ unset XDG_DATA_HOME
 python3 "$here/startup.py" 1 "unpack=sh $run" >/dev/null
 result=$(cd "$root" && NOMNIK_ROOT=$root python3 "$here/startup.py" 5 \
   "checkout=$build/nomnik" "run=sh $run" "installed=$work/tree/usr/games/nomnik")
-python3 - "$result" "$run" "$deb" <<'PY'
+
+# The launchers' own time: the same packages with a program that exits at once in place of the
+# game, its version unpacked in a data folder of its own.
+sh "$run" --quiet --noexec --target "$work/instant-run" >/dev/null
+cp /bin/true "$work/instant-run/lib/nomnik/nomnik"
+"$source_dir/packaging/make-run.sh" "$work/instant-run" "$work/instant.run"
+cp -r "$work/tree" "$work/instant-deb"
+cp /bin/true "$work/instant-deb/usr/lib/nomnik/nomnik"
+export HOME=$work/instant-home
+mkdir -p "$HOME"
+sh "$work/instant.run" >/dev/null && "$work/instant-deb/usr/games/nomnik"
+cost=$(python3 "$here/launcher_cost.py" 200 /bin/true \
+  "run=sh $work/instant.run" "installed=$work/instant-deb/usr/games/nomnik")
+
+python3 - "$result" "$cost" "$run" "$deb" <<'PY'
 import json, os, sys
-times = json.loads(sys.argv[1])
+times, cost = json.loads(sys.argv[1]), json.loads(sys.argv[2])
 checkout = times["checkout"]
 print(f"{'start-up to first frame (median of 5)':44} {'floor':>9} {'packaged':>9} {'ratio':>6}  target")
 for name, label in (("run", "the .run, version unpacked"), ("installed", "the .deb's launcher, version unpacked")):
     print(f"{label:44} {checkout:7.0f}ms {times[name]:7.0f}ms {times[name] / checkout:5.2f}x  <= 1.20x")
 print("(floor: the checkout build started directly)")
-for path in sys.argv[2:]:
+print("launcher's own time before the game starts, version unpacked (median of 200)")
+for name, label in (("run", "  sh nomnik-VERSION-x86_64.run"), ("installed", "  the .deb's /usr/games/nomnik")):
+    print(f"{label:44} {cost[name]:7.1f}ms")
+for path in sys.argv[3:]:
     print(f"{os.path.basename(path):44} {os.path.getsize(path) / 1e6:7.1f} MB")
 PY
