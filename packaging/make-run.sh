@@ -2,7 +2,7 @@
 # Packs an installed program tree (lib/nomnik, share/games/nomnik) into a self-unpacking .run
 # that starts the game through the tree's launcher. SHA-256 alone guards the payload: a cut or
 # damaged file is refused before anything is unpacked. In front of makeself's header go our
-# first lines (run-stub.sh), which start a version already in the player's data folder at once.
+# first lines (run-stub.sh.in), which start a version already in the player's data folder at once.
 # Usage: make-run.sh TREE OUTPUT.run
 set -euo pipefail
 packaging=$(cd "$(dirname "$0")" && pwd)
@@ -20,7 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export NOMNIK_RUN_STUB=$work/stub.sh
 sed -e "s/@VERSION@/$version/" -e "/^@DATA_FOLDER@\$/{r $packaging/data-folder.sh" -e 'd}' \
-  "$packaging/run-stub.sh" >"$NOMNIK_RUN_STUB"
+  "$packaging/run-stub.sh.in" >"$NOMNIK_RUN_STUB"
 makeself --quiet --nox11 --sha256 --nomd5 --nocrc --noprogress --tar-quietly \
   --header "$packaging/run-header.sh" \
   "$tree" "$run" "Nomnik $version" ./lib/nomnik/nomnik-start.sh >/dev/null

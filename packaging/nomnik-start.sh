@@ -4,7 +4,7 @@
 # kept under its base directory, so the game never runs from where it was unpacked or
 # installed: its files are copied into the player's data folder when the version there
 # differs, and it runs from there. The copy includes this launcher: a .run whose version is in
-# place starts that copy directly (run-stub.sh), without unpacking itself.
+# place starts that copy directly (run-stub.sh.in), without unpacking itself.
 #
 # The data folder, $XDG_DATA_HOME/nomnik (by default ~/.local/share/nomnik):
 #   versions/VERSION/     the program's files of one version, with this launcher: complete, or
