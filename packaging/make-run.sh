@@ -15,7 +15,10 @@ case $version in '' | .* | *[!0-9A-Za-z.+~-]*)
   ;;
 esac
 export NOMNIK_MAKESELF_HEADER=/usr/share/makeself/makeself-header.sh
-[ -f "$NOMNIK_MAKESELF_HEADER" ] || { echo "make-run.sh: no $NOMNIK_MAKESELF_HEADER (package makeself)" >&2; exit 1; }
+if [ ! -f "$NOMNIK_MAKESELF_HEADER" ]; then
+  echo "make-run.sh: no $NOMNIK_MAKESELF_HEADER (package makeself)" >&2
+  exit 1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export NOMNIK_RUN_STUB=$work/stub.sh
