@@ -1,20 +1,21 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "platform/color.h"
 
 class Image;
 class TextLabel;
-struct SDL_Renderer;
+struct SDL_Window;
 
 // The window's drawing surface. A frame is recorded between clear() and present(); present()
-// sends it to the renderer only when it differs from the frame on the screen, or when the
-// screen was lost (invalidate()). Draws wholly outside the window are dropped, and shapes go
-// out in as few calls as the draw order allows.
+// shows it only when it differs from the frame on the screen, or when the screen was lost
+// (invalidate()). The picture is kept in memory between frames: only the areas where the new
+// frame differs are drawn again and sent to the window. Draws wholly outside it are dropped.
 class Canvas {
 public:
-    Canvas(SDL_Renderer* renderer, int width, int height);
+    Canvas(SDL_Window* window, int width, int height);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -34,11 +35,11 @@ public:
     void draw_image(const Image& image, float x, float y, float width, float height);
     void draw_text(const TextLabel& label);
 
-    // The colour of one pixel of the frame recorded so far, in window coordinates (tests).
+    // The colour of one pixel of the frame recorded so far, in picture coordinates (tests).
     Color read_pixel(int x, int y);
 
-    // How many calls reached the renderer for the last frame drawn (benchmarks and tests).
-    int render_calls() const;
+    // A point of the window, as the mouse reports it, in picture coordinates with y upward.
+    std::pair<int, int> from_window(int x, int y) const;
 
     struct Impl;
 

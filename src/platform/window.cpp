@@ -72,30 +72,25 @@ MouseButton button_from_sdl(Uint8 button) {
 
 struct Window::Sdl {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
 
     Sdl(int width, int height, const std::string& caption) {
+        // The canvas draws on the CPU into the window's own surface; left to itself SDL
+        // would put a GPU renderer behind that surface, costing start-up, memory and, without
+        // a GPU, every frame's fill.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
         const PixelSize opened = opening_size({width, height});
         window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opened.width,
                                   opened.height, SDL_WINDOW_SHOWN);
-        if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-        if (!renderer) {
+        if (!window) {
             const std::string error = SDL_GetError();
-            release();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw std::runtime_error(error);
         }
-        // SDL scales the picture to the window, letterboxed, and maps the mouse back.
-        SDL_RenderSetLogicalSize(renderer, width, height);
         fit_window_to_display(window, {width, height});
     }
-    ~Sdl() { release(); }
-
-    void release() {
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
-        renderer = nullptr;
-        window = nullptr;
+    ~Sdl() {
+        SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
@@ -139,14 +134,14 @@ Window::Window(int width, int height, const std::string& caption, std::shared_pt
       height_(height),
       clock_(clock ? std::move(clock) : std::make_shared<SteadyClock>()),
       sdl_(open_display_and_fonts(width, height, caption)),
-      canvas_(std::make_unique<Canvas>(sdl_->renderer, width, height)),
+      canvas_(std::make_unique<Canvas>(sdl_->window, width, height)),
       timers_(*clock_),
       stats_(FrameStats::from_environment()),
       controllers_(std::make_unique<GameControllers>()) {
     if (stats_) timers_.set_observer([this](std::uint64_t timer, double now) { stats_->timer_call(timer, now); });
 }
 
-// The canvas' textures go before the renderer that made them.
+// The canvas shows its picture on the window, so it goes first.
 Window::~Window() { canvas_.reset(); }
 
 PixelSize Window::size_on_screen() const {
@@ -245,12 +240,12 @@ bool Window::dispatch_sdl_event(const void* raw) {
         case SDL_TEXTINPUT:
             dispatch_text(event.text.text);
             return true;
-        case SDL_MOUSEBUTTONDOWN:
-            // SDL has already scaled the position to the picture. It counts rows from the top;
-            // ours count from the bottom row, which is y = 0.
-            dispatch_mouse_press(event.button.x, height_ - 1 - event.button.y, button_from_sdl(event.button.button),
-                                 modifiers_from_sdl(SDL_GetModState()));
+        case SDL_MOUSEBUTTONDOWN: {
+            // Window pixels to the picture's, whose rows count from the bottom row, y = 0.
+            const auto [x, y] = canvas_->from_window(event.button.x, event.button.y);
+            dispatch_mouse_press(x, y, button_from_sdl(event.button.button), modifiers_from_sdl(SDL_GetModState()));
             return true;
+        }
         case SDL_WINDOWEVENT:
             if (screen_lost(event.window.event)) {
                 canvas_->invalidate();

@@ -92,7 +92,7 @@ protected:
     virtual void after_dispatch() {}
 
 public:
-    struct Sdl;  // the platform's window and renderer
+    struct Sdl;  // the platform's window
 
 private:
     friend class LayerHandle;

@@ -1,0 +1,18 @@
+#pragma once
+
+// Internal to the platform: which parts of the picture a new frame changes.
+#include <optional>
+#include <vector>
+
+#include "platform/draw_command.h"
+#include "platform/pixel_box.h"
+
+// The areas of `bounds`, a picture shown `scale` times its size, where `next` can differ from
+// `shown`: the places of the draws that only one of them has. That is exact only while the draws both have stay in the same
+// order; when they do not, there is no answer and the whole picture must be drawn again.
+// Overlapping areas come back merged into one.
+std::optional<std::vector<PixelBox>> changed_areas(const DrawList& shown, const DrawList& next, PixelBox bounds,
+                                                   float scale);
+
+// Merges overlapping boxes until none overlap; past `limit` boxes, their bounding box.
+std::vector<PixelBox> merge_overlapping(std::vector<PixelBox> boxes, std::size_t limit);

@@ -1,0 +1,78 @@
+#include "platform/window_surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+std::uint8_t* row_of(const SDL_Surface& surface, int y) { return static_cast<std::uint8_t*>(surface.pixels) + y * surface.pitch; }
+
+}  // namespace
+
+WindowSurface::WindowSurface(SDL_Window* window, int picture_width, int picture_height)
+    : window_(window), picture_width_(picture_width), picture_height_(picture_height) {}
+
+// The scale follows the side that limits it, and the other side is rounded down, so the
+// picture never pokes past the window.
+WindowSurface::Placement WindowSurface::placement() const {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const float wide = static_cast<float>(width) / picture_width_, high = static_cast<float>(height) / picture_height_;
+    if (wide <= high) {
+        const int shown = std::clamp(static_cast<int>(std::floor(picture_height_ * wide)), 1, height);
+        return {{0, (height - shown) / 2, width, shown}, wide};
+    }
+    const int shown = std::clamp(static_cast<int>(std::floor(picture_width_ * high)), 1, width);
+    return {{(width - shown) / 2, 0, shown, height}, high};
+}
+
+SDL_Point WindowSurface::to_picture(int x, int y) const {
+    const Placement at = placement();
+    return {static_cast<int>(std::floor((x - at.viewport.x) / at.scale)),
+            static_cast<int>(std::floor((y - at.viewport.y) / at.scale))};
+}
+
+bool WindowSurface::show(SDL_Surface& shown, const std::vector<PixelBox>& areas, bool whole) {
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (!screen) return false;
+    const SDL_Rect viewport = placement().viewport;
+    if (!SDL_RectEquals(&viewport, &last_viewport_)) whole = true;
+    last_viewport_ = viewport;
+    const PixelBox picture{0, 0, std::min(shown.w, viewport.w), std::min(shown.h, viewport.h)};
+
+    std::vector<SDL_Rect> sent;
+    if (whole) {
+        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));  // the bars
+        sent.push_back({viewport.x, viewport.y, picture.right, picture.bottom});
+    } else {
+        for (const PixelBox& area : areas) {
+            const PixelBox inside = area.intersection(picture);
+            if (!inside.empty()) {
+                sent.push_back({viewport.x + inside.left, viewport.y + inside.top, inside.right - inside.left,
+                                inside.bottom - inside.top});
+            }
+        }
+    }
+    if (screen->format->format == shown.format->format) {
+        if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return false;
+        for (const SDL_Rect& target : sent) {
+            for (int y = 0; y < target.h; ++y) {
+                std::memcpy(row_of(*screen, target.y + y) + target.x * 4,
+                            row_of(shown, target.y - viewport.y + y) + (target.x - viewport.x) * 4,
+                            static_cast<std::size_t>(target.w) * 4);
+            }
+        }
+        if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+    } else {
+        for (const SDL_Rect& target : sent) {
+            SDL_Rect source{target.x - viewport.x, target.y - viewport.y, target.w, target.h}, to = target;
+            SDL_BlitSurface(&shown, &source, screen, &to);
+        }
+    }
+    if (whole) return SDL_UpdateWindowSurface(window_) == 0;
+    return sent.empty() || SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size())) == 0;
+}
