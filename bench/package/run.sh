@@ -37,7 +37,7 @@ cp -r "$work/tree" "$work/instant-deb"
 cp /bin/true "$work/instant-deb/usr/lib/nomnik/nomnik"
 export HOME=$work/instant-home
 mkdir -p "$HOME"
-sh "$work/instant.run" >/dev/null && "$work/instant-deb/usr/games/nomnik"
+sh "$work/instant.run" >/dev/null 2>&1 && "$work/instant-deb/usr/games/nomnik"
 cost=$(python3 "$here/launcher_cost.py" 200 /bin/true \
   "run=sh $work/instant.run" "installed=$work/instant-deb/usr/games/nomnik")
 
