@@ -25,7 +25,8 @@ unset XDG_DATA_HOME
 
 # Unpack once, so that every measured start finds its version in place.
 python3 "$here/startup.py" 1 "unpack=sh $run" >/dev/null
-result=$(cd "$root" && NOMNIK_ROOT=$root python3 "$here/startup.py" 5 \
+# Nine in turns: the launchers add a few milliseconds, less than one start's noise.
+result=$(cd "$root" && NOMNIK_ROOT=$root python3 "$here/startup.py" 9 \
   "checkout=$build/nomnik" "run=sh $run" "installed=$work/tree/usr/games/nomnik")
 
 # The launchers' own time: the same packages with a program that exits at once in place of the
@@ -45,7 +46,7 @@ python3 - "$result" "$cost" "$run" "$deb" <<'PY'
 import json, os, sys
 times, cost = json.loads(sys.argv[1]), json.loads(sys.argv[2])
 checkout = times["checkout"]
-print(f"{'start-up to first frame (median of 5)':44} {'floor':>9} {'packaged':>9} {'ratio':>6}  target")
+print(f"{'start-up to first frame (median of 9)':44} {'floor':>9} {'packaged':>9} {'ratio':>6}  target")
 for name, label in (("run", "the .run, version unpacked"), ("installed", "the .deb's launcher, version unpacked")):
     print(f"{label:44} {checkout:7.0f}ms {times[name]:7.0f}ms {times[name] / checkout:5.2f}x  <= 1.20x")
 print("(floor: the checkout build started directly)")
