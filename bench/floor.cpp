@@ -1,5 +1,6 @@
-// The floor of this machine: the game's window and renderer, cleared and presented at
-// 60 Hz with the same sleeping loop, and nothing else. The benchmarks compare the game to it.
+// The floor of this machine: a bare SDL2 window of the game's size with SDL's default
+// renderer (OpenGL; llvmpipe without a GPU), cleared and presented at 60 Hz with the game's
+// sleeping loop, and nothing else. The benchmarks compare the game to it.
 #include <SDL.h>
 
 #include <algorithm>
