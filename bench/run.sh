@@ -33,13 +33,14 @@ export DISPLAY=":$(head -n1 "$work/display")"
 echo
 echo "== Whole process under Xvfb (10 s each; this takes about three minutes)"
 python3 "$bench/measure.py" "$build/nomnik-floor" --cwd "$root" >"$work/floor.json"
+python3 "$bench/measure.py" "$build/nomnik-floor-surface" --cwd "$root" >"$work/floor-surface.json"
 python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" >"$work/menu.json"
 python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode settings --startup-runs 0 >"$work/settings.json"
 python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode records --startup-runs 0 >"$work/records.json"
 python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode play --startup-runs 0 >"$work/play.json"
 "$build/nomnik-soak" 100000 2>"$work/soak.txt" >/dev/null
 python3 "$bench/table.py" "$work/floor.json" "$work/menu.json" "$work/settings.json" "$work/records.json" \
-  "$work/play.json" "$work/soak.txt"
+  "$work/play.json" "$work/soak.txt" "$work/floor-surface.json"
 
 if [ -x "$bench/server/run.sh" ]; then
   echo

@@ -18,7 +18,7 @@ def row(name, floor, game, unit, target, ok):
     print(f"| {name:<28} | {floor:>9.2f} {unit:<3} | {game_text} {unit:<3} | {ratio:>7} | {target:<28} | {verdict:<6} |")
 
 
-def main(floor_path, menu_path, settings_path, records_path, play_path, soak_path):
+def main(floor_path, menu_path, settings_path, records_path, play_path, soak_path, surface_floor_path):
     floor, play = load(floor_path), load(play_path)
     idle = {"menu": load(menu_path), "settings": load(settings_path), "records": load(records_path)}
     menu = idle["menu"]
@@ -53,7 +53,25 @@ def main(floor_path, menu_path, settings_path, records_path, play_path, soak_pat
           f" {'ok' if steady else 'MISSED'}")
     print(f"frames presented in 10 s of play (<= 600, none skipped): {play['redraws_per_10s']}")
     print(f"{soak} (flat: |growth| <= 1024 kB: {'ok' if abs(growth_kb) <= 1024 else 'MISSED'})")
+    print_beside_surface_floor(load(surface_floor_path), menu, play)
+
+
+def print_beside_surface_floor(floor, menu, play):
+    """The game beside a bare window that fills and sends its whole surface at 60 Hz: what
+    drawing without a GPU costs at the least. Recorded, no targets."""
+    print()
+    print("beside the bare window surface filled and sent whole at 60 Hz (recorded):")
+    print(f"| {'measure':<28} | {'floor':>13} | {'game':>13} | {'ratio':>7} |")
+    print(f"|{'-' * 30}|{'-' * 15}|{'-' * 15}|{'-' * 9}|")
+    for name, floor_value, game_value, unit in (
+        ("startup to first frame", floor["startup_ms"], menu["startup_ms"], "ms"),
+        ("CPU during 10 s of play", floor["cpu_percent"], play["cpu_percent"], "%"),
+        ("game frame, mean", floor["frame_mean_ms"], play["frame_mean_ms"], "ms"),
+        ("peak RSS in play", floor["peak_rss_mb"], play["peak_rss_mb"], "MB"),
+    ):
+        print(f"| {name:<28} | {floor_value:>9.2f} {unit:<3} | {game_value:>9.2f} {unit:<3} | "
+              f"{game_value / floor_value:>6.2f}x |")
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:7])
+    main(*sys.argv[1:8])

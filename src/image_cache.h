@@ -7,7 +7,7 @@
 #include "platform/image.h"
 
 // Decoded images by file. A file whose resolved path, size and modification time are those
-// of an earlier decode gives the same image again (and so the same texture); any change
+// of an earlier decode gives the same image again (and so an unchanged frame); any change
 // decodes it anew. Failures are not kept: a broken file is tried again every time.
 class ImageCache {
 public:

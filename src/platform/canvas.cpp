@@ -22,6 +22,8 @@ namespace {
 
 constexpr Color CLEAR_COLOR{0, 0, 0, 255};
 constexpr Color OPAQUE{255, 255, 255, 255};  // a picture drawn as it is
+// Past this many separate areas the window is sent the one box around them all.
+constexpr std::size_t UNSENT_LIMIT = 64;
 
 SDL_Color sdl_color(Color color) { return {color.r, color.g, color.b, color.a}; }
 
@@ -106,8 +108,6 @@ struct Canvas::Impl {
         everything_unsent = !shown;
         return shown;
     }
-
-    static constexpr std::size_t UNSENT_LIMIT = 64;
 
     void render_text(const TextLabel& label, TextLabel::Rendered& rendered) {
         rendered = {};

@@ -75,9 +75,9 @@ Color Raster::pixel(int x, int y) const {
 }
 
 void Raster::draw(const DrawCommand& command, PixelBox clip) {
-    const DrawCommand shown = command.scaled(scale_);
-    const PixelBox box = shown.pixels(1).intersection(clip).intersection(bounds());
+    const PixelBox box = command.pixels(scale_).intersection(clip).intersection(bounds());
     if (box.empty()) return;
+    const DrawCommand shown = command.scaled(scale_);
     switch (shown.kind) {
         case DrawCommand::Kind::Rect: fill_rect(shown, box); break;
         case DrawCommand::Kind::Disc: fill_disc(shown, box); break;

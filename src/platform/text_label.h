@@ -32,7 +32,7 @@ public:
     float x;
     float y;
 
-    struct Rendered;  // the platform's cached texture of the current text
+    struct Rendered;  // the platform's cached pixels of the current text
 
 private:
     mutable std::unique_ptr<Rendered> rendered_;

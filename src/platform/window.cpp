@@ -82,12 +82,21 @@ struct Window::Sdl {
         const PixelSize opened = opening_size({width, height});
         window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opened.width,
                                   opened.height, SDL_WINDOW_SHOWN);
-        if (!window) {
+        if (window) fit_window_to_display(window, {width, height});
+        if (!window || !has_surface()) {
             const std::string error = SDL_GetError();
+            if (window) SDL_DestroyWindow(window);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw std::runtime_error(error);
         }
-        fit_window_to_display(window, {width, height});
+    }
+
+    // A video driver that cannot give a window a surface of its own may still give it one
+    // through the GPU.
+    bool has_surface() {
+        if (SDL_GetWindowSurface(window)) return true;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        return SDL_GetWindowSurface(window) != nullptr;
     }
     ~Sdl() {
         SDL_DestroyWindow(window);

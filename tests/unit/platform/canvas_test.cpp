@@ -200,6 +200,67 @@ INSTANTIATE_TEST_SUITE_P(
                   {{2, 2, BLACK_PIXEL}, {7, 7, RED_PIXEL}}}),
     [](const auto& info) { return info.param.name; });
 
+// A small window, so that every pixel can be compared.
+class SmallWindow : public Window {
+public:
+    SmallWindow() : Window(240, 160, "test", std::make_shared<ManualClock>()) {}
+    DrawBatch batch;
+
+protected:
+    void on_draw() override { batch.draw(canvas()); }
+};
+
+// Only the areas that change are drawn again; a frame drawn that way must show exactly what
+// the same frame drawn on a fresh canvas shows.
+TEST(CanvasPartialRedraw, EveryFrameShowsWhatDrawingItFromScratchShows) {
+    SmallWindow window;
+    DrawBatch& batch = window.batch;
+    const Color wall{20, 0, 255, 150};
+    std::vector<std::unique_ptr<RectangleShape>> walls;
+    for (int cell = 0; cell < 12; ++cell) {
+        walls.push_back(std::make_unique<RectangleShape>(static_cast<float>(cell % 4 * 48), static_cast<float>(cell / 4 * 48), 32, 32, wall, &batch));
+    }
+    RectangleShape floor(100, 20, 40, 40, {0, 0, 0}, &batch);
+    std::vector<std::unique_ptr<CircleShape>> pellets;
+    for (int i = 0; i < 8; ++i) {
+        pellets.push_back(std::make_unique<CircleShape>(10.0f + i * 27.5f, 70.0f, 6.5f, Color{255, 255, 0}, &batch));
+    }
+    auto ghost = std::make_unique<Sprite>(Image::solid(20, 20, {0, 200, 255, 190}), 5, 5, &batch);
+    Sprite player(Image::solid(16, 16, {255, 230, 0, 255}), 200, 120, &batch);
+    TextLabel score("0", TextStyle{}, 10, 140, &batch);
+
+    const std::vector<std::function<void()>> steps = {
+        [] {},
+        [&] { player.x -= 3; },
+        [&] { player.x -= 2.5f; player.y -= 1.25f; },
+        [&] { ghost->x += 17; ghost->y += 9; },
+        [&] { pellets[3].reset(); score.text = "10"; },
+        [&] { walls[5]->color = {255, 0, 0, 90}; },
+        [&] { player.x = 90; player.y = 60; },  // over a wall and the pellets
+        [&] { player.width = 24; },
+        [&] { ghost.reset(); },
+        [&] { ghost = std::make_unique<Sprite>(Image::solid(20, 20, {255, 0, 0, 120}), 85, 55, &batch); },
+        [&] { pellets[0]->radius = 9; pellets[1]->x += 0.3f; },
+        [&] { floor.x = 0; floor.y = 0; },  // black over walls
+        [&] { walls.clear(); },
+    };
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        steps[step]();
+        window.redraw();
+
+        SmallWindow fresh;
+        fresh.canvas().clear();
+        batch.draw(fresh.canvas());
+        int differing = 0;
+        for (int y = 0; y < 160; ++y) {
+            for (int x = 0; x < 240; ++x) {
+                if (window.canvas().read_pixel(x, y) != fresh.canvas().read_pixel(x, y)) ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "step " << step;
+    }
+}
+
 TEST(CanvasLargeLevel, TheVisibleRowsOfAHugeLevelShowTheirWallsAndFloor) {
     BatchWindow window;
     Canvas& canvas = window.canvas();
