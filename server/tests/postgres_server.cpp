@@ -35,7 +35,25 @@ PostgresServer::PostgresServer() {
     port_ = free_port();
     run_as_owner(std::string(BINARIES) + "/initdb --no-sync --auth=trust --encoding=UTF8 --locale=C --username=" +
                  SUPERUSER + " -D '" + (dir_ / "data").string() + "'");
+    watch_this_process();
     start();
+}
+
+// A test process killed outright runs no destructor, and pg_ctl's server is not its child: a
+// watcher of its own session stops the server and removes the folder once the process is gone.
+void PostgresServer::watch_this_process() const {
+    const std::string data = (dir_ / "data").string(), folder = dir_.path().string();
+    const std::string stop = owner_prefix() + BINARIES + "/pg_ctl -m immediate -D \"" + data + "\" stop";
+    const std::string watcher = "while kill -0 " + std::to_string(::getpid()) + " 2>/dev/null; do sleep 1; done; " +
+                                stop + "; rm -rf \"" + folder + "\"";
+    const std::string line = "setsid sh -c '" + watcher + "' </dev/null >/dev/null 2>&1 &";
+    if (std::system(line.c_str()) != 0) throw std::runtime_error("cannot start the watcher of " + folder);
+}
+
+std::string PostgresServer::owner_prefix() {
+    std::string prefix;
+    if (::geteuid() == 0) prefix.append("runuser -u ").append(UNPRIVILEGED_USER).append(" -- ");
+    return prefix;
 }
 
 PostgresServer::~PostgresServer() {
@@ -48,8 +66,7 @@ PostgresServer::~PostgresServer() {
 
 void PostgresServer::run_as_owner(const std::string& command) const {
     const std::string log = "'" + (dir_ / "commands.log").string() + "'";
-    const std::string as_owner = ::geteuid() == 0 ? std::string("runuser -u ") + UNPRIVILEGED_USER + " -- " : "";
-    const std::string line = "cd / && " + as_owner + command + " >>" + log + " 2>&1";
+    const std::string line = "cd / && " + owner_prefix() + command + " >>" + log + " 2>&1";
     if (std::system(line.c_str()) != 0) {
         throw std::runtime_error("failed: " + command + "\n" + dir_.read("commands.log") +
                                  (std::filesystem::exists(dir_ / "postgres.log") ? dir_.read("postgres.log") : ""));

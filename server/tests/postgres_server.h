@@ -26,6 +26,9 @@ public:
 
 private:
     void run_as_owner(const std::string& command) const;
+    void watch_this_process() const;
+    // What runs a command as the user that owns the server's folder.
+    static std::string owner_prefix();
 
     TempDir dir_;
     int port_ = 0;

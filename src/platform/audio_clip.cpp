@@ -5,7 +5,9 @@
 #include <alsa/asoundlib.h>
 
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "config/file_limits.h"
@@ -90,12 +92,42 @@ void check_decodes(const std::string& file) {
     check_length(format, length);
 }
 
+// Samples still held by a clip or a playback, by their file's bytes. Every scene loads its
+// sounds anew; the same bytes share one copy in the device's format instead of being
+// converted again for each scene while earlier copies still sit in the mixer's channels.
+class SharedSamples {
+public:
+    static SharedSamples& instance() {
+        static SharedSamples shared;
+        return shared;
+    }
+
+    std::shared_ptr<AudioClip::Samples> find(const std::string& file) {
+        std::erase_if(by_hash_, [](const auto& entry) { return entry.second.expired(); });
+        const auto range = by_hash_.equal_range(std::hash<std::string>{}(file));
+        for (auto it = range.first; it != range.second; ++it) {
+            if (auto samples = it->second.lock(); samples && samples->file == file) return samples;
+        }
+        return nullptr;
+    }
+
+    void keep(const std::shared_ptr<AudioClip::Samples>& samples) {
+        by_hash_.emplace(std::hash<std::string>{}(samples->file), samples);
+    }
+
+private:
+    std::unordered_multimap<std::size_t, std::weak_ptr<AudioClip::Samples>> by_hash_;
+};
+
 }  // namespace
 
 AudioClip AudioClip::load(const std::string& path) {
+    std::string file = read_file(path, CLIP_MAX_BYTES);  // small enough for SDL's int sizes
+    if (auto samples = SharedSamples::instance().find(file)) return AudioClip(std::move(samples));
+    check_decodes(file);
     auto samples = std::make_shared<Samples>();
-    samples->file = read_file(path, CLIP_MAX_BYTES);  // small enough for SDL's int sizes
-    check_decodes(samples->file);
+    samples->file = std::move(file);
+    SharedSamples::instance().keep(samples);
     return AudioClip(std::move(samples));
 }
 

@@ -32,4 +32,17 @@ TEST(AudioClip, ADamagedOrMissingFileIsAnErrorWithTheLoadersMessage) {
     }
 }
 
+// Loads of the same bytes share their samples while one is held; a file that changed
+// since must be read and checked anew, never served from what was loaded before.
+TEST(AudioClip, AFileThatChangedIsCheckedAnewWhileItsOldSamplesAreStillHeld) {
+    TempDir dir;
+    dir.write("jingle.wav", wav_bytes(800));
+    const AudioClip held = AudioClip::load((dir / "jingle.wav").string());
+    EXPECT_NO_THROW(AudioClip::load((dir / "jingle.wav").string()));
+    dir.write("jingle.wav", "RIFF....WAVEjunk");
+    EXPECT_THROW(AudioClip::load((dir / "jingle.wav").string()), std::runtime_error);
+    dir.write("jingle.wav", wav_bytes(800));
+    EXPECT_NO_THROW(AudioClip::load((dir / "jingle.wav").string()).play());
+}
+
 }  // namespace
