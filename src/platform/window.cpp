@@ -12,6 +12,7 @@
 #include "platform/font_catalog.h"
 #include "platform/frame_stats.h"
 #include "platform/game_controller.h"
+#include "platform/x_errors.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ struct Window::Sdl {
         // would put a GPU renderer behind that surface, costing start-up, memory and, without
         // a GPU, every frame's fill.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        tolerate_late_wakeups_of_destroyed_windows();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
         const PixelSize opened = opening_size({width, height});
         window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opened.width,
