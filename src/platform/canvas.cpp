@@ -22,8 +22,6 @@ namespace {
 
 constexpr Color CLEAR_COLOR{0, 0, 0, 255};
 constexpr Color OPAQUE{255, 255, 255, 255};  // a picture drawn as it is
-// Past this many separate areas the window is sent the one box around them all.
-constexpr std::size_t UNSENT_LIMIT = 64;
 
 SDL_Color sdl_color(Color color) { return {color.r, color.g, color.b, color.a}; }
 
@@ -102,7 +100,6 @@ struct Canvas::Impl {
 
     bool send() {
         const bool whole = screen_lost || everything_unsent;
-        unsent = merge_overlapping(std::move(unsent), UNSENT_LIMIT);
         const bool shown = screen.show(*raster->surface(), unsent, whole);
         unsent.clear();
         everything_unsent = !shown;
