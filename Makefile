@@ -13,7 +13,7 @@ JOBS       ?= $(shell nproc)
 DEBIAN_PACKAGES := g++ cmake make pkg-config python3 \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libasound2-dev libx11-dev \
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev \
-  postgresql libpqxx-dev haproxy \
+  postgresql libpqxx-dev libboost-dev haproxy \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-liberation fonts-comic-neue \
   xvfb xdotool x11-utils evilwm imagemagick wrk procps openssl \

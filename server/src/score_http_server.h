@@ -13,7 +13,7 @@ constexpr const char* SCORES_PATH = "/nomnik/api/scores";
 constexpr const char* HEALTH_PATH = "/nomnik/api/health";
 
 // The service's HTTP side: GET and POST of SCORES_PATH and GET of HEALTH_PATH, every reply a
-// JSON object. It owns no data; the store does.
+// JSON object. It owns no data; the store does. New paths go in routes().
 class ScoreHttpServer {
 public:
     // `limit` rows answer a GET; `threads` workers call the store, more requests wait their turn.
@@ -30,7 +30,7 @@ public:
     void stop() { server_.stop(); }
 
 private:
-    HttpReply answer(const HttpRequest& request);
+    HttpRoutes routes();
     HttpReply answer_scores();
     HttpReply answer_submission(const std::string& body);
     HttpReply answer_health();
