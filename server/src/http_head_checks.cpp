@@ -76,7 +76,6 @@ std::optional<HeadRefusal> check_head(const RequestHeader& head) {
     if (std::find(KNOWN_METHODS.begin(), KNOWN_METHODS.end(), method) == KNOWN_METHODS.end()) {
         return HeadRefusal{501, "method not implemented"};
     }
-    if (head.version() != 10 && head.version() != 11) return HeadRefusal{505, "HTTP version not supported"};
     if (!target_path(head.target())) return HeadRefusal{400, "malformed request target"};
     return check_fields(head);
 }

@@ -66,10 +66,11 @@ public:
         wait_for_request();
     }
 
-    // The service is stopping: an idle connection has nothing left to answer.
+    // The service is stopping: an idle connection has nothing left to answer. Its read is
+    // cancelled, not the socket closed: that read may have taken a request already.
     void on_stop() {
         beast::error_code error;
-        if (state_ == State::idle && stream_.socket().available(error) == 0) close();
+        if (state_ == State::idle && stream_.socket().available(error) == 0) stream_.socket().cancel(error);
     }
 
     void close() {
@@ -90,7 +91,9 @@ private:
             read_head();
             return;
         }
-        if (server_.stopping_) {
+        // Once stopping, only a request that has already arrived is read.
+        beast::error_code error;
+        if (server_.stopping_ && stream_.socket().available(error) == 0) {
             linger();
             return;
         }
