@@ -1,13 +1,15 @@
 #include "score_http_server.h"
 
-#include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "log_line.h"
 #include "submission.h"
 
 namespace {
 
 using nlohmann::json;
+
+constexpr std::chrono::milliseconds STORE_STOP_MARGIN{300};
 
 // Names are checked UTF-8 on the way in; replace anything else rather than fail the reply.
 std::string to_text(const json& body) { return body.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -27,10 +29,10 @@ HttpReply with_store(const char* what, Call call) {
     try {
         return call();
     } catch (const StoreUnavailable& e) {
-        std::cerr << what << ": " << e.what() << '\n';
+        log_line(std::string(what) + ": " + e.what());
         return refusal(503, "the score store is unavailable");
     } catch (const std::exception& e) {
-        std::cerr << what << ": " << e.what() << '\n';
+        log_line(std::string(what) + ": " + e.what());
         return refusal(500, "the score store failed");
     }
 }
@@ -40,7 +42,14 @@ HttpReply with_store(const char* what, Call call) {
 ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines)
     : store_(store),
       limit_(limit),
+      stop_grace_(deadlines.stop_grace),
       server_(routes(), threads, MAX_BODY_BYTES, deadlines) {}
+
+void ScoreHttpServer::stop() {
+    // Store calls end a little before the grace does, so their replies still go out.
+    store_.stop_calls_by(std::chrono::steady_clock::now() + stop_grace_ - STORE_STOP_MARGIN);
+    server_.stop();
+}
 
 // Every path and method the service answers; anything else on a known path is 405.
 HttpRoutes ScoreHttpServer::routes() {
@@ -60,7 +69,7 @@ HttpReply ScoreHttpServer::answer_health() {
         store_.check();
         return reply(200, {{"ok", true}});
     } catch (const std::exception& e) {
-        std::cerr << "health check: " << e.what() << '\n';
+        log_line(std::string("health check: ") + e.what());
         return reply(503, {{"ok", false}, {"error", "the score store is unavailable"}});
     }
 }

@@ -26,8 +26,8 @@ public:
     // Answers requests until stop(). False when the listener failed.
     bool serve() { return server_.serve(); }
     // From any thread, before or during serve(): stops accepting, answers the requests under
-    // way and makes serve() return.
-    void stop() { server_.stop(); }
+    // way (store calls still running near the end of the grace period fail) and makes serve() return.
+    void stop();
 
 private:
     HttpRoutes routes();
@@ -40,6 +40,7 @@ private:
 
     ScoreStore& store_;
     std::size_t limit_;
+    std::chrono::milliseconds stop_grace_;
     std::mutex last_scores_mutex_;
     std::vector<ScoreRow> last_scores_;
     std::string last_scores_body_;
