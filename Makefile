@@ -14,7 +14,7 @@ JOBS       ?= $(shell nproc)
 # Building and playing.
 PLAY_PACKAGES := g++ cmake make pkg-config python3 ccache \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libasound2-dev libx11-dev \
-  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev \
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libboost-dev \
   fonts-dejavu-core fonts-liberation fonts-comic-neue
 # The packages, the tests and the fuzzers, on top.
 TEST_PACKAGES := $(PLAY_PACKAGES) libcpp-httplib-dev libgtest-dev libgmock-dev postgresql haproxy \
