@@ -19,7 +19,7 @@ DEBIAN_PACKAGES := g++ cmake make pkg-config python3 \
   xvfb xdotool x11-utils evilwm imagemagick wrk procps openssl \
   makeself lintian dpkg-dev fakeroot file clang libclang-rt-14-dev
 
-.PHONY: all deps configure build run test fuzz bench serve package clean
+.PHONY: all deps configure build run test e2e-asan fuzz bench serve package clean
 
 all: build
 
@@ -52,6 +52,13 @@ test: configure package
 	cd $(ASAN_BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
 	cd $(BUILD) && ctest -L e2e --output-on-failure
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
+
+# The game's end-to-end tests once more, on the sanitizer build of the game (the packages'
+# tests need the optimised packages and stay with make test).
+e2e-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik nomnik-scores
+	cd $(ASAN_BUILD) && ctest -L e2e -E 'package|make_run' --output-on-failure
 
 # libFuzzer needs clang: a build of its own, with only the parsers and their targets.
 fuzz: deps
