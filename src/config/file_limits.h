@@ -5,8 +5,11 @@
 // The largest files the game reads. Anything bigger is refused with the file's usual
 // failure line, so no file in the program root can exhaust memory or stall a frame.
 inline constexpr std::size_t LEVEL_MAX_BYTES = 1 << 20;
-inline constexpr std::size_t LEVEL_MAX_ROWS = 1000;
-inline constexpr std::size_t LEVEL_MAX_COLUMNS = 1000;
+// Every cell is a shape drawn each frame and every open one a seed the player is checked
+// against each tick; past about 300 x 300 cells that no longer fits a tick at 60 Hz or
+// 100 MB (make bench plays the largest level these allow).
+inline constexpr std::size_t LEVEL_MAX_ROWS = 300;
+inline constexpr std::size_t LEVEL_MAX_COLUMNS = 300;
 
 inline constexpr std::size_t BACKUP_MAX_BYTES = 1 << 20;
 
