@@ -2,47 +2,29 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace {
 
 constexpr std::size_t SIGNATURE_BYTES = 8;
 constexpr std::size_t CHUNK_HEADER_BYTES = 8;  // length, type
 constexpr std::size_t CHUNK_CRC_BYTES = 4;
-// libpng reads compressed data ahead in pieces of this size, so a sound file can leave up to
-// one piece unread past the last row; more than that is data the picture has no room for.
-constexpr std::size_t UNREAD_PIXEL_DATA_SLACK = PNG_IDAT_READ_SIZE + 1024;
+// The file is fed to the decoder in pieces of this size.
+constexpr std::size_t FEED_BYTES = 4096;
+// Pixel data left unfed once the last row is in: a sound file has at most the end of its
+// stream there; more than that is data the picture has no room for.
+constexpr std::size_t UNREAD_PIXEL_DATA_SLACK = 1024;
 // Text, colour profiles and suggested palettes are compressed chunks the game never uses.
 constexpr png_byte IGNORED_CHUNKS[] = "iCCP\0iTXt\0sPLT\0tEXt\0zTXt\0eXIf\0";
 constexpr int IGNORED_CHUNK_COUNT = 6;
 constexpr png_alloc_size_t CHUNK_MALLOC_MAX = 1 << 20;
 constexpr png_uint_32 CHUNK_CACHE_MAX = 64;
-
-struct Reader {
-    std::string_view file;
-    std::size_t at = SIGNATURE_BYTES;
-    std::string error;
-};
-
-void read_bytes(png_structp png, png_bytep out, png_size_t count) {
-    auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
-    if (count > reader->file.size() - reader->at) png_error(png, "PNG file cut short");
-    std::memcpy(out, reader->file.data() + reader->at, count);
-    reader->at += count;
-}
-
-void on_error(png_structp png, png_const_charp message) {
-    static_cast<Reader*>(png_get_error_ptr(png))->error = message;
-    png_longjmp(png, 1);
-}
-
-void on_warning(png_structp, png_const_charp) {}
 
 std::uint32_t big_endian_32(std::string_view file, std::size_t at) {
     const auto byte = [&](std::size_t i) {
@@ -80,10 +62,13 @@ void ask_for_rgba(png_structp png, png_infop info) {
     png_read_update_info(png, info);
 }
 
+// libpng's progressive reader is fed the file a piece at a time and hands over each row as
+// it is inflated; once the last row is in, nothing more is fed, so the decoder never
+// inflates past the picture (the whole-file reader would, to find the stream's end).
 class PngReader {
 public:
     PngReader() {
-        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader_, on_error, on_warning);
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, on_error, on_warning);
         if (png_) info_ = png_create_info_struct(png_);
         if (!info_) throw std::runtime_error("out of memory for the PNG decoder");
     }
@@ -92,31 +77,59 @@ public:
     PngReader& operator=(const PngReader&) = delete;
 
     SDL_Surface* decode(std::string_view file, int max_side) {
-        reader_.file = file;
         // Nothing with a destructor may be created between here and a longjmp back to it.
-        if (setjmp(png_jmpbuf(png_))) throw std::runtime_error(reader_.error);
+        if (setjmp(png_jmpbuf(png_))) throw std::runtime_error(error_);
         set_limits(max_side);
-        png_set_read_fn(png_, &reader_, read_bytes);
-        png_set_sig_bytes(png_, SIGNATURE_BYTES);
-        png_read_info(png_, info_);
-        ask_for_rgba(png_, info_);
-        const png_uint_32 width = png_get_image_width(png_, info_);
-        const png_uint_32 height = png_get_image_height(png_, info_);
-        surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height), 32,
-                                                      SDL_PIXELFORMAT_RGBA32));
-        if (!surface_) png_error(png_, "no memory for the picture");
-        rows_.resize(height);
-        auto* pixels = static_cast<png_bytep>(surface_->pixels);
-        for (png_uint_32 y = 0; y < height; ++y) rows_[y] = pixels + static_cast<std::size_t>(y) * surface_->pitch;
-        // Once the rows are read the decoder stops: what follows is measured, never inflated.
-        png_read_image(png_, rows_.data());
-        if (pixel_data_after(file, reader_.at) > UNREAD_PIXEL_DATA_SLACK) {
+        png_set_progressive_read_fn(png_, this, on_info, on_row, on_end);
+        std::size_t at = 0;
+        while (at < file.size() && !ended_ && !past_last_row_) {
+            const std::size_t piece = std::min(FEED_BYTES, file.size() - at);
+            png_process_data(png_, info_, reinterpret_cast<png_bytep>(const_cast<char*>(file.data() + at)), piece);
+            at += piece;
+        }
+        if (past_last_row_ || (rows_done_ && pixel_data_after(file, at) > UNREAD_PIXEL_DATA_SLACK)) {
             png_error(png_, "compressed pixel data goes on past the picture's last row");
         }
+        if (!rows_done_) png_error(png_, "PNG file ends before the picture's last row");
         return surface_.release();
     }
 
 private:
+    static PngReader& of(png_structp png) { return *static_cast<PngReader*>(png_get_progressive_ptr(png)); }
+
+    static void on_error(png_structp png, png_const_charp message) {
+        static_cast<PngReader*>(png_get_error_ptr(png))->error_ = message;
+        png_longjmp(png, 1);
+    }
+    // libpng warns once it meets compressed data after the last row and stops inflating it.
+    static void on_warning(png_structp png, png_const_charp message) {
+        if (std::strstr(message, "Extra compressed data"))
+            static_cast<PngReader*>(png_get_error_ptr(png))->past_last_row_ = true;
+    }
+
+    static void on_info(png_structp png, png_infop info) {
+        PngReader& reader = of(png);
+        ask_for_rgba(png, info);
+        const png_uint_32 width = png_get_image_width(png, info);
+        const png_uint_32 height = png_get_image_height(png, info);
+        reader.surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height), 32,
+                                                             SDL_PIXELFORMAT_RGBA32));
+        if (!reader.surface_) png_error(png, "no memory for the picture");
+        reader.last_pass_ = png_get_interlace_type(png, info) == PNG_INTERLACE_NONE ? 0 : 6;
+    }
+
+    static void on_row(png_structp png, png_bytep row, png_uint_32 number, int pass) {
+        PngReader& reader = of(png);
+        SDL_Surface* surface = reader.surface_.get();
+        if (row && number < static_cast<png_uint_32>(surface->h)) {
+            png_progressive_combine_row(
+                png, static_cast<png_bytep>(surface->pixels) + std::size_t{number} * surface->pitch, row);
+        }
+        if (pass >= reader.last_pass_ && number + 1 == static_cast<png_uint_32>(surface->h)) reader.rows_done_ = true;
+    }
+
+    static void on_end(png_structp png, png_infop) { of(png).ended_ = true; }
+
     void set_limits(int max_side) {
         png_set_user_limits(png_, static_cast<png_uint_32>(max_side), static_cast<png_uint_32>(max_side));
         png_set_chunk_malloc_max(png_, CHUNK_MALLOC_MAX);
@@ -124,9 +137,12 @@ private:
         png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, IGNORED_CHUNKS, IGNORED_CHUNK_COUNT);
     }
 
-    Reader reader_;
+    std::string error_;
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface_{nullptr, SDL_FreeSurface};
-    std::vector<png_bytep> rows_;
+    int last_pass_ = 0;
+    bool rows_done_ = false;
+    bool ended_ = false;
+    bool past_last_row_ = false;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
 };

@@ -132,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, HostilePngs,
     testing::Values(HostileCase{"InflatingFarPastItsRows", [] { return inflating_png(1024, std::size_t{1} << 30); },
                                 "past the picture's last row"},
+                    HostileCase{"AHundredBytesPastItsRows", [] { return inflating_png(16, 16 * 17 + 100); },
+                                "past the picture's last row"},
                     HostileCase{"InflatingSixteenMegabytesPastItsRows",
                                 [] { return inflating_png(64, 64 * 65 + (16 << 20)); }, "past the picture's last row"},
                     // The last 16 bytes are the IDAT's CRC and the IEND chunk.
@@ -142,19 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     const std::string whole = png_file(SMALL_GREY, grey);
                                     return whole.substr(0, whole.size() - 30);
                                 },
-                                "cut short"},
+                                "ends before the picture's last row"},
                     HostileCase{"FewerRowsThanItsHeaderSays",
                                 [] {
                                     const std::string rows = png_raw_rows({16, 8, 8, 0}, grey);
                                     return png_file(SMALL_GREY, png_detail::deflated(rows));
                                 },
-                                "Not enough image data"}),
+                                "ends before the picture's last row"}),
     [](const auto& info) { return info.param.name; });
-
-TEST(Image, ALittleDataPastTheLastRowIsIgnored) {
-    TempDir dir;
-    dir.write("x.png", inflating_png(16, 16 * 17 + 100));
-    EXPECT_EQ(Image::load((dir / "x.png").string()).width(), 16);
-}
 
 }  // namespace
