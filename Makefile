@@ -13,7 +13,7 @@ JOBS       ?= $(shell nproc)
 
 # Building and playing.
 PLAY_PACKAGES := g++ cmake make pkg-config python3 ccache \
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libasound2-dev libx11-dev \
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev zlib1g-dev libfontconfig-dev libasound2-dev libx11-dev \
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libboost-dev \
   fonts-dejavu-core fonts-liberation fonts-comic-neue
 # The packages, the tests and the fuzzers, on top.
@@ -22,7 +22,7 @@ TEST_PACKAGES := $(PLAY_PACKAGES) libcpp-httplib-dev libgtest-dev libgmock-dev p
   makeself lintian dpkg-dev fakeroot file clang libclang-rt-14-dev
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev wrk
 
-.PHONY: all deps deps-test deps-bench configure build run test test-only fuzz fuzz-build bench serve package clean
+.PHONY: all deps deps-test deps-bench configure build run test test-only e2e-asan fuzz fuzz-build bench serve package clean
 
 all: build
 
@@ -59,6 +59,13 @@ test: deps-test test-only
 test-only:
 	@tests/run-all.sh --jobs $(JOBS) --fuzz-seconds $(TEST_FUZZ_SECONDS) \
 	  $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_DIR)
+
+# The game's end-to-end tests once more, on the sanitizer build of the game (the packages'
+# tests need the optimised packages and stay with make test).
+e2e-asan: deps-test
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik nomnik-scores
+	cd $(ASAN_BUILD) && ctest -L e2e -E 'package|make_run' --output-on-failure
 
 # libFuzzer needs clang: a build of its own, with only the parsers and their targets.
 fuzz: deps-test fuzz-build

@@ -58,6 +58,18 @@ def percentile(values, fraction):
     return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))] if ordered else float("nan")
 
 
+def longest_gap_ms(timers, start, end):
+    """The longest time between two calls of the same timer inside [start, end]."""
+    last, longest = {}, 0.0
+    for at, timer in timers:
+        if not start <= at <= end:
+            continue
+        if timer in last:
+            longest = max(longest, at - last[timer])
+        last[timer] = at
+    return longest * 1000
+
+
 def launch(binary, stats_path, cwd):
     env = dict(os.environ, NOMNIK_FRAME_STATS=stats_path)
     started = time.monotonic()
@@ -91,6 +103,7 @@ def measure(binary, cwd, mode, seconds):
         process, _ = launch(binary, stats.name, cwd)
         window = find_window()
         time.sleep(1.0)  # let the menu come up before clicking on it
+        clicked = time.monotonic()
         if mode == "play":
             # Start on the menu, then steer for the whole window of measurement.
             subprocess.run(["xdotool", "mousemove", "--window", window, "576", str(767 - 409), "click", "1"])
@@ -120,7 +133,11 @@ def measure(binary, cwd, mode, seconds):
         if window_start <= at <= window_end:
             calls[int(timer)] = calls.get(int(timer), 0) + 1
     per_ten_seconds = {timer: round(count * 10 / span) for timer, count in sorted(calls.items())}
+    # The game's first frame: from the click on Start to the end of the first frame after it.
+    first_frame = [at + seconds for at, seconds in frames if at >= clicked]
     return {
+        "first_frame_after_click_ms": (first_frame[0] - clicked) * 1000 if first_frame else float("nan"),
+        "longest_timer_gap_ms": longest_gap_ms(timers, window_start, window_end),
         "cpu_percent": 100 * (cpu_after - cpu_before) / span,
         "frame_mean_ms": statistics.fmean(durations) if durations else float("nan"),
         "frame_p99_ms": percentile(durations, 0.99),

@@ -42,6 +42,17 @@ python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode play --startup-
 python3 "$bench/table.py" "$work/floor.json" "$work/menu.json" "$work/settings.json" "$work/records.json" \
   "$work/play.json" "$work/soak.txt" "$work/floor-surface.json"
 
+echo
+echo "== The largest level the game accepts, open everywhere (10 s of play)"
+limit() { sed -n "s/.*$1 = \([0-9]*\);.*/\1/p" "$source_dir/src/config/file_limits.h"; }
+level_root="$work/level-root"
+cp -r "$root" "$level_root"
+python3 -c 'import sys; rows, cols = int(sys.argv[1]), int(sys.argv[2]); print(("0" * cols + "\n") * rows, end="")' \
+  "$(limit LEVEL_MAX_ROWS)" "$(limit LEVEL_MAX_COLUMNS)" >"$level_root/logic/field"
+NOMNIK_ROOT="$level_root" python3 "$bench/measure.py" "$build/nomnik" --cwd "$level_root" --mode play \
+  --startup-runs 0 >"$work/level.json"
+python3 "$bench/level_table.py" "$work/level.json" "$(limit LEVEL_MAX_ROWS)" "$(limit LEVEL_MAX_COLUMNS)"
+
 if [ -x "$bench/server/run.sh" ]; then
   echo
   echo "== High-score service"

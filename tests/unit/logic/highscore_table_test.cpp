@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -336,6 +341,42 @@ TEST_F(HighscoreTableTest, SavingThroughALinkReplacesItsTargetAndKeepsTheLink) {
         std::vector<std::string> expected{fs::path(c.target).filename().string()};
         if (!c.middle.empty()) expected.push_back("step");
         EXPECT_EQ(kept, expected) << c.what;
+    }
+}
+
+// A save replaces only a regular file: a FIFO or a device node met directly or at the end of
+// a link stays what it was, and the save fails with its usual line.
+TEST_F(HighscoreTableTest, ASaveLeavesAFifoOrADeviceAsItWas) {
+    struct Case {
+        const char* what;
+        const char* node;  // made in the test folder; the backup is this node or a link to it
+        mode_t kind;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"a FIFO", "logic/highscore_backup.txt", S_IFIFO, false},
+        {"a link to a FIFO", "pipe", S_IFIFO, true},
+        {"a link to a device", "null-device", S_IFCHR, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(BACKUP);
+        fs::remove_all(c.node);
+        // The same device as /dev/null, made here so that nothing outside the test is at risk.
+        if (::mknod(c.node, c.kind | 0666, c.kind == S_IFCHR ? makedev(1, 3) : 0) != 0) {
+            if (errno == EPERM) continue;  // device nodes need root
+            ADD_FAILURE() << c.what << ": cannot make the node (" << std::strerror(errno) << ")";
+            continue;
+        }
+        if (c.linked) fs::create_symlink(dir / c.node, BACKUP);
+        const auto table = make(dead_api_url());
+        CaptureStdout out;
+        table->add_score("Ann", 70);
+        EXPECT_THAT(out.text(), HasSubstr("Не удалось сохранить рекорды в файл: Not a regular file: "
+                                          "'logic/highscore_backup.txt'")) << c.what;
+        struct stat status {};
+        ASSERT_EQ(::lstat(c.node, &status), 0) << c.what;
+        EXPECT_EQ(status.st_mode & S_IFMT, c.kind) << c.what;
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(BACKUP)), c.linked) << c.what;
     }
 }
 
