@@ -10,23 +10,30 @@ FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc)
 
-DEBIAN_PACKAGES := g++ cmake make pkg-config python3 \
+# Debian packages by purpose: make run installs only what building and playing need.
+PLAY_PACKAGES := g++ cmake make pkg-config python3 \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libasound2-dev libx11-dev \
-  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev \
-  postgresql libpqxx-dev haproxy \
-  libgtest-dev libgmock-dev libbenchmark-dev \
-  fonts-dejavu-core fonts-liberation fonts-comic-neue \
-  xvfb xdotool x11-utils evilwm imagemagick wrk procps openssl \
-  makeself lintian dpkg-dev fakeroot file clang libclang-rt-14-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev libpqxx-dev \
+  fonts-dejavu-core fonts-liberation fonts-comic-neue fonts-wqy-microhei
+PACKAGE_PACKAGES := makeself dpkg-dev fakeroot file
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev postgresql haproxy \
+  xvfb xdotool x11-utils evilwm imagemagick wrk procps openssl lintian appstream clang libclang-rt-14-dev
+DEBIAN_PACKAGES := $(PLAY_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES)
 
-.PHONY: all deps configure build run test fuzz bench serve package clean
+.PHONY: all deps play-deps package-deps configure build run test fuzz bench serve package clean
 
 all: build
 
 deps:
 	@tools/install-deps.sh $(DEBIAN_PACKAGES)
 
-configure: deps
+play-deps:
+	@tools/install-deps.sh $(PLAY_PACKAGES)
+
+package-deps:
+	@tools/install-deps.sh $(PLAY_PACKAGES) $(PACKAGE_PACKAGES)
+
+configure: play-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 build: configure
@@ -38,14 +45,14 @@ run: configure
 	tools/run-with-service.sh ./$(BUILD)/nomnik ./$(BUILD)/nomnik-scores
 
 # The self-unpacking .run and the Debian package, from a stripped Release build.
-package: deps
+package: package-deps
 	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target nomnik nomnik-scores nomnik_package_files
 	@packaging/make-packages.sh $(PACKAGE_BUILD) $(PACKAGE_DIR)
 
 # The unit tests run under the address and undefined-behaviour sanitizers; the end-to-end
 # tests drive the real game (the optimised build that make run starts) under Xvfb.
-test: configure package
+test: deps configure package
 	@cmake --build $(BUILD) -j $(JOBS) --target nomnik nomnik-scores
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik_tests nomnik_server_tests nomnik_server_postgres_tests
