@@ -19,3 +19,6 @@ inline constexpr int IMAGE_MAX_SIDE = 1024;  // pixels, read from the header bef
 // or two. The length counts as played, so a tiny sample rate cannot blow the copy up.
 inline constexpr std::size_t CLIP_MAX_BYTES = 16 << 20;
 inline constexpr int CLIP_MAX_SECONDS = 30;
+
+// The player's settings: a few members of JSON.
+inline constexpr std::size_t SETTINGS_MAX_BYTES = 64 << 10;

@@ -12,6 +12,7 @@
 #include "platform/font_catalog.h"
 #include "platform/frame_stats.h"
 #include "platform/game_controller.h"
+#include "platform/sdl_pixels.h"
 #include "platform/x_errors.h"
 
 namespace {
@@ -167,7 +168,10 @@ void Window::toggle_fullscreen() {
     ::toggle_fullscreen(sdl_->window);
     canvas_->invalidate();  // the picture is scaled anew, changed or not
     next_frame_ = clock_->now();
+    on_fullscreen_changed(is_fullscreen());
 }
+
+void Window::set_icon(const Image& icon) { SDL_SetWindowIcon(sdl_->window, icon.pixels()->surface.get()); }
 
 TimerHandle Window::schedule_interval(double seconds, TimerQueue::Callback callback) {
     return timers_.schedule_interval(seconds, std::move(callback));
