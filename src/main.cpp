@@ -13,7 +13,7 @@ int play() {
         application.run();
     } catch (const std::exception& error) {
         // One line and a status, at once: whoever started us (a menu, a script) sees why.
-        std::cerr << "nomnik: cannot go on: " << error.what() << '\n';
+        std::cerr << "nomnik: " << error.what() << '\n';
         ExitHooks::process().run_all(std::cerr);
         return 1;
     }
