@@ -27,6 +27,8 @@ TEST(CommandLine, ActionsAndRefusals) {
         // A refusal says which argument, on one line.
         EXPECT_EQ(line.error.empty(), c.action != Action::Refuse) << shown;
         EXPECT_EQ(line.error.find('\n'), std::string::npos) << shown;
-        if (c.action == Action::Refuse) EXPECT_NE(line.error.find("'" + shown + "'"), std::string::npos) << line.error;
+        if (c.action == Action::Refuse) {
+            EXPECT_NE(line.error.find("'" + shown + "'"), std::string::npos) << line.error;
+        }
     }
 }

@@ -50,7 +50,9 @@ TEST_F(FittedTextTest, LinesStayWithinTheColumn) {
         ASSERT_TRUE(line.pixels) << c.name;
         EXPECT_LE(line.pixels->w, COLUMN) << c.name;
         EXPECT_GT(line.ascent, 0) << c.name;
-        if (c.cut) EXPECT_GT(line.pixels->w, COLUMN - 30) << c.name << ": the column is used";
+        if (c.cut) {
+            EXPECT_GT(line.pixels->w, COLUMN - 30) << c.name << ": the column is used";
+        }
     }
     EXPECT_EQ(render_fitted_line(fonts, "Arial", 12, "1. Ann", COLUMN, WHITE).pixels->w, plain_width("1. Ann"));
 }
