@@ -1,5 +1,5 @@
-// A records frame whose names must all be cut and drawn anew: a normal name, one of 100,000
-// characters, and ten of 30,000 CJK characters. Each should cost about what the normal one does.
+// A records frame whose ten names must all be cut and drawn anew: normal names, one of 100,000
+// characters among them, and ten of 30,000 CJK characters. All three should cost about the same.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -33,12 +33,14 @@ std::string repeated(const std::string& piece, int times) {
     return text;
 }
 
+// Ten rows: ten normal names; one of 100,000 characters among nine normal ones; ten of
+// 30,000 CJK characters.
 std::vector<std::string> names_of(int kind) {
-    switch (kind) {
-        case 0: return {"Ann"};
-        case 1: return {repeated("W", 100000)};
-        default: return std::vector<std::string>(10, repeated("名", 30000));
-    }
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i) names.push_back("Player" + std::to_string(i));
+    if (kind == 1) names[0] = repeated("W", 100000);
+    if (kind == 2) names.assign(10, repeated("名", 30000));
+    return names;
 }
 
 void BM_RecordsFrameNames(benchmark::State& state) {
