@@ -13,10 +13,10 @@ JOBS       ?= $(shell nproc)
 # Debian packages by purpose: make run installs only what building and playing need.
 PLAY_PACKAGES := g++ cmake make pkg-config python3 \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libasound2-dev libx11-dev \
-  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev libpqxx-dev \
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev \
   fonts-dejavu-core fonts-liberation fonts-comic-neue fonts-wqy-microhei
 PACKAGE_PACKAGES := makeself dpkg-dev fakeroot file
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev postgresql haproxy \
+TEST_PACKAGES := libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev postgresql haproxy \
   xvfb xdotool x11-utils evilwm imagemagick wrk procps openssl lintian appstream clang libclang-rt-14-dev
 DEBIAN_PACKAGES := $(PLAY_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES)
 
