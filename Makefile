@@ -15,11 +15,11 @@ JOBS       ?= $(shell nproc)
 PLAY_PACKAGES := g++ cmake make pkg-config python3 ccache \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev zlib1g-dev libfontconfig-dev libasound2-dev libx11-dev \
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libboost-dev \
-  fonts-dejavu-core fonts-liberation fonts-comic-neue
+  fonts-dejavu-core fonts-liberation fonts-comic-neue fonts-wqy-microhei
 # The packages, the tests and the fuzzers, on top.
 TEST_PACKAGES := $(PLAY_PACKAGES) libcpp-httplib-dev libgtest-dev libgmock-dev postgresql haproxy \
   xvfb xdotool x11-utils evilwm imagemagick procps openssl systemd \
-  makeself lintian dpkg-dev fakeroot file clang libclang-rt-14-dev
+  makeself lintian dpkg-dev fakeroot file appstream clang libclang-rt-14-dev
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev wrk
 
 .PHONY: all deps deps-test deps-bench configure build run test test-only e2e-asan fuzz fuzz-build bench serve package clean

@@ -1,6 +1,12 @@
 #include "application.h"
 
+#include <iostream>
+#include <stdexcept>
+
 #include "config/constants.h"
+#include "platform/image.h"
+#include "platform/packaging.h"
+#include "platform/paths.h"
 #include "scenes/game_over_scene.h"
 #include "scenes/game_scene.h"
 #include "scenes/highscore_scene.h"
@@ -29,8 +35,28 @@ Application::Application(std::shared_ptr<Clock> clock)
           {"win", factory<WinScene>()},
           {"gameOver", factory<GameOverScene>()},
       } {
+    show_icon();
+    settings_path_ = base_directory() / SETTINGS_FILE;
+    settings_ = load_settings(settings_path_);
+    if (settings_.fullscreen) toggle_fullscreen();
     update_timer_ = schedule_interval(TICK_SECONDS, [this](double dt) { update(dt); });
     scene_activate("menu");
+}
+
+// The picture the package installs as the desktop's icon, so window and menu look alike.
+void Application::show_icon() {
+    const auto path = program_root() / "images" / WINDOW_ICON_FILE;
+    try {
+        set_icon(Image::load(path.string()));
+    } catch (const std::runtime_error& error) {
+        std::cerr << "nomnik: no window icon: " << error.what() << '\n';
+    }
+}
+
+void Application::on_fullscreen_changed(bool fullscreen) {
+    if (settings_.fullscreen == fullscreen) return;
+    settings_.fullscreen = fullscreen;
+    save_settings(settings_path_, settings_);
 }
 
 // Scenes hold timers and handler layers of this window: they go first.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "logic/settings.h"
 #include "platform/window.h"
 #include "scenes/base_scene.h"
 
@@ -33,11 +34,15 @@ protected:
     void on_draw() override;
     void on_mouse_press(int x, int y, MouseButton button, Modifiers modifiers) override;
     void on_key_press(Key symbol, Modifiers modifiers) override;
+    void on_fullscreen_changed(bool fullscreen) override;
     void after_dispatch() override;
 
 private:
     void update(double dt);
+    void show_icon();
 
     TimerHandle update_timer_;
     std::vector<std::unique_ptr<BaseScene>> retired_scenes_;
+    std::filesystem::path settings_path_;
+    Settings settings_;
 };

@@ -24,3 +24,6 @@ inline constexpr int IMAGE_MAX_SIDE = 1024;  // pixels, read from the header bef
 inline constexpr std::size_t CLIP_MAX_BYTES = 16 << 20;
 inline constexpr int CLIP_MAX_SECONDS = 30;
 inline constexpr std::size_t CLIP_MAX_DECODED_BYTES = 32 << 20;
+
+// The player's settings: a few members of JSON.
+inline constexpr std::size_t SETTINGS_MAX_BYTES = 64 << 10;

@@ -9,6 +9,7 @@
 
 #include "platform/coverage_grid.h"
 #include "platform/draw_command.h"
+#include "platform/fitted_text.h"
 #include "platform/font_catalog.h"
 #include "platform/frame_diff.h"
 #include "platform/image.h"
@@ -112,6 +113,14 @@ struct Canvas::Impl {
         rendered.font_name = label.style.font_name;
         rendered.font_size = label.style.font_size;
         rendered.color = label.style.color;
+        rendered.max_width = label.max_width;
+        if (label.max_width > 0) {
+            auto line = render_fitted_line(fonts, label.style.font_name, label.style.font_size, label.text,
+                                           label.max_width, label.style.color);
+            rendered.pixels = std::move(line.pixels);
+            rendered.ascent = line.ascent;
+            return;
+        }
         TTF_Font* font = fonts.font(label.style.font_name, label.style.font_size, label.text);
         if (!font || label.text.empty()) return;
         rendered.pixels = render_line(font, label);
@@ -139,6 +148,13 @@ bool Canvas::present() {
 }
 
 void Canvas::invalidate() { impl_->screen_lost = true; }
+
+int Canvas::text_width(const TextStyle& style, const std::string& text) {
+    TTF_Font* font = impl_->fonts.font(style.font_name, style.font_size, text);
+    int width = 0;
+    if (!font || text.empty() || TTF_SizeUTF8(font, text.c_str(), &width, nullptr) != 0) return 0;
+    return width;
+}
 
 // A window scaled to fit its display holds the picture scaled: the pixel is the one at the
 // middle of (x, y)'s scaled square.
@@ -188,7 +204,8 @@ void Canvas::draw_text(const TextLabel& label) {
     auto& rendered = label.rendered_;
     if (!rendered) rendered = std::make_unique<TextLabel::Rendered>();
     if (rendered->text != label.text || rendered->font_name != label.style.font_name ||
-        rendered->font_size != label.style.font_size || rendered->color != label.style.color) {
+        rendered->font_size != label.style.font_size || rendered->color != label.style.color ||
+        rendered->max_width != label.max_width) {
         impl_->render_text(label, *rendered);
     }
     if (!rendered->pixels) return;

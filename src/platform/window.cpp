@@ -9,9 +9,11 @@
 #include <utility>
 
 #include "platform/canvas.h"
+#include "platform/environment.h"
 #include "platform/font_catalog.h"
 #include "platform/frame_stats.h"
 #include "platform/game_controller.h"
+#include "platform/sdl_pixels.h"
 #include "platform/x_errors.h"
 
 namespace {
@@ -80,7 +82,19 @@ struct Window::Sdl {
         // a GPU, every frame's fill.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         tolerate_late_wakeups_of_destroyed_windows();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+        if (!display_named()) throw std::runtime_error(NO_DISPLAY);
+        // X alone, unless Wayland is named: an X display that does not answer then fails here,
+        // without Wayland's complaints about a session that is not there.
+        if (!environment_variable("WAYLAND_DISPLAY") && !environment_variable("SDL_VIDEODRIVER")) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+        }
+        if (!on_a_display()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw std::runtime_error(NO_DISPLAY);
+        }
         const PixelSize opened = opening_size({width, height});
         window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opened.width,
                                   opened.height, SDL_WINDOW_SHOWN);
@@ -91,6 +105,26 @@ struct Window::Sdl {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw std::runtime_error(error);
         }
+    }
+
+    static constexpr const char* NO_DISPLAY = "no display to open the window on (is DISPLAY set?)";
+
+    // Checked before SDL looks for one, which would print its own complaints on the way. A
+    // driver named in SDL_VIDEODRIVER (a console's, the tests' dummy) needs no display name.
+    static bool display_named() {
+        for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            if (environment_variable(name)) return true;
+        }
+        return false;
+    }
+
+    // Without a display SDL falls back to drawing off screen: a window nobody would ever see.
+    // Only a run that asks for such a driver (the tests) gets one.
+    static bool on_a_display() {
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver != "offscreen" && driver != "dummy") return true;
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        return asked && driver == asked;
     }
 
     // A video driver that cannot give a window a surface of its own may still give it one
@@ -167,7 +201,10 @@ void Window::toggle_fullscreen() {
     ::toggle_fullscreen(sdl_->window);
     canvas_->invalidate();  // the picture is scaled anew, changed or not
     next_frame_ = clock_->now();
+    on_fullscreen_changed(is_fullscreen());
 }
+
+void Window::set_icon(const Image& icon) { SDL_SetWindowIcon(sdl_->window, icon.pixels()->surface.get()); }
 
 TimerHandle Window::schedule_interval(double seconds, TimerQueue::Callback callback) {
     return timers_.schedule_interval(seconds, std::move(callback));

@@ -13,6 +13,7 @@
 
 class Canvas;
 class FrameStats;
+class Image;
 class GameControllers;
 
 // Handlers pushed on top of the window's own. A handler that returns true has handled
@@ -61,6 +62,8 @@ public:
     PixelSize size_on_screen() const;
     bool is_fullscreen() const;
     void toggle_fullscreen();
+    // The picture window managers show for the window (taskbar, switcher, title bar).
+    void set_icon(const Image& icon);
     Canvas& canvas() { return *canvas_; }
     const Clock& clock() const { return *clock_; }
 
@@ -88,6 +91,8 @@ protected:
     virtual void on_draw() {}
     virtual void on_mouse_press(int /*x*/, int /*y*/, MouseButton, Modifiers) {}
     virtual void on_key_press(Key, Modifiers) {}
+    // After F11 or toggle_fullscreen() switched the window in or out of fullscreen.
+    virtual void on_fullscreen_changed(bool /*fullscreen*/) {}
     // Runs after every dispatched event, timer callback and redraw.
     virtual void after_dispatch() {}
 
