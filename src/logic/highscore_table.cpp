@@ -216,7 +216,19 @@ void HighscoreTable::save_after_add() {
 void HighscoreTable::save_at_exit() {
     if (source_ == Source::Nothing && !took_score_) return;
     if (file_is_not_text()) return;
+    if (source_ == Source::Nothing) keep_rows_on_disk();
     save_to_file();
+}
+
+// A table that never finished a load (the game closed while it waited) writes what the
+// file held with its own rows, not its own rows alone.
+void HighscoreTable::keep_rows_on_disk() {
+    try {
+        for (auto& row : parse_backup_text(read_file(local_file, BACKUP_MAX_BYTES))) table.push_back(std::move(row));
+        sort_and_cut();
+    } catch (const std::exception&) {
+        // nothing there to keep
+    }
 }
 
 std::vector<ScoreEntry> HighscoreTable::get_scores() const {

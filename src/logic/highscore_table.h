@@ -89,6 +89,7 @@ private:
     void send_one(std::uint64_t after_id, int sent, Done next);
     void after_sending(int sent, Done next);
     void save_at_exit();
+    void keep_rows_on_disk();
     bool file_is_not_text() const;
 
     ScoreOutbox read_outbox() const;

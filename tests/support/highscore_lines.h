@@ -17,5 +17,5 @@ inline std::string service_rows(std::size_t n) { return "Загружено " + 
 
 // The outbox beside the backup, and its console lines.
 inline const char* const OUTBOX = "logic/highscore_outbox.txt";
-inline const std::string REFUSED = "Сервер отказался принять рекорд: ";
+inline const std::string SERVICE_REFUSED = "Сервер отказался принять рекорд: ";
 inline const std::string OUTBOX_NOT_SAVED = "Не удалось сохранить очередь рекордов: ";

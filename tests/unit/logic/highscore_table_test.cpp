@@ -483,7 +483,7 @@ TEST_F(HighscoreTableTest, ARefusedRowLeavesTheOutboxWithALineAndStaysInTheBacku
     const auto table = make();
     CaptureStdout out;
     add(*table, "Bad", 5);
-    EXPECT_THAT(out.lines(), ElementsAre(REFUSED + "Bad 5"));
+    EXPECT_THAT(out.lines(), ElementsAre(SERVICE_REFUSED + "Bad 5"));
     EXPECT_THAT(dir.read(OUTBOX), testing::HasSubstr(R"("kept":true)"));
     // A later load from the service does not list it, does not show it, and no save drops it.
     service.set_scores_reply(200, R"({"scores": [{"player": "Ann", "score": 70}]})");

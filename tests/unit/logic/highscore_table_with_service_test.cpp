@@ -9,6 +9,7 @@
 #include "capture_stdout.h"
 #include "highscore_lines.h"
 #include "logic/highscore_table.h"
+#include "score_service.h"
 #include "scores_process.h"
 #include "temp_dir.h"
 
@@ -105,7 +106,7 @@ TEST_F(HighscoreTableWithServiceTest, ARefusedNameIsKeptLocallyWithALine) {
         CaptureStdout out;
         const auto table = make();
         add(*table, c.name, 5);
-        EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), REFUSED + c.name + " 5"));
+        EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), SERVICE_REFUSED + c.name + " 5"));
         EXPECT_EQ(table->get_scores(), (Rows{{c.name, 5}}));
         EXPECT_EQ(dir.read(BACKUP), c.line);
     }

@@ -40,8 +40,10 @@ TEST_F(HighscoreSceneTest, ListsTheServiceTableUnderTheMenuButton) {
 TEST_F(HighscoreSceneTest, FallsBackToTheBackupFile) {
     dir.write("logic/highscore_backup.txt", "Bob 50\nAnn 70\n");
     service.set_scores_reply(503, "");
+    click_records();
     CaptureStdout out;
-    HighscoreScene& scene = open();
+    settle();
+    auto& scene = dynamic_cast<HighscoreScene&>(*app().scene);
     EXPECT_EQ(scene.highscore_table->get_scores(), (Rows{{"Ann", 70}, {"Bob", 50}}));
     EXPECT_EQ(scene.highscore_drawer.labels[1]->text, "1. Ann");
     EXPECT_THAT(out.lines(), testing::ElementsAre("Загружено 2 локальных рекордов"));
