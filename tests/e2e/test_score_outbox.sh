@@ -102,8 +102,9 @@ HUNG_PID=$!
 for _ in $(seq 50); do [ -s "$E2E_TMP/hung_port" ] && break; sleep 0.1; done
 export NOMNIK_API_URL=http://127.0.0.1:$(cat "$E2E_TMP/hung_port")/nomnik/api
 
-# exits_within SECONDS WHAT: the game ends, status 0, well before the 2 s load would end.
-exits_within() {
+# ends_during_the_wait START WHAT: the game ends, status 0, without waiting for the load's
+# 2 s time-out (a game that waited would print its line first). The time taken is printed.
+ends_during_the_wait() {
   local start=$1 what=$2 took state end
   for _ in $(seq 1000); do
     state=$(awk '{print $3}' "/proc/$GAME_PID/stat" 2>/dev/null || echo gone)
@@ -114,23 +115,28 @@ exits_within() {
   wait_for_exit 10 || fail "$what: exit status $?"
   took=$(python3 -c "print(f'{$end - $start:.2f}')")
   echo "$what during the wait: ended after $took s"
-  python3 -c "import sys; sys.exit(0 if $took < 1.0 else 1)" || fail "$what during the wait took $took s"
+  grep -q "timed out" "$E2E_TMP/game.out" && fail "$what waited for the service's time-out ($took s)"
+  return 0
 }
 
 start_game
 click 500 330   # Records: the load waits
 start=$(date +%s.%N); kill -TERM "$GAME_PID"
-exits_within "$start" SIGTERM
+ends_during_the_wait "$start" SIGTERM
 
 start_game
+python3 "$(dirname "$0")/close_window.py" "$WID" "$E2E_TMP/close-now" &
+closer=$!
+sleep 3   # the close tool's display is open
 click 500 330
-start=$(date +%s.%N); python3 "$(dirname "$0")/close_window.py" "$WID" || fail "could not close the window"
-exits_within "$start" "the close control"
+start=$(date +%s.%N); touch "$E2E_TMP/close-now"
+wait "$closer" || fail "could not close the window"
+ends_during_the_wait "$start" "the close control"
 
 start_game
 click 500 330
 start=$(date +%s.%N); xdotool mousemove --window "$WID" 500 $((WINDOW_HEIGHT - 1 - 250)) click 1   # Exit
-exits_within "$start" Exit
+ends_during_the_wait "$start" Exit
 
 # F11 during the wait: the window goes fullscreen at once, and the records screen follows
 # the time-out.
