@@ -12,6 +12,7 @@ inline constexpr std::size_t LEVEL_MAX_ROWS = 300;
 inline constexpr std::size_t LEVEL_MAX_COLUMNS = 300;
 
 inline constexpr std::size_t BACKUP_MAX_BYTES = 1 << 20;
+inline constexpr std::size_t OUTBOX_MAX_BYTES = 1 << 20;
 
 // A picture is decoded on every turn of the player; one of 1,024 x 1,024 pixels takes tens of
 // milliseconds, four times that side several hundred.

@@ -38,6 +38,7 @@ Key key_from_sdl(SDL_Keycode code) {
         case SDLK_LEFT: return Key::Left;
         case SDLK_RIGHT: return Key::Right;
         case SDLK_F11: return Key::F11;
+        case SDLK_p: return Key::P;
         default: return Key::Other;
     }
 }
@@ -60,6 +61,11 @@ bool screen_lost(Uint8 window_event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: return true;
         default: return false;
     }
+}
+
+bool focus_lost(Uint8 window_event) {
+    return window_event == SDL_WINDOWEVENT_FOCUS_LOST || window_event == SDL_WINDOWEVENT_MINIMIZED ||
+           window_event == SDL_WINDOWEVENT_HIDDEN;
 }
 
 MouseButton button_from_sdl(Uint8 button) {
@@ -212,7 +218,7 @@ TimerHandle Window::schedule_interval(double seconds, TimerQueue::Callback callb
 
 LayerHandle Window::push_handlers(EventLayer layer) {
     const std::uint64_t id = next_layer_id_++;
-    layers_.push_back({id, std::move(layer)});
+    layers_.push_back({id, std::move(layer), SDL_GetTicks()});
     return LayerHandle(this, id);
 }
 
@@ -224,9 +230,12 @@ void Window::remove_layer(std::uint64_t id) {
 // removed by an earlier handler is not offered it; the handler runs from a copy, so it may
 // drop its own layer.
 template <typename Handler, typename... Args>
-bool Window::offer_to_layers(Handler EventLayer::*handler, const Args&... args) {
+bool Window::offer_to_layers(Handler EventLayer::*handler, std::optional<std::uint32_t> pressed_at,
+                             const Args&... args) {
     std::vector<std::uint64_t> ids;
-    for (const auto& layer : layers_) ids.push_back(layer.id);
+    for (const auto& layer : layers_) {
+        if (!pressed_at || *pressed_at >= layer.pushed_at) ids.push_back(layer.id);
+    }
     for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
         auto layer = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.id == *id; });
         if (layer == layers_.end() || !(layer->handlers.*handler)) continue;
@@ -237,20 +246,35 @@ bool Window::offer_to_layers(Handler EventLayer::*handler, const Args&... args) 
 }
 
 // F11 belongs to the window itself, before any layer or scene sees it.
-void Window::dispatch_key_press(Key symbol, Modifiers modifiers, bool repeat) {
+void Window::dispatch_key_press(Key symbol, Modifiers modifiers, bool repeat,
+                                std::optional<std::uint32_t> pressed_at) {
     if (symbol == Key::F11) {
         if (!repeat) toggle_fullscreen();
     } else if (repeat) {
-        offer_to_layers(&EventLayer::on_key_repeat, symbol, modifiers);
-    } else if (!offer_to_layers(&EventLayer::on_key_press, symbol, modifiers)) {
+        offer_to_layers(&EventLayer::on_key_repeat, pressed_at, symbol, modifiers);
+    } else if (!offer_to_layers(&EventLayer::on_key_press, pressed_at, symbol, modifiers)) {
         on_key_press(symbol, modifiers);
     }
     after_dispatch();
 }
 
-void Window::dispatch_text(const std::string& text) {
-    offer_to_layers(&EventLayer::on_text, text);
+void Window::dispatch_text(const std::string& text, std::optional<std::uint32_t> pressed_at) {
+    offer_to_layers(&EventLayer::on_text, pressed_at, text);
     after_dispatch();
+}
+
+void Window::dispatch_focus_lost() {
+    on_focus_lost();
+    after_dispatch();
+}
+
+// A repeat of a key that went down before the window saw it counts as pressed long ago.
+std::uint32_t Window::key_pressed_at(const void* raw) {
+    const auto& key = static_cast<const SDL_Event*>(raw)->key;
+    const int scancode = key.keysym.scancode;
+    if (!key.repeat) keys_down_[scancode] = key.timestamp;
+    const auto down = keys_down_.find(scancode);
+    return down == keys_down_.end() ? 0 : down->second;
 }
 
 void Window::dispatch_mouse_press(int x, int y, MouseButton button, Modifiers modifiers) {
@@ -281,12 +305,19 @@ bool Window::dispatch_sdl_event(const void* raw) {
         case SDL_QUIT:
             close();
             return true;
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
+            // SDL sends a key's typed text right after the key itself.
+            const std::uint32_t pressed_at = key_pressed_at(&event);
+            text_key_pressed_at_ = pressed_at;
             dispatch_key_press(key_from_sdl(event.key.keysym.sym), modifiers_from_sdl(event.key.keysym.mod),
-                               event.key.repeat != 0);
+                               event.key.repeat != 0, pressed_at);
             return true;
+        }
+        case SDL_KEYUP:
+            keys_down_.erase(event.key.keysym.scancode);
+            return false;
         case SDL_TEXTINPUT:
-            dispatch_text(event.text.text);
+            dispatch_text(event.text.text, std::exchange(text_key_pressed_at_, std::nullopt));
             return true;
         case SDL_MOUSEBUTTONDOWN: {
             // Window pixels to the picture's, whose rows count from the bottom row, y = 0.
@@ -299,6 +330,7 @@ bool Window::dispatch_sdl_event(const void* raw) {
                 canvas_->invalidate();
                 next_frame_ = clock_->now();
             }
+            if (focus_lost(event.window.event)) dispatch_focus_lost();
             return true;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:

@@ -32,7 +32,10 @@ class HighscoreTableDrawerTest : public ScoresScreenTest {
 protected:
     std::shared_ptr<HighscoreTable> table_of(const std::string& scores_json) {
         service.set_scores_reply(200, R"({"scores": )" + scores_json + "}");
-        return HighscoreTable::create(service.api_url(), 10, hooks);
+        auto table = HighscoreTable::create(service.api_url(), 10, hooks);
+        table->table_fill();
+        table->settle();
+        return table;
     }
     ExitHooks hooks;
 };
