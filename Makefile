@@ -12,6 +12,7 @@ JOBS       ?= $(shell nproc)
 
 DEBIAN_PACKAGES := g++ cmake make pkg-config python3 \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libasound2-dev libx11-dev \
+  libpixman-1-dev \
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev \
   postgresql libpqxx-dev haproxy \
   libgtest-dev libgmock-dev libbenchmark-dev \
