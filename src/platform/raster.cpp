@@ -1,5 +1,9 @@
 #include "platform/raster.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -20,14 +24,25 @@ std::uint16_t times(unsigned a, unsigned b) {
 
 }  // namespace
 
+// Anonymous pages start as zeros: a black picture before anything is painted.
+Raster::Memory::Memory(std::size_t bytes) : bytes_(bytes) {
+    data_ = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data_ == MAP_FAILED) throw std::bad_alloc();
+    madvise(data_, bytes_, MADV_HUGEPAGE);  // a hint; without it the pages are small
+}
+
+Raster::Memory::~Memory() { munmap(data_, bytes_); }
+
 Raster::Raster(int width, int height, float scale)
-    : surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888), SDL_FreeSurface),
+    : memory_(static_cast<std::size_t>(std::max(width, 1)) * static_cast<std::size_t>(std::max(height, 1)) * 4),
+      surface_(SDL_CreateRGBSurfaceWithFormatFrom(memory_.data(), width, height, 32, width * 4,
+                                                  SDL_PIXELFORMAT_XRGB8888),
+               SDL_FreeSurface),
       scale_(scale) {
     if (!surface_) throw std::runtime_error(SDL_GetError());
     image_.reset(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height,
                                           static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch));
     if (!image_) throw std::runtime_error("no memory for the picture");
-    paint(PixelRegion(bounds()), {});
 }
 
 Color Raster::pixel(int x, int y) const {

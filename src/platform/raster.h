@@ -3,6 +3,7 @@
 // Internal to the platform: the picture in memory, and the drawing of recorded draws into it.
 #include <SDL.h>
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/color.h"
@@ -32,12 +33,28 @@ public:
     Color pixel(int x, int row) const;
 
 private:
+    // Pages of memory for the pixels, mapped on demand: a new 3840 × 2160 picture (on F11 or a
+    // resize) costs a handful of large page faults instead of thousands of small ones.
+    class Memory {
+    public:
+        explicit Memory(std::size_t bytes);
+        ~Memory();
+        Memory(const Memory&) = delete;
+        Memory& operator=(const Memory&) = delete;
+        void* data() const { return data_; }
+
+    private:
+        void* data_;
+        std::size_t bytes_;
+    };
+
     // Draws the part of `command` inside `box`, within the clip set by paint().
     void draw(const DrawCommand& command, PixelBox box);
     void fill_rect(const DrawCommand& rect, PixelBox box);
     void fill_disc(const DrawCommand& disc, PixelBox box);
     void draw_picture(const DrawCommand& picture, PixelBox box);
 
+    Memory memory_;
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface_;
     PixmanImage image_;  // the surface's pixels
     float scale_;
