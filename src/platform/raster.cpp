@@ -98,11 +98,11 @@ void Raster::fill_disc(const DrawCommand& disc, PixelBox box) {
                              box.top - whole.top, box.left, box.top, box.right - box.left, box.bottom - box.top);
 }
 
+// A picture larger than the raster is made only where it shows.
 void Raster::draw_picture(const DrawCommand& picture, PixelBox box) {
-    pixman_image_t* source = pictures_.source(picture);
+    const auto [source, placed] = pictures_.source(picture, box, bounds().area());
     if (!source) return;
-    const PixelBox whole = picture.pixels(1);
-    pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, image_.get(), box.left - whole.left,
-                             box.top - whole.top, 0, 0, box.left, box.top, box.right - box.left,
+    pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, image_.get(), box.left - placed.left,
+                             box.top - placed.top, 0, 0, box.left, box.top, box.right - box.left,
                              box.bottom - box.top);
 }

@@ -82,9 +82,9 @@ PixmanImage make_disc_mask(const DrawCommand& disc) {
     return mask;
 }
 
-PixmanImage make_picture(const DrawCommand& draw) {
+// The pixels `box` of the picture of `draw`.
+PixmanImage make_picture(const DrawCommand& draw, PixelBox box) {
     const SDL_Surface& source = *draw.picture;
-    const PixelBox box = draw.pixels(1);
     const auto columns = nearest_sources(box.left, box.right - box.left, draw.left, draw.right - draw.left, source.w);
     const auto rows = nearest_sources(box.top, box.bottom - box.top, draw.top, draw.bottom - draw.top, source.h);
     PixmanImage image = new_image(PIXMAN_a8r8g8b8, box);
@@ -121,26 +121,30 @@ pixman_image_t* DiscMasks::mask(const DrawCommand& disc) {
     return slot.get();
 }
 
-pixman_image_t* PictureSources::source(const DrawCommand& draw) {
-    if (!draw.picture || draw.picture->w <= 0 || draw.picture->h <= 0) return nullptr;
-    const Key key{draw.picture.get(), shape_of(draw), draw.color.a};
+PictureSources::Placed PictureSources::source(const DrawCommand& draw, PixelBox needed, long largest) {
+    if (!draw.picture || draw.picture->w <= 0 || draw.picture->h <= 0) return {nullptr, {}};
     const PixelBox box = draw.pixels(1);
+    if (box.area() > largest) {
+        oversized_ = make_picture(draw, needed);
+        return {oversized_.get(), needed};
+    }
+    const Key key{draw.picture.get(), shape_of(draw), draw.color.a};
     auto found = sources_.find(key);
     if (found != sources_.end()) {
         const bool same_picture = !found->second.picture.owner_before(draw.picture) &&
                                   !draw.picture.owner_before(found->second.picture);
         if (same_picture && !found->second.picture.expired() && fits(found->second.image.get(), box)) {
-            return found->second.image.get();
+            return {found->second.image.get(), box};
         }
         bytes_ -= image_bytes(found->second.image.get());
         sources_.erase(found);
     }
     if (sources_.size() >= MAX_PICTURES || bytes_ >= MAX_PICTURE_BYTES) forget_unused();
-    PixmanImage image = make_picture(draw);
+    PixmanImage image = make_picture(draw, box);
     bytes_ += image_bytes(image.get());
     Entry& entry = sources_[key];
     entry = {draw.picture, std::move(image)};
-    return entry.image.get();
+    return {entry.image.get(), box};
 }
 
 // Pictures whose owners let them go first; when that is not enough, all of them.

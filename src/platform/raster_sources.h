@@ -30,10 +30,13 @@ private:
 // premultiplied (PIXMAN_a8r8g8b8), with the draw's alpha folded in as for discs.
 class PictureSources {
 public:
-    // The premultiplied picture of `draw`, a draw already at the raster's scale; null for an
-    // empty picture.
-    pixman_image_t* source(const DrawCommand& draw);
-    std::size_t bytes() const { return bytes_; }
+    struct Placed {
+        pixman_image_t* image;  // null for an empty picture
+        PixelBox box;           // where the image's top-left pixel goes
+    };
+    // The premultiplied picture of `draw`, a draw already at the raster's scale, for the pixels
+    // `needed` of it. A picture blown up past `largest` pixels is made for those pixels only.
+    Placed source(const DrawCommand& draw, PixelBox needed, long largest);
 
 private:
     using Key = std::tuple<const SDL_Surface*, QuadShape, std::uint8_t>;
@@ -45,4 +48,5 @@ private:
 
     std::map<Key, Entry> sources_;
     std::size_t bytes_ = 0;
+    PixmanImage oversized_;  // the last blown-up picture's visible part
 };

@@ -185,6 +185,20 @@ TEST(RasterPictures, ANewPictureInAFreedPicturesPlaceShowsItself) {
     }
 }
 
+// Blown up to 100 000 pixels a side, a picture is still drawn from the texels under the pixels
+// that show it, without room for the rest.
+TEST(RasterPictures, AHugelyBlownUpPictureShowsItsVisibleCorner) {
+    auto pixels = rgba_picture(2, 2);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) set_texel(*pixels, x, y, {static_cast<std::uint8_t>(10 + x + 2 * y), 0, 0, 255});
+    }
+    Raster raster(8, 8, 1);
+    raster.paint(PixelRegion(raster.bounds()), {picture_at(-99996, -99996, 4, 4, pixels)});
+    EXPECT_EQ(raster.pixel(0, 0).r, 13);
+    EXPECT_EQ(raster.pixel(3, 3).r, 13);
+    EXPECT_EQ(raster.pixel(4, 4).r, 0);
+}
+
 TEST(RasterPaint, PaintsOnlyInsideTheRegion) {
     Raster raster(10, 10, 1);
     raster.paint(PixelRegion(std::vector<PixelBox>{{0, 0, 3, 3}, {6, 6, 10, 10}}),
