@@ -13,7 +13,7 @@ JOBS       ?= $(shell nproc)
 
 # Building and playing.
 PLAY_PACKAGES := g++ cmake make pkg-config python3 ccache \
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev zlib1g-dev libfontconfig-dev libasound2-dev libx11-dev \
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpixman-1-dev libpng-dev zlib1g-dev libfontconfig-dev libasound2-dev libx11-dev \
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libboost-dev \
   fonts-dejavu-core fonts-liberation fonts-comic-neue fonts-wqy-microhei
 # The packages, the tests and the fuzzers, on top.

@@ -23,6 +23,8 @@ namespace {
 
 constexpr Color CLEAR_COLOR{0, 0, 0, 255};
 constexpr Color OPAQUE{255, 255, 255, 255};  // a picture drawn as it is
+// Areas left unsent while the window had no surface pile up; past this many boxes they go as one.
+constexpr std::size_t MAX_UNSENT_BOXES = 48;
 
 SDL_Color sdl_color(Color color) { return {color.r, color.g, color.b, color.a}; }
 
@@ -55,7 +57,7 @@ struct Canvas::Impl {
     DrawList frame;     // being recorded
     DrawList painted;   // what the raster holds
     DrawList on_screen; // what the window shows
-    std::vector<PixelBox> unsent;  // areas painted since the window was last sent them
+    PixelRegion unsent;  // painted since the window was last sent them
     bool everything_unsent = false;
     CoverageGrid coverage;
     bool screen_lost = true;
@@ -68,11 +70,6 @@ struct Canvas::Impl {
         }
         coverage.mark(command.left, command.top, command.right, command.bottom);
         frame.push_back(std::move(command));
-    }
-
-    void paint(PixelBox area) {
-        raster->clear(area);
-        for (const DrawCommand& command : frame) raster->draw(command, area);
     }
 
     // A window shown at a new size gets a new raster of that size, drawn from scratch.
@@ -93,15 +90,16 @@ struct Canvas::Impl {
         fit_raster();
         if (frame == painted) return;
         auto areas = changed_areas(painted, frame, raster->bounds(), raster->scale());
-        if (!areas) areas = std::vector<PixelBox>{raster->bounds()};
-        for (const PixelBox& area : *areas) paint(area);
-        unsent.insert(unsent.end(), areas->begin(), areas->end());
+        if (!areas) areas = PixelRegion(raster->bounds());
+        raster->paint(*areas, frame);
+        unsent.add(*areas);
+        unsent.simplify(MAX_UNSENT_BOXES);
         painted = frame;
     }
 
     bool send() {
         const bool whole = screen_lost || everything_unsent;
-        const bool shown = screen.show(*raster->surface(), unsent, whole);
+        const bool shown = screen.show(*raster->surface(), unsent.boxes(), whole);
         unsent.clear();
         everything_unsent = !shown;
         return shown;

@@ -286,10 +286,11 @@ void Window::dispatch_mouse_press(int x, int y, MouseButton button, Modifiers mo
 // screen only when it differs from the one shown there.
 void Window::redraw() {
     const double started = stats_ ? SteadyClock().now() : 0.0;
+    const double cpu_started = stats_ ? FrameStats::thread_cpu_now() : 0.0;
     canvas_->clear();
     on_draw();
     if (canvas_->present()) {
-        if (stats_) stats_->frame(started, SteadyClock().now() - started);
+        if (stats_) stats_->frame(started, SteadyClock().now() - started, FrameStats::thread_cpu_now() - cpu_started);
         ++frames_presented_;
     }
     after_dispatch();
