@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs every fuzz_* program of a fuzz build (make fuzz) for a while, each starting from its
-# corpus fuzz/corpus/<program>/, and prints executions per second, total executions and
-# crashes. New inputs found go to a temporary folder and are dropped, unless FUZZ_MERGE=1
-# merges them into the corpus. Inputs that crash are kept in BUILD/fuzz-artifacts/<program>/.
-# Fails when any program crashes, times out or reports a sanitizer error. FUZZ_PARALLEL
-# (default 2) programs run at a time.
+# Runs every fuzz program of a fuzz build (make fuzz; the build lists them in fuzz_targets.txt)
+# for a while, each starting from its corpus fuzz/corpus/<program>/, and prints executions per
+# second, total executions and crashes. New inputs found go to a temporary folder and are
+# dropped, unless FUZZ_MERGE=1 merges them into the corpus. Inputs that crash are kept in
+# BUILD/fuzz-artifacts/<program>/. Fails when any program crashes, times out or reports a
+# sanitizer error. FUZZ_PARALLEL (default 2) programs run at a time.
 #
 #   fuzz/run.sh BUILD_DIR [SECONDS_PER_PROGRAM]
 set -euo pipefail
@@ -15,8 +15,8 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d /tmp/nomnik-fuzz.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-mapfile -t programs < <(find "$build" -type f -perm -u+x -name 'fuzz_*' | sort)
-[ ${#programs[@]} -gt 0 ] || { echo "no fuzz_* programs in $build" >&2; exit 1; }
+mapfile -t programs < <(sort "$build/fuzz_targets.txt" 2>/dev/null)
+[ ${#programs[@]} -gt 0 ] || { echo "no fuzz programs listed in $build/fuzz_targets.txt" >&2; exit 1; }
 
 stat_of() { sed -n "s/^stat::$1: *//p" "$2" | tail -n1; }
 
