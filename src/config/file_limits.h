@@ -12,6 +12,7 @@ inline constexpr std::size_t LEVEL_MAX_ROWS = 300;
 inline constexpr std::size_t LEVEL_MAX_COLUMNS = 300;
 
 inline constexpr std::size_t BACKUP_MAX_BYTES = 1 << 20;
+inline constexpr std::size_t OUTBOX_MAX_BYTES = 1 << 20;
 
 // A picture is decoded on every turn of the player; one of 1,024 x 1,024 pixels takes tens of
 // milliseconds, four times that side several hundred.
@@ -24,3 +25,6 @@ inline constexpr int IMAGE_MAX_SIDE = 1024;  // pixels, read from the header bef
 inline constexpr std::size_t CLIP_MAX_BYTES = 16 << 20;
 inline constexpr int CLIP_MAX_SECONDS = 30;
 inline constexpr std::size_t CLIP_MAX_DECODED_BYTES = 32 << 20;
+
+// The player's settings: a few members of JSON.
+inline constexpr std::size_t SETTINGS_MAX_BYTES = 64 << 10;
