@@ -13,6 +13,7 @@
 #include "platform/font_catalog.h"
 #include "platform/frame_diff.h"
 #include "platform/image.h"
+#include "platform/pixel_region.h"
 #include "platform/raster.h"
 #include "platform/sdl_pixels.h"
 #include "platform/sdl_text.h"

@@ -23,7 +23,7 @@ QuadShape shape_of(const DrawCommand& draw) {
             draw.top - std::floor(draw.top)};
 }
 
-// A new image of the size of `box`, or none when pixman is out of memory.
+// A new image of the size of `box`; std::bad_alloc when pixman has no memory for it.
 PixmanImage new_image(pixman_format_code_t format, PixelBox box) {
     PixmanImage image(pixman_image_create_bits(format, box.right - box.left, box.bottom - box.top, nullptr, 0));
     if (!image) throw std::bad_alloc();
