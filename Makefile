@@ -17,7 +17,8 @@ DEBIAN_PACKAGES := g++ cmake make pkg-config python3 \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-liberation fonts-comic-neue \
   xvfb xdotool x11-utils evilwm imagemagick wrk procps openssl \
-  makeself lintian dpkg-dev fakeroot file clang libclang-rt-14-dev
+  makeself lintian dpkg-dev fakeroot file clang libclang-rt-14-dev \
+  systemd chromium
 
 .PHONY: all deps configure build run test fuzz bench serve package clean
 
@@ -65,9 +66,11 @@ bench: deps
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run.sh $(BENCH_BUILD)
 
+# Over the same database as make run, in the player's data folder; make serve PORT=8081 picks the port.
+PORT ?= 8080
 serve: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target nomnik-scores
-	./$(BUILD)/nomnik-scores --host 127.0.0.1 --port 8080 --db nomnik-scores.db
+	tools/serve.sh ./$(BUILD)/nomnik-scores $(PORT)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -25,12 +25,16 @@ public:
 
     void add(const std::string& player, std::int64_t score) override;
     std::vector<ScoreRow> best(std::size_t limit) override;
+    std::vector<StoredRow> ranked(std::size_t limit) override;
+    std::vector<StoredRow> newest(std::size_t limit) override;
+    Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override;
     void check() override;
 
 private:
     using Connection = std::unique_ptr<pqxx::connection>;
 
     Connection connect();
+    std::vector<StoredRow> stored_rows(const char* statement, std::size_t limit);
     void write(const std::vector<GroupCommit::Row>& batch);
 
     // Runs `use` on a reader connection; a connection that failed is dropped, not reused.

@@ -63,7 +63,7 @@ TEST(ServiceOnPostgres, TwoInstancesBehindHaproxyLoseNoAcknowledgedSubmissionWhe
     ScoresProcess second = instance_on(uri);
     ASSERT_GT(first.port(), 0) << first.output();
     ASSERT_GT(second.port(), 0) << second.output();
-    HaproxyProcess balancer({first.port(), second.port()});
+    HaproxyProcess balancer({first.port(), second.port()}, HaproxyProcess::SubmissionLimit::lifted);
     ASSERT_TRUE(becomes(balancer.port(), HEALTH_PATH, 200));
 
     Submitters submitters(balancer.port(), CLIENTS, PER_CLIENT, Submitters::OnFailure::go_on);
@@ -113,4 +113,52 @@ TEST(ServiceOnPostgres, DatabaseRestartUnderLoadGivesNoFalseSuccessAndHealsWitho
     }
     service.send_signal(SIGTERM);
     EXPECT_EQ(service.wait_exit_code(), 0);
+}
+
+// Through the shipped balancer: one client's submissions are limited for all instances at once,
+// and a row hidden from the command line leaves every instance's top ten within a second.
+TEST(ServiceOnPostgres, BalancerLimitsSubmissionsAndHiddenRowsLeaveEveryInstance) {
+    const std::string uri = shared_postgres().fresh_database();
+    ScoresProcess first = instance_on(uri);
+    ScoresProcess second = instance_on(uri);
+    ASSERT_GT(first.port(), 0) << first.output();
+    ASSERT_GT(second.port(), 0) << second.output();
+    HaproxyProcess balancer({first.port(), second.port()});
+    ASSERT_TRUE(becomes(balancer.port(), HEALTH_PATH, 200));
+
+    auto client = client_for(balancer.port());
+    std::vector<int> statuses;
+    std::string retry_after;
+    for (int i = 0; i < 35; ++i) {
+        const auto result = client.Post(SCORES_PATH, nlohmann::json{{"name", "p" + std::to_string(i)}, {"score", i}}.dump(),
+                                        "application/json");
+        ASSERT_TRUE(result);
+        statuses.push_back(result->status);
+        if (result->status == 429) retry_after = result->get_header_value("Retry-After");
+    }
+    std::vector<int> expected(30, 200);
+    expected.resize(35, 429);
+    EXPECT_EQ(statuses, expected);
+    EXPECT_EQ(retry_after, "60");
+    EXPECT_EQ(status_of(balancer.port(), SCORES_PATH), 200) << "reading is never limited";
+
+    pqxx::connection connection(uri);
+    const std::string best_id =
+        pqxx::nontransaction(connection).exec1("SELECT id FROM submissions WHERE player = 'p29'")[0].as<std::string>();
+    const auto everywhere = [&](bool listed) {
+        const auto deadline = std::chrono::steady_clock::now() + 1s;
+        for (;;) {
+            const bool first_has = listed_names(first.port()).count("p29") == 1;
+            const bool second_has = listed_names(second.port()).count("p29") == 1;
+            if (first_has == listed && second_has == listed) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+    };
+    ASSERT_TRUE(everywhere(true));
+    for (const auto& [command, listed] : std::vector<std::pair<std::string, bool>>{{"hide", false}, {"unhide", true}}) {
+        ScoresProcess moderation({command, "--db", uri, best_id, "--reason", "checked by hand"});
+        EXPECT_EQ(moderation.wait_exit_code(), 0) << moderation.output();
+        EXPECT_TRUE(everywhere(listed)) << command;
+    }
 }
