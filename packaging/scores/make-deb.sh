@@ -5,7 +5,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_root=$(cd "$here/../.." && pwd)
-build=$1 version=$2 out=$3
+build=$(cd "$1" && pwd) version=$2
+mkdir -p "$3"
+out=$(cd "$3" && pwd)
 work=$(mktemp -d "$build/scores-deb.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 root=$work/root
@@ -13,7 +15,8 @@ doc=$root/usr/share/doc/nomnik-scores
 
 install -d "$root/DEBIAN" "$root/usr/bin" "$root/lib/systemd/system" "$root/etc/nomnik-scores" \
   "$doc/examples" "$root/usr/share/man/man1"
-install -m 755 -s "$build/nomnik-scores" "$root/usr/bin/nomnik-scores"
+install -m 755 "$build/nomnik-scores" "$root/usr/bin/nomnik-scores"
+strip --strip-unneeded --remove-section=.comment --remove-section=.note "$root/usr/bin/nomnik-scores"
 install -m 644 "$source_root/server/deploy/nomnik-scores@.service" "$root/lib/systemd/system/"
 install -m 644 "$here/nomnik-scores.conf" "$root/etc/nomnik-scores/"
 install -m 644 "$source_root/server/deploy/haproxy.cfg" "$doc/examples/"
@@ -37,7 +40,7 @@ Maintainer: Nomnik developers <nomnik@nomnik.example>
 Installed-Size: $size
 Depends: adduser, $libraries
 Suggests: haproxy, postgresql
-Section: games
+Section: net
 Priority: optional
 Homepage: https://nomnik.example
 Description: shared high-score service for the Nomnik game
