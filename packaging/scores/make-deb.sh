@@ -20,7 +20,7 @@ strip --strip-unneeded --remove-section=.comment --remove-section=.note "$root/u
 install -m 644 "$source_root/server/deploy/nomnik-scores@.service" "$root/lib/systemd/system/"
 install -m 644 "$here/nomnik-scores.conf" "$root/etc/nomnik-scores/"
 install -m 644 "$source_root/server/deploy/haproxy.cfg" "$doc/examples/"
-install -m 755 "$here/setup-postgresql.sh" "$doc/examples/"
+install -m 755 "$source_root/server/deploy/setup-postgresql.sh" "$doc/examples/"
 install -m 644 "$source_root/packaging/copyright" "$doc/"
 sed "s/^nomnik (@PROJECT_VERSION@)/nomnik-scores ($version)/" "$source_root/packaging/changelog.in" | gzip -9n >"$doc/changelog.gz"
 sed "s/@PROJECT_VERSION@/$version/" "$here/nomnik-scores.1" | gzip -9n >"$root/usr/share/man/man1/nomnik-scores.1.gz"

@@ -2,7 +2,11 @@
 // killed mid-load, and with the database stopped and started again under load.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <regex>
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 #include <thread>
@@ -12,6 +16,7 @@
 #include "score_clients.h"
 #include "score_http_server.h"
 #include "scores_process.h"
+#include "temp_dir.h"
 
 using namespace std::chrono_literals;
 
@@ -161,4 +166,44 @@ TEST(ServiceOnPostgres, BalancerLimitsSubmissionsAndHiddenRowsLeaveEveryInstance
         EXPECT_EQ(moderation.wait_exit_code(), 0) << moderation.output();
         EXPECT_TRUE(everywhere(listed)) << command;
     }
+}
+
+// The shipped set-up script on a real server: a role that is no superuser, owning a database
+// the service can make its tables in; run again, it keeps the rows.
+TEST(ServiceOnPostgres, SetupScriptMakesADatabaseTheServiceCanUse) {
+    if (::geteuid() != 0 || std::system("command -v runuser >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "the set-up script runs as root, through runuser";
+    }
+    TempDir etc;
+    const std::string uri = "postgresql://scores_host@127.0.0.1:" + std::to_string(shared_postgres().port()) + "/hosted";
+    const std::string run_script = "PGHOST=127.0.0.1 PGPORT=" + std::to_string(shared_postgres().port()) +
+                                   " PGUSER=nomnik NOMNIK_SCORES_ETC='" + etc.path().string() + "' sh " +
+                                   NOMNIK_DEPLOY_DIR + "/setup-postgresql.sh 127.0.0.1 scores_host hosted >'" +
+                                   (etc / "log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(run_script.c_str()), 0) << etc.read("log");
+    const std::string first_password = etc.read("pgpass");
+    EXPECT_TRUE(std::regex_match(first_password, std::regex(R"(127\.0\.0\.1:\*:hosted:scores_host:[0-9a-f]{48}\n)")))
+        << first_password;
+    EXPECT_EQ(std::filesystem::status(etc / "pgpass").permissions() & std::filesystem::perms::group_all,
+              std::filesystem::perms::none);
+    {
+        pqxx::connection admin(shared_postgres().uri("postgres"));
+        EXPECT_EQ(pqxx::nontransaction(admin).exec1("SELECT rolsuper FROM pg_roles WHERE rolname = 'scores_host'")[0].as<bool>(),
+                  false);
+    }
+    {
+        ScoresProcess service = instance_on(uri);
+        ASSERT_GT(service.port(), 0) << service.output();
+        auto client = client_for(service.port());
+        EXPECT_TRUE(submit(client, "Ann", 70)) << service.output();
+    }
+    ASSERT_EQ(std::system(run_script.c_str()), 0) << etc.read("log");
+    EXPECT_NE(etc.read("pgpass"), first_password);
+    ScoresProcess again = instance_on(uri);
+    ASSERT_GT(again.port(), 0) << again.output();
+    EXPECT_EQ(listed_names(again.port()), std::set<std::string>{"Ann"});
+    // Names that are not plain identifiers never reach SQL.
+    const std::string refused = "NOMNIK_SCORES_ETC='" + etc.path().string() + "' sh " + NOMNIK_DEPLOY_DIR +
+                                "/setup-postgresql.sh h 'x; DROP DATABASE hosted' >/dev/null 2>&1";
+    EXPECT_NE(std::system(refused.c_str()), 0);
 }
