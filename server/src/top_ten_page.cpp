@@ -17,7 +17,7 @@ th,td{padding:.5rem .6rem;border-bottom:1px solid #00f;text-align:start}
 th{color:#ffa500;font-weight:bold}
 .rank{width:3.5rem;color:#ff0}
 .score{width:7rem;text-align:end;font-variant-numeric:tabular-nums}
-.when{width:9rem;color:#808080}
+.when{width:11rem;color:#808080;white-space:nowrap}
 .name{overflow-wrap:anywhere}
 tbody tr:nth-child(1) .name{color:#ff0080}
 p{text-align:center;color:#808080}

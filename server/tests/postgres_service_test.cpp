@@ -1,5 +1,6 @@
 // The real nomnik-scores processes on one PostgreSQL database: behind HAProxy with an instance
-// killed mid-load, and with the database stopped and started again under load.
+// killed mid-load, the balancer's submission limit and rows hidden from the command line, the
+// database stopped and started again under load, and one made by the shipped set-up script.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
