@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "build_paths.h"
 #include "temp_dir.h"
 
 namespace {
@@ -21,17 +22,16 @@ double exposure(const std::string& report) {
 }  // namespace
 
 TEST(DeployFiles, TemplateUnitVerifiesAndIsSealed) {
-    if (std::system("command -v systemd-analyze >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "systemd-analyze is not installed; the unit is not checked";
-    }
-    std::ifstream shipped(std::string(NOMNIK_DEPLOY_DIR) + "/nomnik-scores@.service");
+    ASSERT_EQ(std::system("command -v systemd-analyze >/dev/null 2>&1"), 0)
+        << "systemd-analyze is missing: make test installs it (Debian package systemd)";
+    std::ifstream shipped(std::string(DEPLOY_DIR) + "/nomnik-scores@.service");
     std::stringstream unit;
     unit << shipped.rdbuf();
     std::string text = unit.str();
     const std::string installed = "/usr/bin/nomnik-scores";
     const auto at = text.find("ExecStart=" + installed);
     ASSERT_NE(at, std::string::npos) << "the unit no longer starts " << installed;
-    text.replace(at + 10, installed.size(), NOMNIK_SCORES_BINARY);
+    text.replace(at + 10, installed.size(), SCORES_BINARY);
     for (const char* setting : {"--port %i", "EnvironmentFile=-/etc/nomnik-scores/nomnik-scores.conf",
                                 "EnvironmentFile=-/etc/nomnik-scores/%i.conf", "User=nomnik-scores",
                                 "StateDirectory=nomnik-scores", "ProtectSystem=strict"}) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "build_paths.h"
 #include "free_port.h"
 
 namespace {
@@ -33,7 +34,7 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 
 HaproxyProcess::HaproxyProcess(const std::vector<int>& backend_ports, SubmissionLimit limit) {
     if (backend_ports.size() != BACKENDS.size()) throw std::runtime_error("the shipped file lists two instances");
-    std::ifstream shipped(std::string(NOMNIK_DEPLOY_DIR) + "/haproxy.cfg");
+    std::ifstream shipped(std::string(DEPLOY_DIR) + "/haproxy.cfg");
     std::stringstream config;
     config << shipped.rdbuf();
     std::string text = config.str();

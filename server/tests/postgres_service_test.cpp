@@ -12,6 +12,7 @@
 #include <pqxx/pqxx>
 #include <thread>
 
+#include "build_paths.h"
 #include "haproxy_process.h"
 #include "postgres_server.h"
 #include "score_clients.h"
@@ -179,7 +180,7 @@ TEST(ServiceOnPostgres, SetupScriptMakesADatabaseTheServiceCanUse) {
     const std::string uri = "postgresql://scores_host@127.0.0.1:" + std::to_string(shared_postgres().port()) + "/hosted";
     const std::string run_script = "PGHOST=127.0.0.1 PGPORT=" + std::to_string(shared_postgres().port()) +
                                    " PGUSER=nomnik NOMNIK_SCORES_ETC='" + etc.path().string() + "' sh " +
-                                   NOMNIK_DEPLOY_DIR + "/setup-postgresql.sh 127.0.0.1 scores_host hosted >'" +
+                                   DEPLOY_DIR + "/setup-postgresql.sh 127.0.0.1 scores_host hosted >'" +
                                    (etc / "log").string() + "' 2>&1";
     ASSERT_EQ(std::system(run_script.c_str()), 0) << etc.read("log");
     const std::string first_password = etc.read("pgpass");
@@ -204,7 +205,7 @@ TEST(ServiceOnPostgres, SetupScriptMakesADatabaseTheServiceCanUse) {
     ASSERT_GT(again.port(), 0) << again.output();
     EXPECT_EQ(listed_names(again.port()), std::set<std::string>{"Ann"});
     // Names that are not plain identifiers never reach SQL.
-    const std::string refused = "NOMNIK_SCORES_ETC='" + etc.path().string() + "' sh " + NOMNIK_DEPLOY_DIR +
+    const std::string refused = "NOMNIK_SCORES_ETC='" + etc.path().string() + "' sh " + DEPLOY_DIR +
                                 "/setup-postgresql.sh h 'x; DROP DATABASE hosted' >/dev/null 2>&1";
     EXPECT_NE(std::system(refused.c_str()), 0);
 }

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "build_paths.h"
+
 namespace fs = std::filesystem;
 
 void copy_program_folder(const std::string& folder, const fs::path& to) {
-    fs::copy(fs::path(NOMNIK_PROGRAM_ROOT) / folder, to / folder, fs::copy_options::recursive);
+    fs::copy(fs::path(CHECKOUT_PROGRAM_ROOT) / folder, to / folder, fs::copy_options::recursive);
 }
 
 GameRoot::GameRoot() {

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "build_paths.h"
+
 namespace fs = std::filesystem;
 
 ProgramRootCopy::ProgramRootCopy() {
-    const fs::path source = NOMNIK_PROGRAM_ROOT;
+    const fs::path source = CHECKOUT_PROGRAM_ROOT;
     for (const char* folder : {"images", "sounds", "config"}) {
         if (fs::exists(source / folder)) fs::copy(source / folder, root / folder, fs::copy_options::recursive);
     }

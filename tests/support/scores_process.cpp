@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "build_paths.h"
+
 namespace {
 
 constexpr int START_TIMEOUT_MS = 10000;
@@ -44,12 +46,12 @@ ScoresProcess::ScoresProcess(const std::vector<std::string>& arguments) {
     posix_spawnattr_setsigdefault(&attributes, &stop_signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<std::string> words{NOMNIK_SCORES_BINARY};
+    std::vector<std::string> words{SCORES_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, NOMNIK_SCORES_BINARY, &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, SCORES_BINARY, &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(pipe_ends[1]);

@@ -153,7 +153,8 @@ TEST_P(IdleScreens, PresentOnlyTheirFirstFrame) {
     EXPECT_EQ(driver.app->frames_presented(), presented);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, IdleScreens, testing::Values("menu", "settings", "win", "gameOver"));
+INSTANTIATE_TEST_SUITE_P(Screens, IdleScreens, testing::Values("menu", "settings", "win", "gameOver"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST_F(ApplicationTest, TypingOnAResultScreenIsPresented) {
     driver.app->scene_activate("win");

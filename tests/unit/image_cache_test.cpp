@@ -7,13 +7,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "build_paths.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path SHIPPED_IMAGES = fs::path(NOMNIK_PROGRAM_ROOT) / "images";
+const fs::path SHIPPED_IMAGES = fs::path(CHECKOUT_PROGRAM_ROOT) / "images";
 
 struct ImageCacheTest : testing::Test {
     void SetUp() override {

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
 #include "app_fixture.h"
+#include "application.h"
+#include "build_paths.h"
 #include "capture_stdout.h"
 #include "game_root.h"
 #include "platform/packaging.h"
-#include "scenes/game_scene.h"
 #include "png_bytes.h"
+#include "scenes/game_scene.h"
 #include "temp_dir.h"
 #include "unwritten_fifo.h"
 
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path SHIPPED_IMAGES = fs::path(NOMNIK_PROGRAM_ROOT) / "images";
+const fs::path SHIPPED_IMAGES = fs::path(CHECKOUT_PROGRAM_ROOT) / "images";
 const std::string RED = "red_ghost.png";
 const std::string BLUE = "blue_ghost.png";
 

@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <set>
 
+#include "build_paths.h"
 #include "capture_stdout.h"
 #include "temp_dir.h"
+#include "unprivileged.h"
 #include "unwritten_fifo.h"
 
 namespace {
@@ -117,13 +118,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HostileLevelCase>& info) { return info.param.name; });
 
 TEST(FieldLoadingFailures, UnreadableFileIsAReadError) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempDir dir;
     dir.write("level", "01");
     std::filesystem::permissions(dir / "level", std::filesystem::perms::none);
-    CaptureStdout console;
-    EXPECT_TRUE(Field().load_field((dir / "level").string()).empty());
-    EXPECT_TRUE(console.text().starts_with("Ошибка при загрузке поля: [Errno 13]"));
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    EXPECT_TRUE(as_unprivileged_user([&] {
+        CaptureStdout console;
+        const bool empty = Field().load_field((dir / "level").string()).empty();
+        const std::string text = console.text();
+        if (!empty || !text.starts_with("Ошибка при загрузке поля: [Errno 13]")) {
+            std::cerr << "rows read: " << !empty << ", console: " << text << "\n";
+            return false;
+        }
+        return true;
+    }));
 }
 
 TEST(FieldLoadingFailures, UndecodableTextKeepsTheRowsBeforeIt) {
@@ -135,7 +143,7 @@ TEST(FieldLoadingFailures, UndecodableTextKeepsTheRowsBeforeIt) {
 }
 
 TEST(ShippedLevel, IsTwelveRowsOfEighteenWithTheStartCellsOpen) {
-    const FieldGrid grid = Field().load_field(NOMNIK_PROGRAM_ROOT "/logic/field");
+    const FieldGrid grid = Field().load_field(std::string(CHECKOUT_PROGRAM_ROOT) + "/logic/field");
     ASSERT_EQ(grid.size(), 12u);
     for (const auto& row : grid) EXPECT_EQ(row.size(), 18u);
     for (GridPos cell : {GridPos{10, 0}, GridPos{7, 10}, GridPos{1, 16}, GridPos{1, 1}, GridPos{10, 16}, GridPos{9, 1}}) {
@@ -144,7 +152,7 @@ TEST(ShippedLevel, IsTwelveRowsOfEighteenWithTheStartCellsOpen) {
 }
 
 TEST(ShippedLevel, EveryOpenCellCanBeReachedFromTheStart) {
-    const FieldGrid grid = Field().load_field(NOMNIK_PROGRAM_ROOT "/logic/field");
+    const FieldGrid grid = Field().load_field(std::string(CHECKOUT_PROGRAM_ROOT) + "/logic/field");
     std::vector<GridPos> pending{{10, 0}};
     std::set<GridPos> reached{{10, 0}};
     while (!pending.empty()) {

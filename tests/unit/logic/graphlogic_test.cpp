@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "build_paths.h"
 #include "grids.h"
 #include "logic/field.h"
 
@@ -81,7 +82,7 @@ TEST(GraphlogicRandomGoal, IgnoresTheGoalAndEndsOnAnOpenCell) {
 // The shipped level must let the player and every ghost start on open cells and every
 // ghost reach its home.
 TEST(ShippedLevel, EveryGhostCanReachItsHome) {
-    const FieldGrid level = Field().load_field(std::string(NOMNIK_PROGRAM_ROOT) + "/logic/field");
+    const FieldGrid level = Field().load_field(std::string(CHECKOUT_PROGRAM_ROOT) + "/logic/field");
     ASSERT_EQ(level.size(), 12u);
     const auto graph = built(level);
     EXPECT_TRUE(graph.field_graph.contains({10, 0}));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 class GhostTest : public testing::Test {
@@ -69,7 +71,11 @@ TEST_P(GhostSteps, TwoPixelsTowardsANeighbourAndNoneTowardsAnythingElse) {
 INSTANTIATE_TEST_SUITE_P(Neighbours, GhostSteps,
                          testing::Values(StepCase{{7, 11}, 2, 0}, StepCase{{8, 10}, 0, 2}, StepCase{{7, 9}, -2, 0},
                                          StepCase{{6, 10}, 0, -2}, StepCase{{8, 11}, 0, 0},
-                                         StepCase{{7, 12}, 0, 0}));
+                                         StepCase{{7, 12}, 0, 0}),
+                         [](const testing::TestParamInfo<StepCase>& info) {
+                             const GridPos next = info.param.next;
+                             return "Row" + std::to_string(next.row) + "Col" + std::to_string(next.col);
+                         });
 
 TEST_F(GhostTest, ReachingHomeSetsWasHomeForGood) {
     Ghost near{batch, {7, 11}, Image::solid(8, 8, {})};

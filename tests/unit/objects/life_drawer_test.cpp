@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "config/colors.h"
 
 namespace {
@@ -43,7 +45,10 @@ TEST_P(LifeDrawerCheck, TakesALifeOnlyWhileOneIsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, LifeDrawerCheck,
-                         testing::Values(CheckCase{3, 2}, CheckCase{1, 0}, CheckCase{0, 0}));
+                         testing::Values(CheckCase{3, 2}, CheckCase{1, 0}, CheckCase{0, 0}),
+                         [](const testing::TestParamInfo<CheckCase>& info) {
+                             return "From" + std::to_string(info.param.lives_before);
+                         });
 
 TEST(LifeDrawer, ACounterChangedElsewhereShowsAtTheNextCreate) {
     DrawBatch batch;

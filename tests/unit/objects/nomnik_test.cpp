@@ -159,6 +159,7 @@ std::vector<Color> facing_signature(const Image& image) {
 }
 
 struct FacingCase {
+    const char* name;
     Key key;
     std::string image;
 };
@@ -174,13 +175,15 @@ TEST_P(NomnikFacing, ChangesAtOnceOnEveryDirectionKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, NomnikFacing,
-                         testing::Values(FacingCase{Key::W, "nomnik-up.png"}, FacingCase{Key::S, "nomnik-down.png"},
-                                         FacingCase{Key::A, "nomnik-left.png"},
-                                         FacingCase{Key::D, "nomnik-right.png"},
-                                         FacingCase{Key::Up, "nomnik-up.png"},
-                                         FacingCase{Key::Down, "nomnik-down.png"},
-                                         FacingCase{Key::Left, "nomnik-left.png"},
-                                         FacingCase{Key::Right, "nomnik-right.png"}));
+                         testing::Values(FacingCase{"W", Key::W, "nomnik-up.png"},
+                                         FacingCase{"S", Key::S, "nomnik-down.png"},
+                                         FacingCase{"A", Key::A, "nomnik-left.png"},
+                                         FacingCase{"D", Key::D, "nomnik-right.png"},
+                                         FacingCase{"Up", Key::Up, "nomnik-up.png"},
+                                         FacingCase{"Down", Key::Down, "nomnik-down.png"},
+                                         FacingCase{"Left", Key::Left, "nomnik-left.png"},
+                                         FacingCase{"Right", Key::Right, "nomnik-right.png"}),
+                         [](const testing::TestParamInfo<FacingCase>& info) { return std::string(info.param.name); });
 
 // The arrows buffer the same turns as the letters.
 TEST_F(NomnikTest, ArrowKeysBufferTheSameTurnsAsTheLetters) {

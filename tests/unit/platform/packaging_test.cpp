@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "build_paths.h"
 #include "platform/paths.h"
 #include "temp_dir.h"
 
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProgramRoot, TheVariableForTestsWinsAndACheckoutBuildUsesItsSources) {
     // The test binary lives in a build tree: no pointer file beside it.
     unsetenv("NOMNIK_ROOT");
-    EXPECT_EQ(program_root(), fs::path(NOMNIK_PROGRAM_ROOT));
+    EXPECT_EQ(program_root(), fs::path(CHECKOUT_PROGRAM_ROOT));
     setenv("NOMNIK_ROOT", "/some/copy", 1);
     EXPECT_EQ(program_root(), fs::path("/some/copy"));
     unsetenv("NOMNIK_ROOT");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "build_paths.h"
 #include "capture_stdout.h"
 #include "config/colors.h"
 #include "game_root.h"
@@ -22,7 +23,7 @@
 namespace {
 
 std::string shipped_level() {
-    std::ifstream file(std::string(NOMNIK_PROGRAM_ROOT) + "/logic/field");
+    std::ifstream file(std::string(CHECKOUT_PROGRAM_ROOT) + "/logic/field");
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -399,7 +400,10 @@ TEST_P(GameSceneMenuButton, ReturnsToTheMenuWithoutAScore) {
 INSTANTIATE_TEST_SUITE_P(Presses, GameSceneMenuButton,
                          testing::Values(ClickCase{1052, 740, true}, ClickCase{1100, 718, true},
                                          ClickCase{1151, 767, true}, ClickCase{1051, 740, false},
-                                         ClickCase{1100, 717, false}));
+                                         ClickCase{1100, 717, false}),
+                         [](const testing::TestParamInfo<ClickCase>& info) {
+                             return "At" + std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         });
 
 TEST_F(GameSceneTest, KeysGoToThePlayer) {
     GameScene& scene = bare();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct HitCase {
@@ -21,7 +23,10 @@ INSTANTIATE_TEST_SUITE_P(Corners, MenuButtonHits,
                          testing::Values(HitCase{1052, 718, true}, HitCase{1152, 768, true}, HitCase{1052, 768, true},
                                          HitCase{1152, 718, true}, HitCase{1100, 740, true},
                                          HitCase{1051, 740, false}, HitCase{1100, 717, false},
-                                         HitCase{1153, 740, false}, HitCase{1100, 769, false}));
+                                         HitCase{1153, 740, false}, HitCase{1100, 769, false}),
+                         [](const testing::TestParamInfo<HitCase>& info) {
+                             return "At" + std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         });
 
 TEST(Button, DefaultsAreAGreyTwoHundredByFiftyAtTheOriginWithAnEmptyCaption) {
     const Button button;
