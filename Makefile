@@ -1,8 +1,9 @@
 # Front door: every target installs what is missing first.
+# One optimised tree serves make run, the end-to-end tests and the packages (which strip what
+# they install); the sanitizer tree runs the unit tests; the clang tree the fuzzers.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
-PACKAGE_BUILD ?= $(BUILD)/release
 PACKAGE_DIR ?= $(BUILD)/package
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -10,22 +11,29 @@ FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc)
 
-DEBIAN_PACKAGES := g++ cmake make pkg-config python3 \
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libasound2-dev libx11-dev \
-  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev \
-  postgresql libpqxx-dev haproxy \
-  libgtest-dev libgmock-dev libbenchmark-dev \
-  fonts-dejavu-core fonts-liberation fonts-comic-neue \
-  xvfb xdotool x11-utils evilwm imagemagick wrk procps openssl \
-  makeself lintian dpkg-dev fakeroot file clang libclang-rt-14-dev \
-  systemd chromium
+# Building and playing.
+PLAY_PACKAGES := g++ cmake make pkg-config python3 ccache \
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpixman-1-dev libpng-dev zlib1g-dev libfontconfig-dev libasound2-dev libx11-dev \
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libboost-dev \
+  fonts-dejavu-core fonts-liberation fonts-comic-neue fonts-wqy-microhei
+# The packages, the tests and the fuzzers, on top.
+TEST_PACKAGES := $(PLAY_PACKAGES) libcpp-httplib-dev libgtest-dev libgmock-dev postgresql haproxy \
+  xvfb xdotool x11-utils evilwm imagemagick procps openssl systemd \
+  makeself lintian dpkg-dev fakeroot file appstream clang libclang-rt-14-dev chromium
+BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev wrk
 
-.PHONY: all deps configure build run test fuzz bench serve package clean
+.PHONY: all deps deps-test deps-bench configure build run test test-only e2e-asan fuzz fuzz-build bench serve package clean
 
 all: build
 
 deps:
-	@tools/install-deps.sh $(DEBIAN_PACKAGES)
+	@tools/install-deps.sh $(PLAY_PACKAGES)
+
+deps-test:
+	@tools/install-deps.sh $(TEST_PACKAGES)
+
+deps-bench:
+	@tools/install-deps.sh $(BENCH_PACKAGES)
 
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -38,30 +46,36 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target nomnik nomnik-scores
 	tools/run-with-service.sh ./$(BUILD)/nomnik ./$(BUILD)/nomnik-scores
 
-# The self-unpacking .run and the Debian package, from a stripped Release build.
-package: deps
-	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target nomnik nomnik-scores nomnik_package_files
-	@packaging/make-packages.sh $(PACKAGE_BUILD) $(PACKAGE_DIR)
+# The self-unpacking .run and the Debian package, stripped as they install.
+package: deps-test configure
+	@cmake --build $(BUILD) -j $(JOBS) --target nomnik nomnik-scores nomnik_package_files
+	@packaging/make-packages.sh $(BUILD) $(PACKAGE_DIR)
 
-# The unit tests run under the address and undefined-behaviour sanitizers; the end-to-end
-# tests drive the real game (the optimised build that make run starts) under Xvfb.
-test: configure package
-	@cmake --build $(BUILD) -j $(JOBS) --target nomnik nomnik-scores
+# Unit tests under the address and undefined-behaviour sanitizers, end-to-end tests on the
+# optimised build under Xvfb, and every fuzz target for TEST_FUZZ_SECONDS: the three trees
+# build side by side and each suite starts as soon as its tree is ready.
+test: deps-test test-only
+
+test-only:
+	@tests/run-all.sh --jobs $(JOBS) --fuzz-seconds $(TEST_FUZZ_SECONDS) \
+	  $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_DIR)
+
+# The game's end-to-end tests once more, on the sanitizer build of the game (the packages'
+# tests need the optimised packages and stay with make test).
+e2e-asan: deps-test
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik_tests nomnik_server_tests nomnik_server_postgres_tests
-	cd $(ASAN_BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
-	cd $(BUILD) && ctest -L e2e --output-on-failure
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik nomnik-scores
+	cd $(ASAN_BUILD) && ctest -L e2e -E 'package|make_run' --output-on-failure
 
 # libFuzzer needs clang: a build of its own, with only the parsers and their targets.
-fuzz: deps
-	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DNOMNIK_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target \
-	  $$(cmake --build $(FUZZ_BUILD) --target help | sed -n 's/^\.\.\. \(fuzz_[A-Za-z0-9_]*\).*/\1/p')
+fuzz: deps-test fuzz-build
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-bench: deps
+fuzz-build:
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DNOMNIK_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+bench: deps-bench
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DNOMNIK_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run.sh $(BENCH_BUILD)

@@ -45,17 +45,33 @@ def find_window(timeout=20):
 
 
 def read_stats(path):
+    """Frames as (start, seconds, CPU seconds), timer calls as (time, timer)."""
     frames, timers = [], []
     with open(path) as records:
         for line in records:
-            kind, at, value = line.split()
-            (frames if kind == "frame" else timers).append((float(at), float(value)))
+            kind, at, *values = line.split()
+            if kind == "frame":
+                frames.append((float(at), float(values[0]), float(values[1])))
+            else:
+                timers.append((float(at), float(values[0])))
     return frames, timers
 
 
 def percentile(values, fraction):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))] if ordered else float("nan")
+
+
+def longest_gap_ms(timers, start, end):
+    """The longest time between two calls of the same timer inside [start, end]."""
+    last, longest = {}, 0.0
+    for at, timer in timers:
+        if not start <= at <= end:
+            continue
+        if timer in last:
+            longest = max(longest, at - last[timer])
+        last[timer] = at
+    return longest * 1000
 
 
 def launch(binary, stats_path, cwd):
@@ -81,9 +97,55 @@ def startup_ms(binary, cwd, runs):
             time.sleep(1.0)
             stop(process)
             frames, _ = read_stats(stats.name)
-            first_started, first_seconds = frames[0]
+            first_started, first_seconds, _ = frames[0]
             samples.append((first_started + first_seconds - started) * 1000)
     return statistics.median(samples)
+
+
+PICTURE = (1152, 768)  # the game's own picture size; windows show it scaled to fit, centred
+
+
+def window_point(window, x, y):
+    """Game coordinates (origin bottom-left) to the window's pixels, however it is scaled."""
+    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True)
+    geometry = dict(line.split("=", 1) for line in shell.stdout.split())
+    width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+    scale = min(width / PICTURE[0], height / PICTURE[1])
+    left = (width - int(PICTURE[0] * scale)) // 2 if width / PICTURE[0] > scale else 0
+    top = (height - int(PICTURE[1] * scale)) // 2 if height / PICTURE[1] > scale else 0
+    return str(int(left + (x + 0.5) * scale)), str(int(top + (PICTURE[1] - 1 - y + 0.5) * scale))
+
+
+def click(window, x, y):
+    subprocess.run(["xdotool", "mousemove", "--window", window, *window_point(window, x, y), "click", "1"])
+
+
+def key(window, name):
+    subprocess.run(["xdotool", "key", "--window", window, name])
+
+
+def fullscreen_key(window):
+    """The window manager grants fullscreen only to the window with the focus."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", window])
+    subprocess.run(["xdotool", "key", "F11"])
+    time.sleep(0.6)
+
+
+def session(window, fullscreen):
+    """Start a game, play, back to the menu, Records, back, and F11 both ways: every kind of
+    whole picture a player sees. A fullscreen session starts and ends with F11 instead."""
+    steps = [lambda: fullscreen_key(window)] if fullscreen else []
+    steps += [lambda: click(window, 576, 409)]  # Start
+    steps += [lambda name=KEYS[i % len(KEYS)]: key(window, name) for i in range(8)]
+    steps += [lambda: click(window, 1102, 743),  # Menu
+              lambda: click(window, 576, 334),   # Records
+              lambda: click(window, 1102, 743),  # Menu
+              lambda: fullscreen_key(window)]
+    if not fullscreen:
+        steps += [lambda: fullscreen_key(window)]
+    for step in steps:
+        step()
+        time.sleep(0.4)
 
 
 def measure(binary, cwd, mode, seconds):
@@ -91,6 +153,7 @@ def measure(binary, cwd, mode, seconds):
         process, _ = launch(binary, stats.name, cwd)
         window = find_window()
         time.sleep(1.0)  # let the menu come up before clicking on it
+        clicked = time.monotonic()
         if mode == "play":
             # Start on the menu, then steer for the whole window of measurement.
             subprocess.run(["xdotool", "mousemove", "--window", window, "576", str(767 - 409), "click", "1"])
@@ -100,7 +163,9 @@ def measure(binary, cwd, mode, seconds):
             subprocess.run(["xdotool", "mousemove", "--window", window, "576", str(767 - 334), "click", "1"])
         time.sleep(1.0)
         cpu_before, window_start = cpu_seconds(process.pid), time.monotonic()
-        if mode == "play":
+        if mode in ("session", "fullscreen-session"):
+            session(window, mode == "fullscreen-session")
+        elif mode == "play":
             presses = 0
             while time.monotonic() - window_start < seconds:
                 subprocess.run(["xdotool", "key", "--window", window, KEYS[presses % len(KEYS)]])
@@ -114,16 +179,26 @@ def measure(binary, cwd, mode, seconds):
         frames, timers = read_stats(stats.name)
 
     span = window_end - window_start
-    durations = [seconds * 1000 for at, seconds in frames if window_start <= at <= window_end]
+    durations = [seconds * 1000 for at, seconds, _ in frames if window_start <= at <= window_end]
+    cpu_durations = [cpu * 1000 for at, _, cpu in frames if window_start <= at <= window_end]
     calls = {}
     for at, timer in timers:
         if window_start <= at <= window_end:
             calls[int(timer)] = calls.get(int(timer), 0) + 1
     per_ten_seconds = {timer: round(count * 10 / span) for timer, count in sorted(calls.items())}
+    # The game's first frame: from the click on Start to the end of the first frame after it.
+    first_frame = [at + seconds for at, seconds in frames if at >= clicked]
     return {
+        "first_frame_after_click_ms": (first_frame[0] - clicked) * 1000 if first_frame else float("nan"),
+        "longest_timer_gap_ms": longest_gap_ms(timers, window_start, window_end),
         "cpu_percent": 100 * (cpu_after - cpu_before) / span,
         "frame_mean_ms": statistics.fmean(durations) if durations else float("nan"),
         "frame_p99_ms": percentile(durations, 0.99),
+        "frame_worst_ms": max(durations) if durations else float("nan"),
+        # What the frames cost the game's own thread, whatever else the machine is doing.
+        "frame_cpu_p99_ms": percentile(cpu_durations, 0.99),
+        "frame_cpu_worst_ms": max(cpu_durations) if cpu_durations else float("nan"),
+        "frames": len(durations),
         "redraws_per_10s": round(len(durations) * 10 / span),
         "timer_calls_per_10s": per_ten_seconds,
         "peak_rss_mb": rss,
@@ -134,7 +209,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
     parser.add_argument("--cwd", default=".")
-    parser.add_argument("--mode", choices=["idle", "settings", "records", "play"], default="idle")
+    parser.add_argument("--mode", choices=["idle", "settings", "records", "play", "session", "fullscreen-session"], default="idle")
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--startup-runs", type=int, default=3)
     args = parser.parse_args()

@@ -6,9 +6,30 @@ build=$(cd "${1:-build-bench}" && pwd)
 bench=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$bench/.." && pwd)
 work=$(mktemp -d /tmp/nomnik-bench.XXXXXX)
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
+display_pids=()
+cleanup() {
+  for pid in "${display_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
 trap cleanup EXIT
+
+# start_display WIDTHxHEIGHT [wm]: a fresh Xvfb of that size becomes DISPLAY, with evilwm on
+# it when asked (fullscreen needs a window manager).
+start_display() {
+  rm -f "$work/display"
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  display_pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  exec 3>&-
+  export DISPLAY=":$(head -n1 "$work/display")"
+  if [ "${2:-}" = wm ]; then
+    # evilwm wants a core X font; Xvfb's built-in "fixed" always exists.
+    evilwm -fn fixed >/dev/null 2>&1 &
+    display_pids+=($!)
+    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+  fi
+}
 
 echo "== Micro benchmarks"
 if [ -x "$build/nomnik_bench" ]; then
@@ -24,11 +45,7 @@ done
 cp "$source_dir/src/logic/field" "$root/logic/field"
 export NOMNIK_ROOT="$root"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display 1280x1024
 
 echo
 echo "== Whole process under Xvfb (10 s each; this takes about three minutes)"
@@ -38,9 +55,32 @@ python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" >"$work/menu.json"
 python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode settings --startup-runs 0 >"$work/settings.json"
 python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode records --startup-runs 0 >"$work/records.json"
 python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode play --startup-runs 0 >"$work/play.json"
+python3 "$bench/measure.py" "$build/nomnik-floor-dirty" --cwd "$root" --startup-runs 0 >"$work/floor-dirty.json"
 "$build/nomnik-soak" 100000 2>"$work/soak.txt" >/dev/null
+
+# A scripted session with F11 in it, in a window and at 3840 x 2160 fullscreen, beside the bare
+# surface filled at that size.
+start_display 1280x1024 wm
+python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode session --startup-runs 0 >"$work/session.json"
+start_display 3840x2160 wm
+python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode fullscreen-session --startup-runs 0 \
+  >"$work/session-4k.json"
+NOMNIK_FLOOR_FULLSCREEN=1 python3 "$bench/measure.py" "$build/nomnik-floor-surface" --cwd "$root" --seconds 5 \
+  --startup-runs 0 >"$work/floor-surface-4k.json"
 python3 "$bench/table.py" "$work/floor.json" "$work/menu.json" "$work/settings.json" "$work/records.json" \
-  "$work/play.json" "$work/soak.txt" "$work/floor-surface.json"
+  "$work/play.json" "$work/soak.txt" "$work/floor-surface.json" "$work/session.json" "$work/session-4k.json" \
+  "$work/floor-surface-4k.json" "$work/floor-dirty.json"
+
+echo
+echo "== The largest level the game accepts, open everywhere (10 s of play)"
+limit() { sed -n "s/.*$1 = \([0-9]*\);.*/\1/p" "$source_dir/src/config/file_limits.h"; }
+level_root="$work/level-root"
+cp -r "$root" "$level_root"
+python3 -c 'import sys; rows, cols = int(sys.argv[1]), int(sys.argv[2]); print(("0" * cols + "\n") * rows, end="")' \
+  "$(limit LEVEL_MAX_ROWS)" "$(limit LEVEL_MAX_COLUMNS)" >"$level_root/logic/field"
+NOMNIK_ROOT="$level_root" python3 "$bench/measure.py" "$build/nomnik" --cwd "$level_root" --mode play \
+  --startup-runs 0 >"$work/level.json"
+python3 "$bench/level_table.py" "$work/level.json" "$(limit LEVEL_MAX_ROWS)" "$(limit LEVEL_MAX_COLUMNS)"
 
 if [ -x "$bench/server/run.sh" ]; then
   echo

@@ -18,7 +18,8 @@ def row(name, floor, game, unit, target, ok):
     print(f"| {name:<28} | {floor:>9.2f} {unit:<3} | {game_text} {unit:<3} | {ratio:>7} | {target:<28} | {verdict:<6} |")
 
 
-def main(floor_path, menu_path, settings_path, records_path, play_path, soak_path, surface_floor_path):
+def main(floor_path, menu_path, settings_path, records_path, play_path, soak_path, surface_floor_path,
+         *session_paths):
     floor, play = load(floor_path), load(play_path)
     idle = {"menu": load(menu_path), "settings": load(settings_path), "records": load(records_path)}
     menu = idle["menu"]
@@ -54,6 +55,12 @@ def main(floor_path, menu_path, settings_path, records_path, play_path, soak_pat
     print(f"frames presented in 10 s of play (<= 600, none skipped): {play['redraws_per_10s']}")
     print(f"{soak} (flat: |growth| <= 1024 kB: {'ok' if abs(growth_kb) <= 1024 else 'MISSED'})")
     print_beside_surface_floor(load(surface_floor_path), menu, play)
+    if session_paths:
+        windowed, fullscreen, fullscreen_floor, dirty_floor = (load(path) for path in session_paths)
+        print_sessions(windowed, fullscreen, fullscreen_floor)
+        ratio = play["cpu_percent"] / dirty_floor["cpu_percent"]
+        print(f"CPU during 10 s of play beside a bare window moving five sprite boxes: {play['cpu_percent']:.1f}% / "
+              f"{dirty_floor['cpu_percent']:.1f}% = {ratio:.2f}x (<= 1.5x: {'ok' if ratio <= 1.5 else 'MISSED'})")
 
 
 def print_beside_surface_floor(floor, menu, play):
@@ -73,5 +80,23 @@ def print_beside_surface_floor(floor, menu, play):
               f"{game_value / floor_value:>6.2f}x |")
 
 
+def print_sessions(windowed, fullscreen, fullscreen_floor):
+    """A scripted session (Start, play, Menu, Records, Menu, F11) in a window and fullscreen at
+    3840 x 2160: every frame, whole pictures included, within a 60 Hz frame. Wall-clock frames
+    stretch on a busy machine; the CPU columns are what the frames cost the drawing thread."""
+    print()
+    print("scripted session: Start, play, Menu, Records, Menu, F11 (no frame over 16.7 ms):")
+    print(f"| {'screen':<34} | {'frames':>6} | {'worst':>8} | {'p99':>8} | {'worst CPU':>9} | {'p99 CPU':>8} "
+          f"| {'CPU':>6} | {'':<6} |")
+    print(f"|{'-' * 36}|{'-' * 8}|{'-' * 10}|{'-' * 10}|{'-' * 11}|{'-' * 10}|{'-' * 8}|{'-' * 8}|")
+    for name, result in (("1152 x 768 window", windowed), ("3840 x 2160 fullscreen (evilwm)", fullscreen),
+                         ("bare surface, 3840 x 2160 at 60 Hz", fullscreen_floor)):
+        worst = result["frame_worst_ms"]
+        verdict = "ok" if worst <= 16.7 else "MISSED"
+        print(f"| {name:<34} | {result['frames']:>6} | {worst:>5.1f} ms | {result['frame_p99_ms']:>5.1f} ms | "
+              f"{result['frame_cpu_worst_ms']:>6.1f} ms | {result['frame_cpu_p99_ms']:>5.1f} ms | "
+              f"{result['cpu_percent']:>5.1f}% | {verdict:<6} |")
+
+
 if __name__ == "__main__":
-    main(*sys.argv[1:8])
+    main(*sys.argv[1:])

@@ -1,15 +1,19 @@
 #!/bin/sh
 # Starts Nomnik from a tree laid out as installed (lib/nomnik beside share/games/nomnik), as
 # the self-unpacking .run and the Debian package's launcher both do. The game's scores are
-# kept under its base directory, so the game never runs from where it was unpacked or
-# installed: its files are copied into the player's data folder when the version there
-# differs, and it runs from there. The copy includes this launcher: a .run whose version is in
-# place starts that copy directly (run-stub.sh.in), without unpacking itself.
+# kept under its base directory, the player's data folder, which links to the program's files.
+# The .run unpacks into a temporary folder, so its files are copied into the data folder when
+# the version there differs, and the game runs from that copy. The copy includes this
+# launcher: a .run whose version is in place starts that copy directly (run-stub.sh.in),
+# without unpacking itself. The Debian package's launcher sets NOMNIK_RUN_IN_PLACE: its tree
+# stays where the package put it, the data folder links to it and holds no program at all,
+# so removing the package leaves nothing runnable behind.
 #
 # The data folder, $XDG_DATA_HOME/nomnik (by default ~/.local/share/nomnik):
 #   versions/VERSION/     the program's files of one version, with this launcher: complete, or
-#                         not there at all
-#   current               link to the version in use, switched by one rename
+#                         not there at all (a .run's copy; none for the Debian package)
+#   current               link to the version in use (or to the installed tree), switched by
+#                         one rename
 #   images sounds config  links into current/
 #   logic/                the player's (the score backup); logic/field links into current/
 #   .nomnik-unpacked      tells the game that a launcher prepared this folder
@@ -17,6 +21,8 @@
 # Nothing else in the folder is the launcher's, and it never writes anything else.
 # Plain sh (dash starts faster than bash): this runs on every start.
 set -u
+run_in_place=${NOMNIK_RUN_IN_PLACE-}
+unset NOMNIK_RUN_IN_PLACE
 
 fail() {
   echo "nomnik: $*" >&2
@@ -55,17 +61,29 @@ unpack_version() {
   return 1
 }
 
-# Makes the version current with one rename, then keeps it and the one it replaced.
-switch_to_version() {
-  local previous="$1" link="$data/.current.$$" old
-  ln -s "versions/$version" "$link" 2>/dev/null && mv -T "$link" "$data/current" 2>/dev/null || {
+# Makes the folder current with one rename.
+point_current_to() {
+  local link="$data/.current.$$"
+  ln -s "$1" "$link" 2>/dev/null && mv -T "$link" "$data/current" 2>/dev/null || {
     rm -f "$link"
     return 1
   }
+}
+
+# Makes the version current, then keeps it and the one it replaced.
+switch_to_version() {
+  local previous="$1" old
+  point_current_to "versions/$version" || return 1
   for old in "$data"/versions/* "$data"/versions/.incoming.*; do
     [ -e "$old" ] || continue
     case ${old##*/} in "$version" | "$previous") ;; *) rm -rf "$old" ;; esac
   done
+}
+
+# The installed tree becomes current; copies of programs made by earlier starts go.
+switch_to_installed_tree() {
+  point_current_to "$root" || return 1
+  rm -rf "$data/versions"
 }
 
 # The base directory's own entries; whatever already stands there is left alone.
@@ -79,12 +97,18 @@ link_base_directory() {
   [ -f "$data/.nomnik-unpacked" ] || : >"$data/.nomnik-unpacked"
 }
 
+# What current must lead to, and where the programs run from.
+if [ -n "$run_in_place" ]; then
+  target=$root programs=$here
+else
+  target=$data/versions/$version programs=$target
+fi
+
 # In place already: a refresh running at the same time could only switch to a version just as
 # complete as this one.
 in_place() {
-  local installed="" folder
-  read -r installed 2>/dev/null <"$data/current/VERSION"
-  [ "$installed" = "$version" ] && [ -w "$data" ] && [ -f "$data/.nomnik-unpacked" ] && [ -d "$data/logic" ] || return 1
+  local folder
+  [ "$data/current" -ef "$target" ] && [ -w "$data" ] && [ -f "$data/.nomnik-unpacked" ] && [ -d "$data/logic" ] || return 1
   for folder in images sounds config logic/field; do
     [ -e "$data/$folder" ] || [ -L "$data/$folder" ] || return 1
   done
@@ -92,13 +116,17 @@ in_place() {
 
 if ! in_place; then
   # "command": a failed redirection of a plain exec would end sh at once, without our message.
-  if ! mkdir -p "$data/versions" 2>/dev/null || ! [ -w "$data" ] || ! { command exec 9>>"$data/.lock"; } 2>/dev/null; then
+  if ! mkdir -p "$data" 2>/dev/null || ! [ -w "$data" ] || ! { command exec 9>>"$data/.lock"; } 2>/dev/null; then
     fail "cannot write to the data folder $data"
   fi
   flock -w 300 9 || fail "another Nomnik kept $data locked for 5 minutes"
-  installed=""
-  read -r installed 2>/dev/null <"$data/current/VERSION"
-  if [ "$installed" != "$version" ]; then
+  if [ -n "$run_in_place" ]; then
+    [ "$data/current" -ef "$target" ] || switch_to_installed_tree ||
+      fail "cannot switch $data to the installed Nomnik $version (is the disk full?)"
+  elif ! [ "$data/current" -ef "$target" ]; then
+    installed=""
+    read -r installed 2>/dev/null <"$data/current/VERSION"
+    mkdir -p "$data/versions" 2>/dev/null || fail "cannot write to the data folder $data"
     unpack_version || fail "cannot unpack Nomnik $version into $data (is the disk full?); nothing was changed"
     switch_to_version "$installed" || fail "cannot switch $data to Nomnik $version (is the disk full?); nothing was changed"
   fi
@@ -107,4 +135,4 @@ if ! in_place; then
 fi
 
 cd "$data" || fail "cannot enter $data"
-NOMNIK_UNPACK_DIR=$data exec "$data/versions/$version/nomnik" "$@"
+NOMNIK_UNPACK_DIR=$data exec "$programs/nomnik" "$@"

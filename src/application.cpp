@@ -1,6 +1,12 @@
 #include "application.h"
 
+#include <iostream>
+#include <stdexcept>
+
 #include "config/constants.h"
+#include "platform/image.h"
+#include "platform/packaging.h"
+#include "platform/paths.h"
 #include "scenes/game_over_scene.h"
 #include "scenes/game_scene.h"
 #include "scenes/highscore_scene.h"
@@ -16,21 +22,49 @@ Application::SceneFactory factory() {
     return [](Application& window) { return std::make_unique<Scene>(window); };
 }
 
+// Screens of the score flow get the one table.
+template <typename Scene>
+Application::SceneFactory with_scores() {
+    return [](Application& window) { return std::make_unique<Scene>(window, window.scores); };
+}
+
 }  // namespace
 
 Application::Application(std::shared_ptr<Clock> clock)
     : Window(WALL_SIZE * WINDOW_WIDTH, WALL_SIZE * WINDOW_HEIGHT, "Nomnik", std::move(clock)),
+      scores(HighscoreTable::create()),
       scenes{
-          {"menu", factory<MenuScene>()},
+          {"menu", with_scores<MenuScene>()},
           {"game", factory<GameScene>()},
           {"pause", factory<PauseScene>()},
           {"settings", factory<SettingsScene>()},
-          {"highscore", factory<HighscoreScene>()},
-          {"win", factory<WinScene>()},
-          {"gameOver", factory<GameOverScene>()},
+          {"highscore", with_scores<HighscoreScene>()},
+          {"win", with_scores<WinScene>()},
+          {"gameOver", with_scores<GameOverScene>()},
       } {
+    show_icon();
+    settings_path_ = base_directory() / SETTINGS_FILE;
+    settings_ = load_settings(settings_path_);
+    if (settings_.fullscreen) toggle_fullscreen();
     update_timer_ = schedule_interval(TICK_SECONDS, [this](double dt) { update(dt); });
     scene_activate("menu");
+    scores->send_waiting();  // results a former run could not send
+}
+
+// The picture the package installs as the desktop's icon, so window and menu look alike.
+void Application::show_icon() {
+    const auto path = program_root() / "images" / WINDOW_ICON_FILE;
+    try {
+        set_icon(Image::load(path.string()));
+    } catch (const std::runtime_error& error) {
+        std::cerr << "nomnik: no window icon: " << error.what() << '\n';
+    }
+}
+
+void Application::on_fullscreen_changed(bool fullscreen) {
+    if (settings_.fullscreen == fullscreen) return;
+    settings_.fullscreen = fullscreen;
+    save_settings(settings_path_, settings_);
 }
 
 // Scenes hold timers and handler layers of this window: they go first.
@@ -50,8 +84,13 @@ void Application::after_dispatch() { retired_scenes_.clear(); }
 
 void Application::on_draw() { scene->draw(); }
 
-void Application::update(double dt) { scene->update(dt); }
+void Application::update(double dt) {
+    scores->poll();
+    scene->update(dt);
+}
 
 void Application::on_mouse_press(int x, int y, MouseButton, Modifiers) { scene->on_mouse_press(x, y); }
 
 void Application::on_key_press(Key symbol, Modifiers) { scene->on_key_press(symbol); }
+
+void Application::on_focus_lost() { scene->on_focus_lost(); }

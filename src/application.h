@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "logic/highscore_table.h"
+#include "logic/settings.h"
 #include "platform/window.h"
 #include "scenes/base_scene.h"
 
-// The program's one window: the scene registry, the active scene, and the score that
-// passes from a finished game to the result screens.
+// The program's one window: the scene registry, the active scene, the score that passes
+// from a finished game to the result screens, and the high-score table that the records
+// screen and the name entry share.
 class Application : public Window {
 public:
     using SceneFactory = std::function<std::unique_ptr<BaseScene>(Application&)>;
@@ -23,6 +26,8 @@ public:
     // until the handler that called this has returned.
     void scene_activate(const std::string& key);
 
+    // Made before any scene; its requests move on with the window's 60 Hz update.
+    const std::shared_ptr<HighscoreTable> scores;
     std::unique_ptr<BaseScene> scene;
     const std::map<std::string, SceneFactory> scenes;
     int last_game_score = 0;
@@ -33,11 +38,16 @@ protected:
     void on_draw() override;
     void on_mouse_press(int x, int y, MouseButton button, Modifiers modifiers) override;
     void on_key_press(Key symbol, Modifiers modifiers) override;
+    void on_fullscreen_changed(bool fullscreen) override;
+    void on_focus_lost() override;
     void after_dispatch() override;
 
 private:
     void update(double dt);
+    void show_icon();
 
     TimerHandle update_timer_;
     std::vector<std::unique_ptr<BaseScene>> retired_scenes_;
+    std::filesystem::path settings_path_;
+    Settings settings_;
 };

@@ -1,5 +1,6 @@
 #include "image_cache.h"
 
+#include <stdexcept>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -11,12 +12,17 @@ Image ImageCache::load(const fs::path& path) {
     const fs::file_time_type modified = error ? fs::file_time_type{} : fs::last_write_time(resolved, error);
     if (error) return Image::load(path.string());
 
-    const auto found = entries_.find(resolved);
-    if (found != entries_.end() && found->second.size == size && found->second.modified == modified) {
-        return found->second.image;
+    auto found = entries_.find(resolved);
+    if (found == entries_.end() || found->second.size != size || found->second.modified != modified) {
+        if (found == entries_.end() && entries_.size() >= CAPACITY) entries_.clear();
+        Entry entry{size, modified, std::nullopt, {}};
+        try {
+            entry.image = Image::load(path.string());
+        } catch (const std::runtime_error& failure) {
+            entry.failure = failure.what();
+        }
+        found = entries_.insert_or_assign(resolved, std::move(entry)).first;
     }
-    Image image = Image::load(path.string());
-    if (found == entries_.end() && entries_.size() >= CAPACITY) entries_.clear();
-    entries_.insert_or_assign(resolved, Entry{size, modified, image});
-    return image;
+    if (!found->second.image) throw std::runtime_error(found->second.failure);
+    return *found->second.image;
 }

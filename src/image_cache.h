@@ -3,15 +3,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "platform/image.h"
 
 // Decoded images by file. A file whose resolved path, size and modification time are those
-// of an earlier decode gives the same image again (and so an unchanged frame); any change
-// decodes it anew. Failures are not kept: a broken file is tried again every time.
+// of an earlier decode gives the same result again, the same image (and so an unchanged
+// frame) or the same failure; any change decodes it anew.
 class ImageCache {
 public:
-    // Throws what the decoder throws.
+    // Throws std::runtime_error with the decoder's message.
     Image load(const std::filesystem::path& path);
 
     std::size_t size() const { return entries_.size(); }
@@ -23,7 +25,8 @@ private:
     struct Entry {
         std::uintmax_t size;
         std::filesystem::file_time_type modified;
-        Image image;
+        std::optional<Image> image;  // none: the decoder's failure
+        std::string failure;
     };
     std::map<std::filesystem::path, Entry> entries_;
 };

@@ -46,18 +46,18 @@ def png_bytes(pixels):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
-def render(color_at):
+def render(color_at, size=SIZE):
     """color_at(x, y) -> (r, g, b) or None, x and y in 0..1 from the top-left corner."""
     rows = []
-    for py in range(SIZE):
+    for py in range(size):
         row = []
-        for px in range(SIZE):
+        for px in range(size):
             total = [0, 0, 0]
             hits = 0
             for sy in range(SAMPLES):
                 for sx in range(SAMPLES):
-                    x = (px + (sx + 0.5) / SAMPLES) / SIZE
-                    y = (py + (sy + 0.5) / SAMPLES) / SIZE
+                    x = (px + (sx + 0.5) / SAMPLES) / size
+                    y = (py + (sy + 0.5) / SAMPLES) / size
                     color = color_at(x, y)
                     if color is not None:
                         hits += 1

@@ -25,12 +25,11 @@ std::string top_ten_body() {
 int main(int argc, char** argv) {
     const std::size_t threads = argc > 1 ? std::stoul(argv[1]) : 8;
     const std::string body = top_ten_body();
-    HttpHandlers handlers{
-        [](const RequestHead&) { return std::optional<HttpReply>(); },
-        [&body](const HttpRequest&) { return HttpReply{200, body, {}}; },
-        [](int status, const std::string& error) { return HttpReply{status, R"({"success":false,"error":")" + error + "\"}", {}}; },
-    };
-    HttpServer server(handlers, threads, MAX_BODY_BYTES);
+    HttpRoutes routes([](int status, const std::string& error) {
+        return HttpReply{status, R"({"success":false,"error":")" + error + "\"}", {}};
+    });
+    routes.add("GET", SCORES_PATH, [&body](const HttpRequest&) { return HttpReply{200, body, {}}; });
+    HttpServer server(std::move(routes), threads, MAX_BODY_BYTES);
     const ShutdownSignals signals([&server] { server.stop(); });
     const auto port = server.bind("127.0.0.1", 0);
     if (!port) return 1;

@@ -1,7 +1,11 @@
 #include "group_commit.h"
 
-void GroupCommit::add(const std::string& player, std::int64_t score) {
-    Pending mine{{&player, score}, false, nullptr};
+#include <algorithm>
+
+#include "score_store.h"
+
+void GroupCommit::add(const std::string& player, std::int64_t score, Clock::time_point deadline) {
+    Pending mine{{&player, score}, deadline, false, nullptr};
     std::unique_lock lock(mutex_);
     queued_.push_back(&mine);
     // Whoever finds no commit under way commits everything queued so far; the rest wait.
@@ -13,13 +17,24 @@ void GroupCommit::add(const std::string& player, std::int64_t score) {
         writing_ = true;
         std::vector<Pending*> batch;
         batch.swap(queued_);
+        // A row whose client has had its answer (a time-out) must not be stored after all.
+        const auto now = Clock::now();
+        const auto late = std::stable_partition(batch.begin(), batch.end(),
+                                                [now](const Pending* pending) { return pending->deadline > now; });
+        for (auto it = late; it != batch.end(); ++it) {
+            (*it)->failure = std::make_exception_ptr(StoreUnavailable("the store did not answer in time"));
+            (*it)->done = true;
+        }
+        batch.erase(late, batch.end());
+        batch_deadline_ = Clock::time_point::max();
+        for (const Pending* pending : batch) batch_deadline_ = std::min(batch_deadline_, pending->deadline);
         lock.unlock();
         std::vector<Row> rows;
         rows.reserve(batch.size());
         for (const Pending* pending : batch) rows.push_back(pending->row);
         std::exception_ptr failure;
         try {
-            write_(rows);
+            if (!rows.empty()) write_(rows);
         } catch (...) {
             failure = std::current_exception();
         }

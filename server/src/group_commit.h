@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -21,13 +22,20 @@ public:
 
     explicit GroupCommit(Write write) : write_(std::move(write)) {}
 
-    // Returns once the row is committed; throws what the batch's commit threw.
-    void add(const std::string& player, std::int64_t score);
+    using Clock = std::chrono::steady_clock;
+
+    // Returns once the row is committed; throws what the batch's commit threw. A row whose
+    // deadline has passed before its batch starts is not written: it throws StoreUnavailable.
+    void add(const std::string& player, std::int64_t score, Clock::time_point deadline = Clock::time_point::max());
+
+    // The earliest deadline of the batch being written; for the writer's own time limit.
+    Clock::time_point batch_deadline() const { return batch_deadline_; }
 
 private:
     // A submission waiting for its commit; lives on the submitting thread's stack.
     struct Pending {
         Row row;
+        Clock::time_point deadline;
         bool done = false;
         std::exception_ptr failure;
     };
@@ -37,4 +45,5 @@ private:
     std::condition_variable written_;
     std::vector<Pending*> queued_;
     bool writing_ = false;
+    Clock::time_point batch_deadline_ = Clock::time_point::max();
 };

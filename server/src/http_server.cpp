@@ -1,37 +1,36 @@
 #include "http_server.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http.hpp>
 
-#include "http_chunked_body.h"
+#include "http_head_checks.h"
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
 
 namespace {
 
-constexpr std::uint64_t LISTENER_ID = 0;
-constexpr std::uint64_t WAKE_ID = 1;
-constexpr std::uint64_t FIRST_CONNECTION_ID = 2;
-
 // The kernel caps this at net.core.somaxconn: a burst of connections waits there, not in SYN retries.
 constexpr int LISTEN_BACKLOG = 65535;
-constexpr int EVENTS_PER_WAIT = 256;
-constexpr std::size_t READ_CHUNK_BYTES = 16384;
-constexpr auto SWEEP_INTERVAL = std::chrono::milliseconds(100);
+constexpr std::size_t READ_CHUNK_BYTES = 4096;
+// A head, a chunked body's unparsed tail and the start of a pipelined request.
+constexpr std::size_t MAX_BUFFERED_BYTES = 32768;
 // After a reply that ends the connection, unread bytes are drained this long, so the close
 // does not reset the connection and take the reply with it.
 constexpr auto LINGER = std::chrono::milliseconds(1000);
+constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(100);
 // File descriptors kept free for the store, logs and the listener.
 constexpr rlim_t RESERVED_DESCRIPTORS = 64;
-constexpr const char* CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr std::string_view CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
 
 std::size_t connection_cap() {
     rlimit limit{};
@@ -39,407 +38,339 @@ std::size_t connection_cap() {
     return static_cast<std::size_t>(std::max<rlim_t>(limit.rlim_cur, 2 * RESERVED_DESCRIPTORS) - RESERVED_DESCRIPTORS);
 }
 
+bool ends_quietly(const beast::error_code& error) {
+    // The client went away, stopped in mid-request or ran out of time: there is no one to tell.
+    return error == beast::error::timeout || error == http::error::end_of_stream || error == http::error::partial_message ||
+           error == net::error::eof || error == net::error::operation_aborted || error == net::error::connection_reset ||
+           error == net::error::bad_descriptor;
+}
+
+bool has_body(const http::request_parser<http::string_body>& parser) {
+    return parser.chunked() || parser.content_length().value_or(0) > 0;
+}
+
+bool needs_length(std::string_view method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
+
 }  // namespace
 
-struct HttpServer::Connection {
-    enum class State { reading, answering, writing, draining };
+// One client connection: read a request, answer it, read the next, in that order and never
+// two steps at once (Beast's example/http/server/async). It lives as long as an operation or a
+// worker's task holds it.
+class HttpServer::Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(HttpServer& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
+    ~Session() { server_.forget(this); }
 
-    int fd = -1;
-    std::uint64_t id = 0;
-    State state = State::reading;
-    Clock::time_point deadline;
-    std::uint32_t watched = 0;
-    std::string in;
-    std::optional<RequestHead> head;
-    std::size_t head_bytes = 0;
-    bool continue_sent = false;
-    bool peer_closed = false;
-    std::string out;
-    std::size_t sent = 0;
-    bool close_after_reply = false;
+    void start() {
+        deadline_ = server_.capped(Clock::now() + server_.deadlines_.request);
+        wait_for_request();
+    }
+
+    // The service is stopping: an idle connection has nothing left to answer. Its read is
+    // cancelled, not the socket closed: that read may have taken a request already.
+    void on_stop() {
+        beast::error_code error;
+        if (state_ == State::idle && stream_.socket().available(error) == 0) stream_.socket().cancel(error);
+    }
+
+    void close() {
+        state_ = State::closed;
+        stream_.close();
+    }
+
+private:
+    enum class State { idle, reading, answering, writing, lingering, closed };
+
+    void wait_for_request() {
+        parser_.emplace();
+        parser_->header_limit(MAX_HEAD_BYTES);
+        parser_->body_limit(server_.max_body_bytes_);
+        head_request_ = false;
+        keep_alive_ = false;
+        if (buffer_.size() > 0) {
+            read_head();
+            return;
+        }
+        // Once stopping, only a request that has already arrived is read.
+        beast::error_code error;
+        if (server_.stopping_ && stream_.socket().available(error) == 0) {
+            linger();
+            return;
+        }
+        state_ = State::idle;
+        stream_.expires_at(deadline_);
+        stream_.async_read_some(buffer_.prepare(READ_CHUNK_BYTES),
+                                [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                                    self->on_first_bytes(error, bytes);
+                                });
+    }
+
+    // The whole request must arrive within its deadline from its first byte, however it trickles.
+    void on_first_bytes(beast::error_code error, std::size_t bytes) {
+        if (error) return close();
+        buffer_.commit(bytes);
+        deadline_ = server_.capped(Clock::now() + server_.deadlines_.request);
+        read_head();
+    }
+
+    void read_head() {
+        state_ = State::reading;
+        stream_.expires_at(deadline_);
+        http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+            self->on_head(error);
+        });
+    }
+
+    void on_head(beast::error_code error) {
+        if (error) return refuse_failed_read(error);
+        const auto& head = parser_->get();
+        head_request_ = head.method() == http::verb::head;
+        if (const auto refused = check_head(head)) return reply(server_.routes_.refuse(refused->status, refused->error), false);
+        keep_alive_ = head.keep_alive();
+        request_.method = std::string(head.method_string());
+        request_.path = *target_path(head.target());
+        HttpReply refused;
+        route_ = server_.routes_.find(request_.method, request_.path, refused);
+        // Early replies read no body: with one on the way, the connection cannot be used again.
+        if (route_ == nullptr) return reply(refused, !has_body(*parser_));
+        if (needs_length(request_.method) && !parser_->chunked() && !parser_->content_length()) {
+            return reply(server_.routes_.refuse(411, "a body needs Content-Length or chunked coding"), true);
+        }
+        if (parser_->is_done()) return on_request();
+        if (head.find(http::field::expect) != head.end()) return send_continue();
+        read_body();
+    }
+
+    void send_continue() {
+        net::async_write(stream_, net::buffer(CONTINUE.data(), CONTINUE.size()),
+                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                             if (error) return self->close();
+                             self->read_body();
+                         });
+    }
+
+    void read_body() {
+        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+            if (error) return self->refuse_failed_read(error);
+            self->on_request();
+        });
+    }
+
+    void refuse_failed_read(beast::error_code error) {
+        if (ends_quietly(error)) return close();
+        if (error == http::error::header_limit) {
+            return reply(server_.routes_.refuse(431, "request head is too large"), false);
+        }
+        if (error == http::error::body_limit) {
+            const auto limit = std::to_string(server_.max_body_bytes_);
+            return reply(server_.routes_.refuse(413, "body is larger than " + limit + " bytes"), false);
+        }
+        reply(server_.routes_.refuse(400, "malformed request"), false);
+    }
+
+    void on_request() {
+        request_.body = parser_->release().body();
+        if (route_->runs == HandlerRuns::at_once) return reply(answer(*route_, request_), true);
+        state_ = State::answering;
+        stream_.expires_never();
+        server_.workers_->post([self = shared_from_this(), work = net::make_work_guard(server_.io_)]() mutable {
+            HttpReply answered = self->answer(*self->route_, self->request_);
+            auto executor = self->stream_.get_executor();
+            net::post(executor, [self = std::move(self), answered = std::move(answered)] { self->reply(answered, true); });
+        });
+    }
+
+    HttpReply answer(const HttpRoutes::Route& route, const HttpRequest& request) const {
+        try {
+            return route.handler(request);
+        } catch (...) {
+            return server_.routes_.refuse(500, "internal error");
+        }
+    }
+
+    void reply(const HttpReply& answered, bool keep_alive) {
+        if (state_ == State::closed) return;
+        const bool keep = keep_alive && keep_alive_ && !server_.stopping_;
+        close_after_reply_ = !keep;
+        reply_ = {};
+        reply_.version(11);
+        reply_.result(static_cast<unsigned>(answered.status));
+        reply_.set(http::field::content_type, answered.content_type);
+        for (const auto& [name, value] : answered.headers) reply_.insert(name, value);
+        reply_.set(http::field::connection, keep ? "keep-alive" : "close");
+        reply_.content_length(answered.body.size());
+        if (!head_request_) reply_.body() = answered.body;
+        state_ = State::writing;
+        stream_.expires_at(server_.capped(Clock::now() + server_.deadlines_.write));
+        http::async_write(stream_, reply_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+            self->on_written(error);
+        });
+    }
+
+    void on_written(beast::error_code error) {
+        if (error) return close();
+        reply_ = {};
+        request_ = {};
+        if (close_after_reply_) return linger();
+        const auto wait = buffer_.size() > 0 ? server_.deadlines_.request : server_.deadlines_.keep_alive_idle;
+        deadline_ = server_.capped(Clock::now() + wait);
+        wait_for_request();
+    }
+
+    void linger() {
+        state_ = State::lingering;
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(LINGER);
+        drain();
+    }
+
+    void drain() {
+        buffer_.clear();
+        stream_.async_read_some(buffer_.prepare(READ_CHUNK_BYTES), [self = shared_from_this()](beast::error_code error, std::size_t) {
+            if (error) return self->close();
+            self->drain();
+        });
+    }
+
+    HttpServer& server_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_{MAX_BUFFERED_BYTES};
+    std::optional<http::request_parser<http::string_body>> parser_;
+    http::response<http::string_body> reply_;
+    HttpRequest request_;
+    const HttpRoutes::Route* route_ = nullptr;
+    State state_ = State::idle;
+    Clock::time_point deadline_;
+    bool head_request_ = false;
+    bool keep_alive_ = false;
+    bool close_after_reply_ = false;
 };
 
-HttpServer::HttpServer(HttpHandlers handlers, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines)
-    : handlers_(std::move(handlers)),
+HttpServer::HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines)
+    : routes_(std::move(routes)),
       max_body_bytes_(max_body_bytes),
-      // A head, a chunked body with its framing, and the start of a pipelined request.
-      max_buffered_bytes_(MAX_HEAD_BYTES + 2 * max_body_bytes + READ_CHUNK_BYTES),
       deadlines_(deadlines),
       max_connections_(connection_cap()),
-      worker_count_(workers),
-      epoll_(::epoll_create1(EPOLL_CLOEXEC)),
-      wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-      next_id_(FIRST_CONNECTION_ID) {}
+      worker_count_(workers) {}
 
 HttpServer::~HttpServer() {
+    // No session may start accepting again while io_ takes the queued ones down.
+    stopping_ = true;
     workers_.reset();
-    for (const auto& [id, connection] : connections_) ::close(connection->fd);
-    if (listener_ >= 0) ::close(listener_);
-    if (wake_ >= 0) ::close(wake_);
-    if (epoll_ >= 0) ::close(epoll_);
 }
 
 std::optional<int> HttpServer::bind(const std::string& host, int port) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return std::nullopt;
-    for (const addrinfo* address = found; address != nullptr && listener_ < 0; address = address->ai_next) {
-        const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) continue;
-        const int yes = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        if (::bind(fd, address->ai_addr, address->ai_addrlen) == 0 && ::listen(fd, LISTEN_BACKLOG) == 0) {
-            listener_ = fd;
-        } else {
-            ::close(fd);
-        }
+    beast::error_code error;
+    tcp::resolver resolver(io_);
+    const auto found = resolver.resolve(host, std::to_string(port),
+                                        tcp::resolver::passive | tcp::resolver::numeric_service, error);
+    if (error) return std::nullopt;
+    for (const auto& entry : found) {
+        acceptor_.open(entry.endpoint().protocol(), error);
+        if (error) continue;
+        acceptor_.set_option(net::socket_base::reuse_address(true), error);
+        acceptor_.bind(entry.endpoint(), error);
+        if (!error) acceptor_.listen(LISTEN_BACKLOG, error);
+        if (!error) return acceptor_.local_endpoint().port();
+        acceptor_.close(error);
     }
-    ::freeaddrinfo(found);
-    if (listener_ < 0) return std::nullopt;
-    sockaddr_storage bound{};
-    socklen_t length = sizeof bound;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);
-    const auto bound_port = bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
-                                                        : reinterpret_cast<const sockaddr_in&>(bound).sin_port;
-    return ntohs(bound_port);
+    return std::nullopt;
 }
 
 bool HttpServer::serve() {
-    if (listener_ < 0 || epoll_ < 0 || wake_ < 0) return false;
-    epoll_event listen_event{EPOLLIN, {.u64 = LISTENER_ID}};
-    epoll_event wake_event{EPOLLIN, {.u64 = WAKE_ID}};
-    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listen_event) != 0 ||
-        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &wake_event) != 0) {
-        return false;
-    }
+    if (!acceptor_.is_open()) return false;
     // Threads start here, not earlier: the owner blocks stop signals before serve() (shutdown_signals.h).
     workers_ = std::make_unique<WorkerPool>(worker_count_);
-    if (stop_requested_) begin_stop();
-    auto next_sweep = Clock::now() + SWEEP_INTERVAL;
-    epoll_event events[EVENTS_PER_WAIT];
-    while (!finished()) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_sweep - Clock::now());
-        const int ready = ::epoll_wait(epoll_, events, EVENTS_PER_WAIT, static_cast<int>(std::max<long>(wait.count(), 0)));
-        if (ready < 0 && errno != EINTR) return false;
-        for (int i = 0; i < ready; ++i) {
-            const std::uint64_t id = events[i].data.u64;
-            if (id == LISTENER_ID) {
-                accept_waiting();
-            } else if (id == WAKE_ID) {
-                std::uint64_t count = 0;
-                while (::read(wake_, &count, sizeof count) > 0) {
-                }
-                take_answers();
-                if (stop_requested_ && !stopping_) begin_stop();
-            } else {
-                on_event(id, events[i].events);
-            }
-        }
-        if (Clock::now() >= next_sweep) {
-            sweep();
-            next_sweep = Clock::now() + SWEEP_INTERVAL;
-        }
-    }
+    accept();
+    io_.run();
     // A store call still running past the grace period is waited for; its client is gone.
     workers_.reset();
     return true;
 }
 
 void HttpServer::stop() {
-    stop_requested_ = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
-}
-
-bool HttpServer::finished() const {
-    if (!stopping_) return false;
-    return connections_.empty() && (answers_pending_ == 0 || Clock::now() >= stop_deadline_);
+    net::post(io_, [this] { begin_stop(); });
 }
 
 HttpServer::Clock::time_point HttpServer::capped(Clock::time_point deadline) const {
     return stopping_ ? std::min(deadline, stop_deadline_) : deadline;
 }
 
-void HttpServer::accept_waiting() {
-    while (listener_ >= 0 && connections_.size() < max_connections_) {
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
-            // Out of descriptors: wait until a connection closes.
-            if (errno == EMFILE || errno == ENFILE) pause_accepting(true);
-            return;
-        }
-        // Replies are small; don't let Nagle hold them back.
-        const int yes = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        auto connection = std::make_unique<Connection>();
-        connection->fd = fd;
-        connection->id = next_id_++;
-        connection->deadline = capped(Clock::now() + deadlines_.request);
-        Connection& added = *connection;
-        connections_.emplace(added.id, std::move(connection));
-        watch(added, EPOLLIN | EPOLLRDHUP);
-    }
-    if (connections_.size() >= max_connections_) pause_accepting(true);
+void HttpServer::accept() {
+    if (stopping_ || accepting_ || !acceptor_.is_open()) return;
+    if (sessions_.size() >= max_connections_) return;  // forget() takes it up again
+    accepting_ = true;
+    acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) { on_accept(error, std::move(socket)); });
 }
 
-void HttpServer::pause_accepting(bool paused) {
-    if (listener_ < 0 || accepting_ != paused) return;
-    accepting_ = !paused;
-    epoll_event event{paused ? 0u : static_cast<std::uint32_t>(EPOLLIN), {.u64 = LISTENER_ID}};
-    ::epoll_ctl(epoll_, EPOLL_CTL_MOD, listener_, &event);
+void HttpServer::on_accept(beast::error_code error, tcp::socket socket) {
+    accepting_ = false;
+    if (stopping_) {
+        if (!error) start_session(std::move(socket));
+        return;
+    }
+    if (error == net::error::no_descriptors || error == net::error::no_buffer_space) {
+        // Out of descriptors: try again once some connection may have closed.
+        retry_accept_.expires_after(ACCEPT_RETRY);
+        retry_accept_.async_wait([this](beast::error_code waited) {
+            if (!waited) accept();
+        });
+        return;
+    }
+    if (!error) start_session(std::move(socket));
+    accept();
+}
+
+void HttpServer::start_session(tcp::socket socket) {
+    beast::error_code ignored;
+    // Replies are small; don't let Nagle hold them back.
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto session = std::make_shared<Session>(*this, std::move(socket));
+    sessions_.insert(session.get());
+    session->start();
+}
+
+void HttpServer::forget(Session* session) {
+    sessions_.erase(session);
+    if (!stopping_) {
+        accept();
+    } else if (sessions_.empty()) {
+        grace_timer_.cancel();
+    }
 }
 
 void HttpServer::begin_stop() {
+    if (stopping_) return;
     stopping_ = true;
     stop_deadline_ = Clock::now() + deadlines_.stop_grace;
+    beast::error_code error;
     // Connections the kernel has already completed are clients that may have sent a request.
-    accept_waiting();
-    if (listener_ >= 0) {
-        ::close(listener_);
-        listener_ = -1;
-    }
-    std::vector<std::uint64_t> ids;
-    for (const auto& [id, connection] : connections_) ids.push_back(id);
-    for (const std::uint64_t id : ids) {
-        const auto found = connections_.find(id);
-        if (found == connections_.end()) continue;
-        Connection& connection = *found->second;
-        connection.deadline = capped(connection.deadline);
-        if (connection.state == Connection::State::reading) on_readable(connection);
-    }
-}
-
-void HttpServer::watch(Connection& connection, std::uint32_t events) {
-    if (events == connection.watched) return;
-    // A connection waiting for its answer is not watched at all: a hang-up would wake the loop
-    // again and again until the answer came.
-    epoll_event event{events, {.u64 = connection.id}};
-    const int operation = connection.watched == 0 ? EPOLL_CTL_ADD : events == 0 ? EPOLL_CTL_DEL : EPOLL_CTL_MOD;
-    ::epoll_ctl(epoll_, operation, connection.fd, &event);
-    connection.watched = events;
-}
-
-void HttpServer::close_connection(std::uint64_t id) {
-    const auto found = connections_.find(id);
-    if (found == connections_.end()) return;
-    ::close(found->second->fd);  // also leaves the epoll set
-    connections_.erase(found);
-    if (!stopping_ && connections_.size() < max_connections_) pause_accepting(false);
-}
-
-void HttpServer::on_event(std::uint64_t id, std::uint32_t events) {
-    const auto found = connections_.find(id);
-    if (found == connections_.end()) return;
-    Connection& connection = *found->second;
-    if (connection.state == Connection::State::writing) {
-        if (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) write_some(connection);
-        return;
-    }
-    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP)) on_readable(connection);
-}
-
-// Reads what has arrived (up to the cap); false when the connection failed.
-bool HttpServer::read_available(Connection& connection) {
-    char buffer[READ_CHUNK_BYTES];
-    const bool discard = connection.state == Connection::State::draining;
-    while (!connection.peer_closed && (discard || connection.in.size() < max_buffered_bytes_)) {
-        const std::size_t room = discard ? sizeof buffer : std::min(sizeof buffer, max_buffered_bytes_ - connection.in.size());
-        const auto got = ::recv(connection.fd, buffer, room, 0);
-        if (got > 0) {
-            if (!discard) connection.in.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            connection.peer_closed = true;
-        } else {
-            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    if (acceptor_.is_open()) {
+        acceptor_.non_blocking(true, error);
+        for (;;) {
+            tcp::socket socket(io_);
+            acceptor_.accept(socket, error);
+            if (error) break;
+            start_session(std::move(socket));
         }
+        acceptor_.close(error);
     }
-    return true;
-}
-
-void HttpServer::on_readable(Connection& connection) {
-    const std::uint64_t id = connection.id;
-    const bool waiting_for_first_byte = connection.in.empty() && !connection.head;
-    if (!read_available(connection)) {
-        close_connection(id);
-        return;
+    retry_accept_.cancel();
+    const std::vector<Session*> open(sessions_.begin(), sessions_.end());
+    for (Session* session : open) {
+        if (sessions_.count(session) != 0) session->on_stop();
     }
-    if (connection.state == Connection::State::draining) {
-        if (connection.peer_closed) close_connection(id);
-        return;
-    }
-    // The whole request must arrive within its deadline from its first byte, however it trickles.
-    if (waiting_for_first_byte && !connection.in.empty()) {
-        connection.deadline = capped(Clock::now() + deadlines_.request);
-    }
-    advance(connection);
-    const auto still = connections_.find(id);
-    if (still == connections_.end()) return;
-    Connection& after = *still->second;
-    const bool idle = after.in.empty() && !after.head;
-    // A request cut short by the client's close can never complete; an idle connection has
-    // nothing left to answer once the service is stopping.
-    if (after.state == Connection::State::reading && (after.peer_closed || (stopping_ && idle))) {
-        close_connection(id);
-    }
-}
-
-void HttpServer::advance(Connection& connection) {
-    if (connection.state != Connection::State::reading) return;
-    if (!connection.head) {
-        if (connection.in.empty()) return;
-        const HeadParse parse = parse_request_head(connection.in);
-        if (parse.outcome == HeadParse::Outcome::incomplete) return;
-        if (parse.outcome == HeadParse::Outcome::refused) {
-            refuse_and_close(connection, parse.status, parse.error);
-            return;
-        }
-        connection.head = parse.head;
-        connection.head_bytes = parse.head_bytes;
-        if (const auto early = handlers_.screen(*connection.head)) {
-            // The body, if any, is never read: the connection cannot be used again.
-            respond(connection, *early, !connection.head->has_body());
-            return;
-        }
-        if (connection.head->content_length.value_or(0) > max_body_bytes_) {
-            refuse_and_close(connection, 400, "body is larger than " + std::to_string(max_body_bytes_) + " bytes");
-            return;
-        }
-    }
-    const RequestHead& head = *connection.head;
-    const std::string_view after_head = std::string_view(connection.in).substr(connection.head_bytes);
-    HttpRequest request{head.method, head.path, ""};
-    std::size_t consumed = 0;
-    if (head.chunked) {
-        ChunkedBody body = decode_chunked(after_head, max_body_bytes_);
-        if (body.outcome == ChunkedBody::Outcome::incomplete && connection.in.size() >= max_buffered_bytes_) {
-            body.outcome = ChunkedBody::Outcome::too_large;
-        }
-        if (body.outcome == ChunkedBody::Outcome::too_large) {
-            refuse_and_close(connection, 400, "body is larger than " + std::to_string(max_body_bytes_) + " bytes");
-            return;
-        }
-        if (body.outcome == ChunkedBody::Outcome::malformed) {
-            refuse_and_close(connection, 400, "malformed chunked body");
-            return;
-        }
-        if (body.outcome == ChunkedBody::Outcome::complete) {
-            request.body = std::move(body.body);
-            consumed = connection.head_bytes + body.consumed;
-        }
-    } else if (after_head.size() >= head.content_length.value_or(0)) {
-        request.body = after_head.substr(0, head.content_length.value_or(0));
-        consumed = connection.head_bytes + request.body.size();
-    }
-    if (consumed == 0) {
-        if (head.expects_continue && !connection.continue_sent) {
-            connection.continue_sent = true;
-            // Best effort: a client that will not read it will send its body anyway.
-            [[maybe_unused]] const auto sent = ::send(connection.fd, CONTINUE, std::char_traits<char>::length(CONTINUE),
-                                                      MSG_NOSIGNAL);
-        }
-        return;
-    }
-    connection.in.erase(0, consumed);
-    answer(connection, std::move(request));
-}
-
-void HttpServer::answer(Connection& connection, HttpRequest request) {
-    connection.state = Connection::State::answering;
-    watch(connection, 0);
-    ++answers_pending_;
-    workers_->post([this, id = connection.id, request = std::move(request)] {
-        HttpReply reply;
-        try {
-            reply = handlers_.answer(request);
-        } catch (...) {
-            reply = handlers_.refuse(500, "internal error");
-        }
-        {
-            const std::lock_guard lock(answered_mutex_);
-            answered_.emplace_back(id, std::move(reply));
-        }
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+    if (sessions_.empty()) return;
+    grace_timer_.expires_at(stop_deadline_);
+    grace_timer_.async_wait([this](beast::error_code waited) {
+        if (!waited) end_grace();
     });
 }
 
-void HttpServer::take_answers() {
-    std::vector<std::pair<std::uint64_t, HttpReply>> answered;
-    {
-        const std::lock_guard lock(answered_mutex_);
-        answered.swap(answered_);
+void HttpServer::end_grace() {
+    const std::vector<Session*> open(sessions_.begin(), sessions_.end());
+    for (Session* session : open) {
+        if (sessions_.count(session) != 0) session->close();
     }
-    for (const auto& [id, reply] : answered) {
-        --answers_pending_;
-        const auto found = connections_.find(id);
-        if (found != connections_.end()) respond(*found->second, reply, true);
-    }
-}
-
-void HttpServer::refuse_and_close(Connection& connection, int status, const std::string& error) {
-    connection.head.reset();  // the reply is not for a HEAD request's eyes only
-    respond(connection, handlers_.refuse(status, error), false);
-}
-
-void HttpServer::respond(Connection& connection, const HttpReply& reply, bool keep_alive) {
-    const bool head_only = connection.head && connection.head->method == "HEAD";
-    keep_alive = keep_alive && connection.head && connection.head->keep_alive && !connection.peer_closed && !stopping_;
-    connection.close_after_reply = !keep_alive;
-    connection.out = serialize_reply(reply, head_only, keep_alive);
-    connection.sent = 0;
-    connection.state = Connection::State::writing;
-    connection.deadline = capped(Clock::now() + deadlines_.write);
-    write_some(connection);
-}
-
-void HttpServer::write_some(Connection& connection) {
-    while (connection.sent < connection.out.size()) {
-        const auto sent = ::send(connection.fd, connection.out.data() + connection.sent,
-                                 connection.out.size() - connection.sent, MSG_NOSIGNAL);
-        if (sent > 0) {
-            connection.sent += static_cast<std::size_t>(sent);
-        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            watch(connection, EPOLLOUT);
-            return;
-        } else {
-            close_connection(connection.id);
-            return;
-        }
-    }
-    finish_reply(connection);
-}
-
-void HttpServer::finish_reply(Connection& connection) {
-    connection.out.clear();
-    connection.head.reset();
-    connection.head_bytes = 0;
-    connection.continue_sent = false;
-    if (connection.close_after_reply) {
-        ::shutdown(connection.fd, SHUT_WR);
-        connection.state = Connection::State::draining;
-        connection.deadline = Clock::now() + LINGER;
-        watch(connection, EPOLLIN | EPOLLRDHUP);
-        on_readable(connection);
-        return;
-    }
-    connection.state = Connection::State::reading;
-    const auto wait = connection.in.empty() ? deadlines_.keep_alive_idle : deadlines_.request;
-    connection.deadline = capped(Clock::now() + wait);
-    watch(connection, EPOLLIN | EPOLLRDHUP);
-    // A request that came along behind the last one is already here.
-    on_readable(connection);
-}
-
-void HttpServer::sweep() {
-    const auto now = Clock::now();
-    const bool grace_over = stopping_ && now >= stop_deadline_;
-    std::vector<std::uint64_t> expired;
-    for (const auto& [id, connection] : connections_) {
-        const bool waits_for_store = connection->state == Connection::State::answering;
-        if (grace_over || (!waits_for_store && now >= connection->deadline)) expired.push_back(id);
-    }
-    for (const std::uint64_t id : expired) close_connection(id);
 }

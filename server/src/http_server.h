@@ -1,37 +1,17 @@
 #pragma once
 
-#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <chrono>
-#include <cstdint>
-#include <functional>
+#include <cstddef>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <utility>
-#include <vector>
+#include <unordered_set>
 
-#include "http_reply.h"
-#include "http_request_head.h"
+#include "http_routes.h"
 #include "worker_pool.h"
-
-// A whole request as the handlers see it.
-struct HttpRequest {
-    std::string method;
-    std::string path;
-    std::string body;
-};
-
-struct HttpHandlers {
-    // On the event thread as soon as a head is in: a reply that needs neither the body nor a
-    // worker (an unknown path, a method not allowed), or nullopt to read the body and go on.
-    std::function<std::optional<HttpReply>(const RequestHead&)> screen;
-    // On a worker: the reply to a whole request. May block (store calls).
-    std::function<HttpReply(const HttpRequest&)> answer;
-    // The reply to a request the HTTP layer refused itself (malformed, too large, failed).
-    std::function<HttpReply(int status, const std::string& error)> refuse;
-};
 
 // How long a client may take. A request must arrive whole within `request` of its first byte
 // (or of the connection's start), however it trickles; replies must leave within `write`.
@@ -43,21 +23,20 @@ struct HttpDeadlines {
     std::chrono::milliseconds stop_grace{5000};
 };
 
-// A small HTTP/1.1 server: one thread waits on every connection with epoll, reads heads and
-// bodies within their caps and deadlines and writes replies; only whole requests go to the
-// worker pool. So a slow or silent client costs a socket and a few KB, never a worker, and
-// every reply is exactly what the handlers made (no Range, no compression, no files).
+// HTTP/1.1 on Boost.Beast: one thread runs every connection's loop (read a request within its
+// caps and deadlines, answer it, read the next); only handlers that may block go to the worker
+// pool. So a slow or silent client costs a socket and a few KB, never a worker, and every reply
+// is exactly what the handler made (no Range, no compression, no files).
 class HttpServer {
 public:
-    HttpServer(HttpHandlers handlers, std::size_t workers, std::size_t max_body_bytes,
-               HttpDeadlines deadlines = {});
+    HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
     // Binds and listens; port 0 takes a free one. Returns the bound port.
     std::optional<int> bind(const std::string& host, int port);
-    // Answers requests until stop(). False when there is no listener or waiting failed.
+    // Answers requests until stop(). False when there is no listener.
     bool serve();
     // From any thread, before or during serve(): stops accepting (after taking the connections
     // already waiting), answers every request received or arriving within the grace period,
@@ -65,49 +44,35 @@ public:
     void stop();
 
 private:
+    class Session;
+    friend class Session;
     using Clock = std::chrono::steady_clock;
-    struct Connection;
 
-    void accept_waiting();
+    void accept();
+    void on_accept(boost::system::error_code error, boost::asio::ip::tcp::socket socket);
+    void start_session(boost::asio::ip::tcp::socket socket);
     void begin_stop();
-    void on_event(std::uint64_t id, std::uint32_t events);
-    void on_readable(Connection& connection);
-    bool read_available(Connection& connection);
-    void advance(Connection& connection);
-    void answer(Connection& connection, HttpRequest request);
-    void take_answers();
-    void respond(Connection& connection, const HttpReply& reply, bool keep_alive);
-    void refuse_and_close(Connection& connection, int status, const std::string& error);
-    void write_some(Connection& connection);
-    void finish_reply(Connection& connection);
-    void sweep();
-    void watch(Connection& connection, std::uint32_t events);
-    void close_connection(std::uint64_t id);
-    void pause_accepting(bool paused);
+    void end_grace();
+    void forget(Session* session);
+    // A deadline no later than the end of the grace period once stopping.
     Clock::time_point capped(Clock::time_point deadline) const;
-    bool finished() const;
 
-    HttpHandlers handlers_;
+    HttpRoutes routes_;
     std::size_t max_body_bytes_;
-    std::size_t max_buffered_bytes_;
     HttpDeadlines deadlines_;
     std::size_t max_connections_;
     std::size_t worker_count_;
 
-    int listener_ = -1;
-    int epoll_ = -1;
-    int wake_ = -1;
-    bool accepting_ = true;
-    std::atomic<bool> stop_requested_ = false;
+    // Before the I/O objects: sessions still queued in io_ leave this set when it is destroyed.
+    bool accepting_ = false;
     bool stopping_ = false;
     Clock::time_point stop_deadline_;
+    std::unordered_set<Session*> sessions_;
 
-    std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
-    std::uint64_t next_id_;
-    std::size_t answers_pending_ = 0;
-
-    std::mutex answered_mutex_;
-    std::vector<std::pair<std::uint64_t, HttpReply>> answered_;
+    boost::asio::io_context io_{1};
+    boost::asio::ip::tcp::acceptor acceptor_{io_};
+    boost::asio::steady_timer retry_accept_{io_};
+    boost::asio::steady_timer grace_timer_{io_};
 
     // Last, so it is joined first: its tasks report back through the members above.
     std::unique_ptr<WorkerPool> workers_;

@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
         std::cout << ServerOptions::usage() << '\n' << AdminCommand::usage();
         return 0;
     }
+    if (options->version) {
+        std::cout << "nomnik-scores " << NOMNIK_VERSION << '\n';
+        return 0;
+    }
     // A client that hangs up mid-reply must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     // Every connection is a descriptor: take all the system allows this process.

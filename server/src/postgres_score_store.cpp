@@ -1,8 +1,8 @@
 #include "postgres_score_store.h"
 
-#include <iostream>
 #include <pqxx/pqxx>
 
+#include "log_line.h"
 #include "postgres_uri.h"
 
 namespace {
@@ -45,8 +45,12 @@ constexpr const char* SELECT_NEWEST =
 constexpr const char* SELECT_HIDDEN = "SELECT hidden FROM submissions WHERE id = $1 FOR UPDATE";
 constexpr const char* UPDATE_HIDDEN = "UPDATE submissions SET hidden = $2 WHERE id = $1";
 constexpr const char* INSERT_MODERATION = "INSERT INTO moderation (submission_id, hidden, reason) VALUES ($1, $2, $3)";
-// A statement stuck behind a lock or a stalled disk gives its worker back.
-constexpr const char* STATEMENT_TIMEOUT = "SET statement_timeout = 10000";
+// The connect_timeout service URIs carry (postgres_uri.cpp).
+constexpr std::chrono::seconds CONNECT_LIMIT{2};
+
+// A statement stuck behind a lock gives its worker back before the service's own limit cuts
+// the connection.
+constexpr const char* STATEMENT_TIMEOUT = "SET statement_timeout = 2000";
 
 // Class 08 is a connection failure, 57 an operator's intervention (a server shutting down);
 // for both, the database may be back later.
@@ -60,17 +64,21 @@ bool is_unavailable(const pqxx::sql_error& e) {
 PostgresScoreStore::PostgresScoreStore(const std::string& uri, std::size_t readers)
     : uri_(with_service_defaults(uri)), redacted_uri_(redact_uri(uri)), max_readers_(std::max<std::size_t>(readers, 1)) {
     try {
-        writer_ = connect();
+        writer_ = connect(deadline_from_now());
     } catch (const StoreUnavailable& e) {
-        std::cerr << "nomnik-scores: " << e.what() << "; trying again on the next request\n";
+        log_line(std::string("nomnik-scores: ") + e.what() + "; trying again on the next request");
     }
 }
 
 PostgresScoreStore::~PostgresScoreStore() = default;
 
-PostgresScoreStore::Connection PostgresScoreStore::connect() {
+PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point deadline) {
+    // The attempt cannot be cut short: it starts only with its whole time-out still to go.
+    if (Clock::now() + CONNECT_LIMIT > deadline) throw StoreUnavailable("no time left to connect to " + redacted_uri_);
     try {
+        // The attempt itself gives up after the URI's connect_timeout.
         auto connection = std::make_unique<pqxx::connection>(uri_);
+        const CallDeadlines::Watch watch(deadlines_, connection->sock(), deadline);
         pqxx::nontransaction(*connection).exec(STATEMENT_TIMEOUT);
         const std::lock_guard lock(schema_mutex_);
         if (!schema_ready_) {
@@ -96,14 +104,18 @@ PostgresScoreStore::Connection PostgresScoreStore::connect() {
     }
 }
 
-void PostgresScoreStore::add(const std::string& player, std::int64_t score) { group_commit_.add(player, score); }
+void PostgresScoreStore::add(const std::string& player, std::int64_t score) {
+    group_commit_.add(player, score, deadline_from_now());
+}
 
 void PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
+    const auto deadline = deadlines_.capped(group_commit_.batch_deadline());
     for (bool retried = false;; retried = true) {
         const bool fresh = !writer_ || !writer_->is_open();
-        if (fresh) writer_ = connect();
+        if (fresh) writer_ = connect(deadline);
         bool committing = false;
         try {
+            const CallDeadlines::Watch watch(deadlines_, writer_->sock(), deadline);
             pqxx::work transaction(*writer_);
             for (const GroupCommit::Row& row : batch) transaction.exec_prepared("insert", *row.player, row.score);
             committing = true;
@@ -118,10 +130,14 @@ void PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
             writer_.reset();
             // A connection kept idle may have been closed by a database restart; the batch never
             // got in, so it goes once more on a new connection.
-            if (fresh || committing || retried) throw StoreUnavailable(std::string("lost the database: ") + e.what());
+            if (fresh || committing || retried || Clock::now() >= deadline) {
+                throw StoreUnavailable(std::string("lost the database: ") + e.what());
+            }
         } catch (const pqxx::broken_connection& e) {
             writer_.reset();
-            if (fresh || committing || retried) throw StoreUnavailable(std::string("lost the database: ") + e.what());
+            if (fresh || committing || retried || Clock::now() >= deadline) {
+                throw StoreUnavailable(std::string("lost the database: ") + e.what());
+            }
         }
     }
 }
@@ -130,19 +146,22 @@ template <class Use>
 auto PostgresScoreStore::with_reader(Use use) {
     // A connection kept idle may have been closed by a database restart: a read goes once more
     // on a new connection before the database counts as unavailable.
+    const auto deadline = deadline_from_now();
     try {
-        return read_once(use, true);
+        return read_once(use, true, deadline);
     } catch (const StoreUnavailable&) {
-        return read_once(use, false);
+        return read_once(use, false, deadline);
     }
 }
 
 template <class Use>
-auto PostgresScoreStore::read_once(Use use, bool reuse) {
+auto PostgresScoreStore::read_once(Use use, bool reuse, Clock::time_point deadline) {
     Connection connection;
     {
         std::unique_lock lock(readers_mutex_);
-        reader_returned_.wait(lock, [this] { return !idle_readers_.empty() || readers_out_ < max_readers_; });
+        if (!reader_returned_.wait_until(lock, deadline, [this] { return !idle_readers_.empty() || readers_out_ < max_readers_; })) {
+            throw StoreUnavailable("no database connection came free in time");
+        }
         if (!idle_readers_.empty()) {
             connection = std::move(idle_readers_.back());
             idle_readers_.pop_back();
@@ -165,8 +184,9 @@ auto PostgresScoreStore::read_once(Use use, bool reuse) {
         }
     } give_back{*this, connection, reusable};
     if (!reuse) connection.reset();
-    if (!connection) connection = connect();
+    if (!connection) connection = connect(deadline);
     try {
+        const CallDeadlines::Watch watch(deadlines_, connection->sock(), deadline);
         pqxx::nontransaction transaction(*connection);
         auto result = use(transaction);
         reusable = true;
@@ -209,7 +229,7 @@ std::vector<StoredRow> PostgresScoreStore::newest(std::size_t limit) { return st
 
 // Rare and run by hand: a connection of its own, in one transaction with the row locked.
 Moderation PostgresScoreStore::set_hidden(std::int64_t id, bool hidden, const std::string& reason) {
-    const Connection connection = connect();
+    const Connection connection = connect(deadline_from_now());
     try {
         pqxx::work transaction(*connection);
         const pqxx::result current = transaction.exec_params(SELECT_HIDDEN, id);

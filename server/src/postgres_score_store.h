@@ -8,6 +8,7 @@
 
 #include <pqxx/connection>
 
+#include "call_deadlines.h"
 #include "group_commit.h"
 #include "score_store.h"
 
@@ -16,7 +17,9 @@
 // starting together do not race. Each add() returns after its transaction commits (group
 // commit, as with SQLite); reads take one of up to `readers` connections.
 // A lost or refused connection throws StoreUnavailable and is made again on the next call, so
-// the store comes back by itself when the database does.
+// the store comes back by itself when the database does. Every call ends within CALL_LIMIT,
+// whatever the database does (a stopped server, a cut network): past it the call's connection
+// is shut down and dropped, and an unfinished write rolls back.
 class PostgresScoreStore : public ScoreStore {
 public:
     // Does not fail when the database is down: the first calls then throw StoreUnavailable.
@@ -29,21 +32,29 @@ public:
     std::vector<StoredRow> newest(std::size_t limit) override;
     Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override;
     void check() override;
+    void stop_calls_by(std::chrono::steady_clock::time_point latest) override { deadlines_.cap(latest); }
+
+    static constexpr std::chrono::milliseconds CALL_LIMIT{2500};
 
 private:
     using Connection = std::unique_ptr<pqxx::connection>;
 
-    Connection connect();
+    using Clock = CallDeadlines::Clock;
+
+    Connection connect(Clock::time_point deadline);
     std::vector<StoredRow> stored_rows(const char* statement, std::size_t limit);
     void write(const std::vector<GroupCommit::Row>& batch);
+    Clock::time_point deadline_from_now() const { return deadlines_.capped(Clock::now() + CALL_LIMIT); }
 
     // Runs `use` on a reader connection; a connection that failed is dropped, not reused.
     template <class Use>
     auto with_reader(Use use);
     // One try; `reuse` false takes a new connection even when an idle one is there.
     template <class Use>
-    auto read_once(Use use, bool reuse);
+    auto read_once(Use use, bool reuse, Clock::time_point deadline);
 
+    // First, so it outlives every connection it watches.
+    CallDeadlines deadlines_;
     std::string uri_;
     std::string redacted_uri_;
 

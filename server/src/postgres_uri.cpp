@@ -5,7 +5,10 @@
 namespace {
 
 constexpr std::string_view SCHEMES[] = {"postgresql://", "postgres://"};
-constexpr const char* CONNECT_TIMEOUT = "connect_timeout=3";
+// A connection attempt gives up after 2 s (libpq's least); a peer that stops acknowledging or
+// answering keepalives counts as gone after a few seconds.
+constexpr std::string_view DEFAULTS[] = {"connect_timeout=2", "keepalives=1", "keepalives_idle=5",
+                                         "keepalives_interval=2", "keepalives_count=2", "tcp_user_timeout=5000"};
 constexpr const char* HIDDEN = "***";
 
 // Hides the value of `password=` in the query part, up to the next '&'.
@@ -47,6 +50,15 @@ std::string redact_uri(const std::string& uri) {
 }
 
 std::string with_service_defaults(const std::string& uri) {
-    if (uri.find("connect_timeout=") != std::string::npos) return uri;
-    return uri + (uri.find('?') == std::string::npos ? "?" : "&") + CONNECT_TIMEOUT;
+    std::string with = uri;
+    for (const std::string_view setting : DEFAULTS) {
+        const std::string key(setting.substr(0, setting.find('=') + 1));
+        const auto query = with.find('?');
+        if (query != std::string::npos && (with.find("?" + key) != std::string::npos || with.find("&" + key) != std::string::npos)) {
+            continue;
+        }
+        with += (query == std::string::npos ? "?" : "&");
+        with += setting;
+    }
+    return with;
 }

@@ -1,40 +1,25 @@
 #include "score_http_server.h"
 
-#include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "log_line.h"
 #include "submission.h"
 
 namespace {
 
 using nlohmann::json;
 
+constexpr std::chrono::milliseconds STORE_STOP_MARGIN{300};
+
 // Names are checked UTF-8 on the way in; replace anything else rather than fail the reply.
 std::string to_text(const json& body) { return body.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-HttpReply reply(int status, const json& body) { return {status, to_text(body), {}}; }
+HttpReply reply(int status, const json& body) { return {status, to_text(body), {}, "application/json"}; }
+
+HttpReply reply_with_body(int status, std::string body) { return {status, std::move(body), {}, "application/json"}; }
 
 HttpReply refusal(int status, const std::string& error) {
     return reply(status, {{"success", false}, {"error", error}});
-}
-
-// What each path allows; anything else on it is 405.
-const char* allowed_methods(const std::string& path) {
-    if (path == SCORES_PATH) return "GET, HEAD, POST";
-    if (path == HEALTH_PATH) return "GET, HEAD";
-    return nullptr;
-}
-
-// Unknown paths and methods are refused before any body is read.
-std::optional<HttpReply> screen(const RequestHead& head) {
-    const char* allowed = allowed_methods(head.path);
-    if (allowed == nullptr) return refusal(404, "not found");
-    if (std::string_view(allowed).find(head.method) == std::string_view::npos) {
-        HttpReply refused = refusal(405, "method not allowed");
-        refused.headers.emplace_back("Allow", allowed);
-        return refused;
-    }
-    return std::nullopt;
 }
 
 // A store failure as the client sees it: 503 when the store may come back, 500 otherwise;
@@ -44,10 +29,10 @@ HttpReply with_store(const char* what, Call call) {
     try {
         return call();
     } catch (const StoreUnavailable& e) {
-        std::cerr << what << ": " << e.what() << '\n';
+        log_line(std::string(what) + ": " + e.what());
         return refusal(503, "the score store is unavailable");
     } catch (const std::exception& e) {
-        std::cerr << what << ": " << e.what() << '\n';
+        log_line(std::string(what) + ": " + e.what());
         return refusal(500, "the score store failed");
     }
 }
@@ -57,17 +42,26 @@ HttpReply with_store(const char* what, Call call) {
 ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines)
     : store_(store),
       limit_(limit),
-      server_({screen, [this](const HttpRequest& request) { return answer(request); }, refusal}, threads,
-              MAX_BODY_BYTES, deadlines) {}
+      stop_grace_(deadlines.stop_grace),
+      server_(routes(), threads, MAX_BODY_BYTES, deadlines) {}
 
-HttpReply ScoreHttpServer::answer(const HttpRequest& request) {
-    if (request.path == HEALTH_PATH) return answer_health();
-    if (request.method == "POST") return answer_submission(request.body);
-    return answer_scores();
+void ScoreHttpServer::stop() {
+    // Store calls end a little before the grace does, so their replies still go out.
+    store_.stop_calls_by(std::chrono::steady_clock::now() + stop_grace_ - STORE_STOP_MARGIN);
+    server_.stop();
+}
+
+// Every path and method the service answers; anything else on a known path is 405.
+HttpRoutes ScoreHttpServer::routes() {
+    HttpRoutes routes(refusal);
+    routes.add("GET", SCORES_PATH, [this](const HttpRequest&) { return answer_scores(); })
+        .add("POST", SCORES_PATH, [this](const HttpRequest& request) { return answer_submission(request.body); })
+        .add("GET", HEALTH_PATH, [this](const HttpRequest&) { return answer_health(); });
+    return routes;
 }
 
 HttpReply ScoreHttpServer::answer_scores() {
-    return with_store("cannot read the scores", [this] { return HttpReply{200, scores_body(store_.best(limit_)), {}}; });
+    return with_store("cannot read the scores", [this] { return reply_with_body(200, scores_body(store_.best(limit_))); });
 }
 
 HttpReply ScoreHttpServer::answer_health() {
@@ -75,7 +69,7 @@ HttpReply ScoreHttpServer::answer_health() {
         store_.check();
         return reply(200, {{"ok", true}});
     } catch (const std::exception& e) {
-        std::cerr << "health check: " << e.what() << '\n';
+        log_line(std::string("health check: ") + e.what());
         return reply(503, {{"ok", false}, {"error", "the score store is unavailable"}});
     }
 }

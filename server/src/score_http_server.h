@@ -13,7 +13,7 @@ constexpr const char* SCORES_PATH = "/nomnik/api/scores";
 constexpr const char* HEALTH_PATH = "/nomnik/api/health";
 
 // The service's HTTP side: GET and POST of SCORES_PATH and GET of HEALTH_PATH, every reply a
-// JSON object. It owns no data; the store does.
+// JSON object. It owns no data; the store does. New paths go in routes().
 class ScoreHttpServer {
 public:
     // `limit` rows answer a GET; `threads` workers call the store, more requests wait their turn.
@@ -26,11 +26,11 @@ public:
     // Answers requests until stop(). False when the listener failed.
     bool serve() { return server_.serve(); }
     // From any thread, before or during serve(): stops accepting, answers the requests under
-    // way and makes serve() return.
-    void stop() { server_.stop(); }
+    // way (store calls still running near the end of the grace period fail) and makes serve() return.
+    void stop();
 
 private:
-    HttpReply answer(const HttpRequest& request);
+    HttpRoutes routes();
     HttpReply answer_scores();
     HttpReply answer_submission(const std::string& body);
     HttpReply answer_health();
@@ -40,6 +40,7 @@ private:
 
     ScoreStore& store_;
     std::size_t limit_;
+    std::chrono::milliseconds stop_grace_;
     std::mutex last_scores_mutex_;
     std::vector<ScoreRow> last_scores_;
     std::string last_scores_body_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -59,4 +60,8 @@ public:
 
     // Returns when the store answers; throws like the others when it does not.
     virtual void check() = 0;
+
+    // From any thread: the service is stopping, and no call may run past `latest`; those still
+    // under way then fail (a write rolls back). Stores whose calls cannot hang ignore it.
+    virtual void stop_calls_by(std::chrono::steady_clock::time_point /*latest*/) {}
 };

@@ -58,6 +58,10 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             options.help = true;
             continue;
         }
+        if (flag == "--version") {
+            options.version = true;
+            continue;
+        }
         std::optional<std::string> value;
         if (const auto equals = flag.find('='); equals != std::string::npos) {
             value = flag.substr(equals + 1);
@@ -94,5 +98,6 @@ std::string ServerOptions::usage() {
            "                  best kept out of the command line: PGPASSWORD or PGPASSFILE)\n"
            "  --limit N       rows a GET returns, 1 to 1000 (default 10)\n"
            "  --threads N     worker threads calling the store, 1 to 256 (default 8)\n"
-           "  --help          show this text\n";
+           "  --help          show this text\n"
+           "  --version       show the version\n";
 }

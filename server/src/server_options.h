@@ -13,6 +13,7 @@ struct ServerOptions {
     std::size_t limit = 10;
     std::size_t threads = 8;
     bool help = false;
+    bool version = false;
 
     bool operator==(const ServerOptions&) const = default;
 

@@ -6,6 +6,7 @@ ShutdownSignals::ShutdownSignals(std::function<void()> on_signal) : on_signal_(s
     sigemptyset(&signals_);
     sigaddset(&signals_, SIGINT);
     sigaddset(&signals_, SIGTERM);
+    sigaddset(&signals_, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
     waiter_ = std::thread([this] { wait(); });
 }
@@ -18,7 +19,7 @@ ShutdownSignals::~ShutdownSignals() {
 }
 
 void ShutdownSignals::wait() {
-    int received = 0;
-    sigwait(&signals_, &received);
+    int received = SIGHUP;
+    while (received == SIGHUP && !closing_) sigwait(&signals_, &received);
     if (!closing_) on_signal_();
 }

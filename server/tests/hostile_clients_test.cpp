@@ -155,8 +155,9 @@ TEST_F(HostileClientsTest, HalfClosedClientStillGetsItsReply) {
 
 TEST_F(HostileClientsTest, PipelinedRequestsAreAnsweredInOrder) {
     RawConnection connection(server_.port());
-    connection.send(post_request(R"({"name":"P1","score":1})") + "GET /nomnik/api/scores HTTP/1.1\r\n\r\n" +
-                    "HEAD /nomnik/api/scores HTTP/1.1\r\n\r\n" + "GET /elsewhere HTTP/1.1\r\nConnection: close\r\n\r\n");
+    connection.send(post_request(R"({"name":"P1","score":1})") + "GET /nomnik/api/scores HTTP/1.1\r\nHost: a\r\n\r\n" +
+                    "HEAD /nomnik/api/scores HTTP/1.1\r\nHost: a\r\n\r\n" +
+                    "GET /elsewhere HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
     const auto replies = connection.read_until_closed(10s);
     ASSERT_TRUE(replies);
     const auto first = replies->find("HTTP/1.1 200 OK");

@@ -4,11 +4,14 @@
 #include "sanitizer_suppressions.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <pqxx/pqxx>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -87,6 +90,30 @@ void PostgresServer::stop() {
     if (!running_) return;
     running_ = false;
     run_as_owner(std::string(BINARIES) + "/pg_ctl -w -t 60 -m fast -D '" + (dir_ / "data").string() + "' stop");
+}
+
+void PostgresServer::freeze() { signal_all(SIGSTOP); }
+
+void PostgresServer::thaw() { signal_all(SIGCONT); }
+
+// The postmaster (first line of postmaster.pid) and every process it started.
+void PostgresServer::signal_all(int signal) const {
+    pid_t postmaster = 0;
+    std::ifstream(dir_ / "data" / "postmaster.pid") >> postmaster;
+    if (postmaster <= 0) throw std::runtime_error("PostgreSQL is not running");
+    ::kill(postmaster, signal);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid ...; comm may hold spaces, so read after its last ')'.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        pid_t parent = 0;
+        std::istringstream(line.substr(close + 1)) >> state >> parent;
+        if (parent == postmaster) ::kill(std::stoi(entry.path().filename().string()), signal);
+    }
 }
 
 std::string PostgresServer::uri(const std::string& database) const {

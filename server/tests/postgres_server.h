@@ -17,6 +17,10 @@ public:
     // Stops (fast shutdown: sessions are ended) and starts again on the same port and data.
     void stop();
     void start();
+    // Stops every process of the server with SIGSTOP (a stalled disk, a cut network: connections
+    // stay open, nothing answers) and lets them go on with SIGCONT.
+    void freeze();
+    void thaw();
 
     int port() const { return port_; }
     // The URI of `database` for the superuser the server was made with.
@@ -29,6 +33,7 @@ private:
     void watch_this_process() const;
     // What runs a command as the user that owns the server's folder.
     static std::string owner_prefix();
+    void signal_all(int signal) const;
 
     TempDir dir_;
     int port_ = 0;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <regex>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 #include <thread>
@@ -208,4 +209,49 @@ TEST(ServiceOnPostgres, SetupScriptMakesADatabaseTheServiceCanUse) {
     const std::string refused = "NOMNIK_SCORES_ETC='" + etc.path().string() + "' sh " + DEPLOY_DIR +
                                 "/setup-postgresql.sh h 'x; DROP DATABASE hosted' >/dev/null 2>&1";
     EXPECT_NE(std::system(refused.c_str()), 0);
+// A database that stops answering without closing its connections (SIGSTOP) in the middle of a
+// burst: every route says 503 within 3 s, SIGTERM still ends the service within 6 s, and every
+// acknowledged submission is in the table once the database goes on.
+TEST(ServiceOnPostgres, FrozenDatabaseGets503InTimeAndCannotHoldTheStop) {
+    constexpr int CLIENTS = 4;
+    constexpr int AT_MOST = 100000;
+    const std::string uri = shared_postgres().fresh_database();
+    ScoresProcess service = instance_on(uri);
+    ASSERT_GT(service.port(), 0) << service.output();
+    ASSERT_EQ(status_of(service.port(), HEALTH_PATH), 200);
+
+    Submitters submitters(service.port(), CLIENTS, AT_MOST, Submitters::OnFailure::go_on);
+    wait_for_acknowledged(submitters, 100);
+    struct ThawAtTheEnd {
+        ThawAtTheEnd() { shared_postgres().freeze(); }
+        ~ThawAtTheEnd() { shared_postgres().thaw(); }
+    } frozen;
+
+    auto client = client_for(service.port());
+    client.set_read_timeout(10);
+    const std::vector<std::pair<std::string, std::function<httplib::Result()>>> routes{
+        {"health", [&] { return client.Get(HEALTH_PATH); }},
+        {"scores", [&] { return client.Get(SCORES_PATH); }},
+        {"submission", [&] { return client.Post(SCORES_PATH, R"({"name":"frozen","score":1})", "application/json"); }},
+    };
+    for (const auto& [label, call] : routes) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = call();
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(result) << label << ": " << httplib::to_string(result.error());
+        EXPECT_EQ(result->status, 503) << label;
+        EXPECT_LT(took, 3s) << label;
+    }
+
+    const auto signalled = std::chrono::steady_clock::now();
+    service.send_signal(SIGTERM);
+    EXPECT_EQ(service.wait_exit_code(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 6s);
+    submitters.finish();
+    submitters.join();
+
+    shared_postgres().thaw();
+    const std::set<std::string> stored = stored_names(uri);
+    for (const std::string& name : submitters.acknowledged()) EXPECT_TRUE(stored.count(name)) << name << " was lost";
+    EXPECT_EQ(stored.count("frozen"), 0u);
 }

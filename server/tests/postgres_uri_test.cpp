@@ -26,8 +26,12 @@ TEST(PostgresUri, RedactsEveryPassword) {
 }
 
 TEST(PostgresUri, AddsAConnectTimeoutUnlessGiven) {
-    EXPECT_EQ(with_service_defaults("postgresql://db/s"), "postgresql://db/s?connect_timeout=3");
-    EXPECT_EQ(with_service_defaults("postgresql://db/s?sslmode=require"),
-              "postgresql://db/s?sslmode=require&connect_timeout=3");
-    EXPECT_EQ(with_service_defaults("postgresql://db/s?connect_timeout=9"), "postgresql://db/s?connect_timeout=9");
+    const std::string defaults = "connect_timeout=2&keepalives=1&keepalives_idle=5&keepalives_interval=2&"
+                                 "keepalives_count=2&tcp_user_timeout=5000";
+    EXPECT_EQ(with_service_defaults("postgresql://db/s"), "postgresql://db/s?" + defaults);
+    EXPECT_EQ(with_service_defaults("postgresql://db/s?sslmode=require"), "postgresql://db/s?sslmode=require&" + defaults);
+    // A setting the URI makes itself is kept, and only that one.
+    EXPECT_EQ(with_service_defaults("postgresql://db/s?connect_timeout=9&keepalives_count=7"),
+              "postgresql://db/s?connect_timeout=9&keepalives_count=7&keepalives=1&keepalives_idle=5&"
+              "keepalives_interval=2&tcp_user_timeout=5000");
 }

@@ -35,9 +35,10 @@ void RawConnection::send(const std::string& bytes) {
 
 namespace {
 
-bool is_complete_reply(const std::string& received) {
+bool is_complete_reply(const std::string& received, bool to_head) {
     const auto head_end = received.find("\r\n\r\n");
     if (head_end == std::string::npos) return false;
+    if (to_head) return true;
     std::size_t body_bytes = 0;
     const auto length = received.find("Content-Length: ");
     if (length != std::string::npos && length < head_end) {
@@ -48,7 +49,7 @@ bool is_complete_reply(const std::string& received) {
 
 }  // namespace
 
-std::string RawConnection::read_reply(std::chrono::milliseconds limit) {
+std::string RawConnection::read_reply(std::chrono::milliseconds limit, bool to_head) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string received;
     char buffer[4096];
@@ -60,7 +61,7 @@ std::string RawConnection::read_reply(std::chrono::milliseconds limit) {
         const auto got = ::recv(socket_, buffer, sizeof buffer, 0);
         if (got <= 0) break;
         received.append(buffer, static_cast<std::size_t>(got));
-        if (is_complete_reply(received)) break;
+        if (is_complete_reply(received, to_head)) break;
     }
     return received;
 }
@@ -76,6 +77,21 @@ std::optional<std::string> RawConnection::read_until_closed(std::chrono::millise
         if (::poll(&waiting, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
         const auto got = ::recv(socket_, buffer, sizeof buffer, 0);
         if (got <= 0) return received;
+        received.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+std::pair<std::string, bool> RawConnection::read_for(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string received;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return {received, false};
+        pollfd waiting{socket_, POLLIN, 0};
+        if (::poll(&waiting, 1, static_cast<int>(left.count())) <= 0) return {received, false};
+        const auto got = ::recv(socket_, buffer, sizeof buffer, 0);
+        if (got <= 0) return {received, true};
         received.append(buffer, static_cast<std::size_t>(got));
     }
 }

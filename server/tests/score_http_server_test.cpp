@@ -82,10 +82,11 @@ TEST_F(ScoreHttpServerTest, GetReturnsOnlyTheLimit) {
     EXPECT_EQ(best_three["scores"].size(), 3u);
 }
 
-TEST_F(ScoreHttpServerTest, EveryBadBodyGets400AndStoresNothing) {
+TEST_F(ScoreHttpServerTest, EveryBadBodyIsRefusedAndStoresNothing) {
     for (const BadBody& bad : bad_bodies()) {
         const auto result = post(bad.body);
-        expect_refusal(result, 400, bad.label);
+        // A body over the cap is refused by the HTTP layer before it is read.
+        expect_refusal(result, bad.body.size() > MAX_BODY_BYTES ? 413 : 400, bad.label);
         if (result && bad.body.size() <= MAX_BODY_BYTES) {
             EXPECT_EQ(json::parse(result->body)["error"], bad.error) << bad.label;
         }
@@ -103,7 +104,7 @@ TEST_F(ScoreHttpServerTest, BodyOverTheLimitIsRefusedAlsoWhenChunked) {
     chunk << std::hex << big.size() << "\r\n" << big << "\r\n0\r\n\r\n";
     connection.send(chunk.str());
     const std::string reply = connection.read_reply(std::chrono::seconds(10));
-    EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << reply;
+    EXPECT_EQ(reply.rfind("HTTP/1.1 413", 0), 0u) << reply;
     EXPECT_NE(reply.find(R"("success":false)"), std::string::npos) << reply;
     EXPECT_TRUE(store_.best(10).empty());
 }
@@ -127,7 +128,7 @@ TEST_F(ScoreHttpServerTest, UnknownPathsAre404AndOtherMethods405AllInJson) {
 TEST_F(ScoreHttpServerTest, MalformedRequestLineGetsJson400) {
     RawConnection connection(server_.port());
     ASSERT_TRUE(connection.connected());
-    connection.send("BREW /nomnik/api/scores HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    connection.send("GET /nomnik/api/scores\r\nHost: 127.0.0.1\r\n\r\n");
     const std::string reply = connection.read_reply(std::chrono::seconds(10));
     EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << reply;
     EXPECT_NE(reply.find("Content-Type: application/json"), std::string::npos) << reply;

@@ -70,6 +70,19 @@ TEST(ScoresProcess, StopSignalsEndCleanlyWithExitZero) {
     }
 }
 
+// A hang-up (a closed terminal, a reload by a service manager) neither stops nor kills it.
+TEST(ScoresProcess, SighupIsIgnored) {
+    TempDir dir;
+    ScoresProcess process(local_service_arguments((dir / "scores.db").string()));
+    ASSERT_GT(process.port(), 0) << process.output();
+    process.send_signal(SIGHUP);
+    auto client = client_for(process.port());
+    EXPECT_TRUE(submit(client, "AfterHup", 1));
+    process.send_signal(SIGTERM);
+    EXPECT_EQ(process.wait_exit_code(), 0);
+    EXPECT_EQ(stored_names(dir / "scores.db"), std::set<std::string>{"AfterHup"});
+}
+
 TEST(ScoresProcess, RequestUnderWayFinishesAfterSigterm) {
     TempDir dir;
     ScoresProcess process(local_service_arguments((dir / "scores.db").string()));

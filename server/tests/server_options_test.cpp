@@ -6,7 +6,7 @@
 
 static std::ostream& operator<<(std::ostream& out, const ServerOptions& o) {
     return out << o.host << ':' << o.port << " db=" << o.db << " limit=" << o.limit << " threads=" << o.threads
-               << " help=" << o.help;
+               << " help=" << o.help << " version=" << o.version;
 }
 
 TEST(ServerOptions, DefaultsAndBothFlagForms) {
@@ -16,8 +16,9 @@ TEST(ServerOptions, DefaultsAndBothFlagForms) {
     };
     const std::vector<Case> cases{
         {{}, {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, false}},
-        {{"--host", "0.0.0.0", "--port=0", "--db", "/var/lib/nomnik/scores.db", "--limit=25", "--threads", "2", "--help"},
-         {"0.0.0.0", 0, "/var/lib/nomnik/scores.db", 25, 2, true}},
+        {{"--host", "0.0.0.0", "--port=0", "--db", "/var/lib/nomnik/scores.db", "--limit=25", "--threads", "2", "--help",
+          "--version"},
+         {"0.0.0.0", 0, "/var/lib/nomnik/scores.db", 25, 2, true, true}},
     };
     for (const Case& c : cases) {
         std::string error;

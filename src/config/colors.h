@@ -11,3 +11,5 @@ inline constexpr Color BLUE{0, 0, 255, 255};
 inline constexpr Color PINK{255, 0, 128, 255};
 inline constexpr Color RED{255, 0, 0, 255};
 inline constexpr Color GREEN{0, 255, 0, 255};
+// Dims the picture behind the pause text.
+inline constexpr Color PAUSE_SHADE{0, 0, 0, 160};

@@ -1,6 +1,7 @@
 #include "logic/highscore_table.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -17,6 +18,8 @@ std::string strip_trailing_slashes(std::string url) {
     return url;
 }
 
+std::string row_text(const ScoreEntry& row) { return row.name + " " + std::to_string(row.score); }
+
 }  // namespace
 
 std::string HighscoreTable::default_api_url() {
@@ -32,26 +35,117 @@ std::shared_ptr<HighscoreTable> HighscoreTable::create(std::string api_url, std:
 }
 
 HighscoreTable::HighscoreTable(Token, std::string api_url, std::size_t max_scores)
-    : api_url(std::move(api_url)), max_scores(max_scores) {
-    table_fill();
+    : api_url(std::move(api_url)), max_scores(max_scores) {}
+
+// --- the queue of operations ---
+
+void HighscoreTable::enqueue(Step step, Done done) {
+    queue_.emplace_back(std::move(step), std::move(done));
+    if (!running_) run_next();
 }
 
-void HighscoreTable::table_fill() {
-    if (!load_from_service()) load_from_file();
+void HighscoreTable::run_next() {
+    if (queue_.empty()) {
+        running_ = false;
+        return;
+    }
+    running_ = true;
+    auto [step, done] = std::move(queue_.front());
+    queue_.pop_front();
+    step([this, done = std::move(done)] {
+        if (done) done();
+        run_next();
+    });
 }
 
-bool HighscoreTable::load_from_service() {
+void HighscoreTable::poll() { requests_.poll(); }
+
+void HighscoreTable::settle() {
+    while (busy()) {
+        requests_.wait(std::chrono::milliseconds(50));
+        poll();
+    }
+}
+
+void HighscoreTable::table_fill(Done done) {
+    enqueue([this](Done next) { load(true, std::move(next)); }, std::move(done));
+}
+
+void HighscoreTable::add_score(const std::string& name, long long score, Done done) {
+    enqueue(
+        [this, row = ScoreEntry{name, score}](Done next) {
+            add_to_outbox(row);
+            table.push_back(row);
+            sort_and_cut();
+            took_score_ = true;
+            save_after_add();
+            send_outbox(std::move(next));
+        },
+        std::move(done));
+}
+
+// The outbox holds the result before anything waits on the network, so closing the game
+// during the wait loses nothing.
+void HighscoreTable::record(const std::string& name, long long score, Done done) {
+    add_to_outbox({name, score});
+    took_score_ = true;
+    enqueue(
+        [this](Done next) {
+            load(false, [this, next = std::move(next)] {
+                save_after_add();
+                send_outbox(next);
+            });
+        },
+        std::move(done));
+}
+
+void HighscoreTable::send_waiting(Done done) {
+    enqueue(
+        [this](Done next) {
+            if (read_outbox().oldest_pending()) {
+                load(true, std::move(next));
+            } else {
+                next();
+            }
+        },
+        std::move(done));
+}
+
+// --- loading ---
+
+void HighscoreTable::load(bool send_after, Done next) {
+    requests_.start(HttpRequest::get(api_url + "/scores", LOAD_TIMEOUT),
+                    [this, send_after, next = std::move(next)](const HttpOutcome& outcome) {
+                        if (!take_service_reply(outcome)) load_from_file();
+                        take_outbox_rows();
+                        if (send_after && source_ == Source::Service) {
+                            send_outbox(next);
+                        } else {
+                            next();
+                        }
+                    });
+}
+
+bool HighscoreTable::take_service_reply(const HttpOutcome& outcome) {
+    if (outcome.failed()) {
+        std::cout << "Ошибка загрузки с сервера: " << outcome.error << "\n";
+        return false;
+    }
+    if (outcome.response.status != 200) return false;
     try {
-        const HttpResponse response = client_.get(api_url + "/scores", LOAD_TIMEOUT);
-        if (response.status != 200) return false;
-        table = parse_scores_reply(response.body, max_scores);
-        source_ = Source::Service;
-        std::cout << "Загружено " << table.size() << " рекордов (ограничено " << max_scores << ")\n";
-        return true;
+        table = parse_scores_reply(outcome.response.body, max_scores);
     } catch (const std::exception& error) {
         std::cout << "Ошибка загрузки с сервера: " << error.what() << "\n";
         return false;
     }
+    source_ = Source::Service;
+    std::cout << "Загружено " << table.size() << " рекордов (ограничено " << max_scores << ")\n";
+    // A row the service lists has arrived, whatever became of its acknowledgement.
+    ScoreOutbox outbox = read_outbox();
+    const auto before = outbox.entries().size();
+    outbox.drop_listed(table);
+    if (outbox.entries().size() != before) write_outbox(outbox);
+    return true;
 }
 
 void HighscoreTable::load_from_file() {
@@ -69,24 +163,35 @@ void HighscoreTable::load_from_file() {
     }
 }
 
-void HighscoreTable::sort_and_cut() {
-    std::stable_sort(table.begin(), table.end(),
-                     [](const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; });
-    if (table.size() > max_scores) table.resize(max_scores);
+namespace {
+
+void sort_rows(std::vector<ScoreEntry>& rows, std::size_t max_rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; });
+    if (rows.size() > max_rows) rows.resize(max_rows);
 }
 
-void HighscoreTable::save_to_file() const { replace_file(local_file, backup_text(table, max_scores)); }
+}  // namespace
 
-void HighscoreTable::add_score(const std::string& name, long long score) {
-    table.push_back({name, score});
-    sort_and_cut();
-    took_score_ = true;
-    save_after_add();
-    submit(name, score);
+// Results still on their way to the service are shown with the others.
+void HighscoreTable::take_outbox_rows() {
+    const auto before = table.size();
+    table = with_outbox_rows(std::move(table), read_outbox(), false);
+    if (table.size() != before) sort_and_cut();
+}
+
+void HighscoreTable::sort_and_cut() { sort_rows(table, max_scores); }
+
+// --- the backup file ---
+
+// Rows that only the player's files hold, sent or refused, are never saved away.
+void HighscoreTable::save_to_file() const {
+    auto rows = with_outbox_rows(table, read_outbox(), true);
+    if (rows.size() != table.size()) sort_rows(rows, max_scores);
+    replace_file(local_file, backup_text(rows, max_scores));
 }
 
 // Asked of the file on disk at each save, whatever this table read: a reload from the
-// service, or another table, must not write over it either.
+// service must not write over it either.
 bool HighscoreTable::file_is_not_text() const {
     try {
         return !is_valid_utf8(read_file(local_file, BACKUP_MAX_BYTES));
@@ -106,26 +211,122 @@ void HighscoreTable::save_after_add() {
     }
 }
 
-void HighscoreTable::submit(const std::string& name, long long score) {
-    try {
-        const HttpResponse response = client_.post_json(api_url + "/scores", submission_body(name, score), SUBMIT_TIMEOUT);
-        if (response.status != 200 || !submission_accepted(response.body)) return;
-        table_fill();
-        std::cout << "Рекорд отправлен на сервер\n";
-    } catch (const std::exception& error) {
-        std::cout << "Не удалось отправить на сервер: " << error.what() << "\n";
-    }
-}
-
 // A table that read nothing and was given nothing must not empty a file that another
-// table, or another working directory, filled; a file that is not UTF-8 is kept too.
-void HighscoreTable::save_at_exit() const {
+// working directory filled; a file that is not UTF-8 is kept too.
+void HighscoreTable::save_at_exit() {
     if (source_ == Source::Nothing && !took_score_) return;
     if (file_is_not_text()) return;
+    if (source_ == Source::Nothing) keep_rows_on_disk();
     save_to_file();
+}
+
+// A table that never finished a load (the game closed while it waited) writes what the
+// file held with its own rows, not its own rows alone.
+void HighscoreTable::keep_rows_on_disk() {
+    try {
+        for (auto& row : parse_backup_text(read_file(local_file, BACKUP_MAX_BYTES))) table.push_back(std::move(row));
+        sort_and_cut();
+    } catch (const std::exception&) {
+        // nothing there to keep
+    }
 }
 
 std::vector<ScoreEntry> HighscoreTable::get_scores() const {
     const auto count = std::min(table.size(), max_scores);
     return {table.begin(), table.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+// --- the outbox ---
+
+std::string HighscoreTable::outbox_file() const {
+    return (std::filesystem::path(local_file).parent_path() / OUTBOX_NAME).string();
+}
+
+// The file decides when it can be read; a missing or unreadable one leaves what this run
+// holds, so a folder that cannot be written still sends the run's own results.
+ScoreOutbox HighscoreTable::read_outbox() const {
+    try {
+        if (std::filesystem::exists(outbox_file())) {
+            const std::string text = read_file(outbox_file(), OUTBOX_MAX_BYTES);
+            outbox_ = ScoreOutbox::parse(text);
+        }
+    } catch (const std::exception& error) {
+        std::cout << "Ошибка загрузки очереди рекордов: " << error.what() << "\n";
+    }
+    return outbox_;
+}
+
+void HighscoreTable::write_outbox(const ScoreOutbox& outbox) const {
+    outbox_ = outbox;
+    try {
+        replace_file(outbox_file(), outbox.text());
+    } catch (const std::exception& error) {
+        std::cout << "Не удалось сохранить очередь рекордов: " << error.what() << "\n";
+    }
+}
+
+void HighscoreTable::add_to_outbox(const ScoreEntry& row) const {
+    ScoreOutbox outbox = read_outbox();
+    for (const auto& dropped : outbox.add(row)) {
+        std::cout << "Очередь рекордов полна, не будет отправлен: " << row_text(dropped.row) << "\n";
+    }
+    write_outbox(outbox);
+}
+
+// --- sending ---
+
+void HighscoreTable::send_outbox(Done next) { send_one(0, 0, std::move(next)); }
+
+// Each row is tried once a round, also when the outbox file cannot be written.
+void HighscoreTable::send_one(std::uint64_t after_id, int sent, Done next) {
+    const auto entry = read_outbox().oldest_pending(after_id);
+    if (!entry) {
+        after_sending(sent, std::move(next));
+        return;
+    }
+    requests_.start(
+        HttpRequest::post_json(api_url + "/scores", submission_body(entry->row.name, entry->row.score), SUBMIT_TIMEOUT),
+        [this, entry = *entry, sent, next = std::move(next)](const HttpOutcome& outcome) {
+            if (outcome.failed()) {
+                std::cout << "Не удалось отправить на сервер: " << outcome.error << "\n";
+                after_sending(sent, next);
+                return;
+            }
+            // Any other status is the service's own trouble: the row waits for the next round.
+            const long status = outcome.response.status;
+            if (status != 200 && status != 400) {
+                send_one(entry.id, sent, next);
+                return;
+            }
+            bool accepted = false;
+            if (status == 200) {
+                try {
+                    accepted = submission_accepted(outcome.response.body);
+                } catch (const std::exception& error) {
+                    std::cout << "Не удалось отправить на сервер: " << error.what() << "\n";
+                    after_sending(sent, next);
+                    return;
+                }
+            } else {
+                std::cout << "Сервер отказался принять рекорд: " << row_text(entry.row) << "\n";
+            }
+            // A refused row leaves the queue and stays in the backup file.
+            ScoreOutbox outbox = read_outbox();
+            if (accepted ? outbox.remove(entry.id) : outbox.keep(entry.id)) write_outbox(outbox);
+            send_one(entry.id, sent + (accepted ? 1 : 0), next);
+        });
+}
+
+void HighscoreTable::after_sending(int sent, Done next) {
+    if (sent == 0) {
+        next();
+        return;
+    }
+    requests_.start(HttpRequest::get(api_url + "/scores", LOAD_TIMEOUT),
+                    [this, sent, next = std::move(next)](const HttpOutcome& outcome) {
+                        if (!take_service_reply(outcome)) load_from_file();
+                        take_outbox_rows();
+                        for (int i = 0; i < sent; ++i) std::cout << "Рекорд отправлен на сервер\n";
+                        next();
+                    });
 }

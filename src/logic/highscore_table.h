@@ -2,17 +2,23 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "logic/score_entry.h"
+#include "logic/score_outbox.h"
 #include "platform/exit_hooks.h"
 #include "platform/http_client.h"
 
-// The top results. Read from the high-score service or, when it cannot be used, from the
-// backup file; a new result is kept locally first (sorted, cut, written to the file) and
-// then submitted. Each table writes the backup file once more when the program ends.
+// The top results, and the one owner of the score flow. Read from the high-score service or,
+// when it cannot be used, from the backup file. A new result goes into the outbox file at
+// once, then into the rows and the backup file, then to the service; what the service has not
+// taken is sent again, oldest first, the next time it answers, and stays in the backup until
+// then. The network runs beside the event loop: each operation returns at once, poll() moves
+// it on, and its callback runs when it has ended. Operations run one after the other.
 // Failures never reach the caller: they end in one console line each.
 class HighscoreTable {
     struct Token {
@@ -20,15 +26,17 @@ class HighscoreTable {
     };
 
 public:
+    using Done = std::function<void()>;
+
     static constexpr const char* LOCAL_FILE = "logic/highscore_backup.txt";
+    static constexpr const char* OUTBOX_NAME = "highscore_outbox.txt";  // beside the backup
     static constexpr std::chrono::milliseconds LOAD_TIMEOUT{2000};
     static constexpr std::chrono::milliseconds SUBMIT_TIMEOUT{3000};
 
     // $NOMNIK_API_URL when set and not empty, else the URL the program was built with.
     static std::string default_api_url();
 
-    // Loads the rows, then registers the exit save; the hook keeps the table alive until
-    // the hooks run, which is why tables are only made here.
+    // Registers the one exit save of the run, which keeps the table alive until the hooks run.
     static std::shared_ptr<HighscoreTable> create(std::string api_url = default_api_url(),
                                                   std::size_t max_scores = 10,
                                                   ExitHooks& exit_hooks = ExitHooks::process());
@@ -37,13 +45,28 @@ public:
     HighscoreTable(const HighscoreTable&) = delete;
     HighscoreTable& operator=(const HighscoreTable&) = delete;
 
-    // Replaces the rows from the service or, failing that, from the backup file.
-    void table_fill();
+    // Replaces the rows from the service or, failing that, from the backup file; when the
+    // service answered, sends the outbox.
+    void table_fill(Done done = {});
+    // Adds the result to the rows, writes the backup file and sends the outbox.
+    void add_score(const std::string& name, long long score, Done done = {});
+    // What the name entry does with a confirmed name: into the outbox now, then a fresh load
+    // that takes it in, the backup file, and the outbox sent.
+    void record(const std::string& name, long long score, Done done = {});
+    // Sends the outbox when anything waits in it, after a load that shows the service answers.
+    void send_waiting(Done done = {});
+
+    // Moves the network on without blocking and runs the callbacks of what has ended.
+    void poll();
+    // Runs poll() until every operation has ended (tests, and callers without a loop).
+    void settle();
+    bool busy() const { return running_ || !queue_.empty(); }
+
     // Overwrites the backup file with the first max_scores rows; throws when it cannot.
     // (Adding a score and the exit save never write over a file that is not UTF-8 text.)
     void save_to_file() const;
-    void add_score(const std::string& name, long long score);
     std::vector<ScoreEntry> get_scores() const;
+    std::string outbox_file() const;
 
     std::vector<ScoreEntry> table;
     std::string api_url;
@@ -52,16 +75,31 @@ public:
 
 private:
     enum class Source { Nothing, Service, File };
+    using Step = std::function<void(Done next)>;
 
-    bool load_from_service();
+    void enqueue(Step step, Done done);
+    void run_next();
+    void load(bool send_after, Done next);
+    bool take_service_reply(const HttpOutcome& outcome);
     void load_from_file();
+    void take_outbox_rows();
     void sort_and_cut();
     void save_after_add();
-    void submit(const std::string& name, long long score);
-    void save_at_exit() const;
+    void send_outbox(Done next);
+    void send_one(std::uint64_t after_id, int sent, Done next);
+    void after_sending(int sent, Done next);
+    void save_at_exit();
+    void keep_rows_on_disk();
     bool file_is_not_text() const;
 
-    HttpClient client_;
+    ScoreOutbox read_outbox() const;
+    void write_outbox(const ScoreOutbox& outbox) const;
+    void add_to_outbox(const ScoreEntry& row) const;
+
+    HttpRequests requests_;
+    std::deque<std::pair<Step, Done>> queue_;
+    bool running_ = false;
     Source source_ = Source::Nothing;
     bool took_score_ = false;
+    mutable ScoreOutbox outbox_;  // the file's rows as last read or written
 };

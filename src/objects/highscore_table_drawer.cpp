@@ -1,6 +1,9 @@
 #include "objects/highscore_table_drawer.h"
 
+#include <algorithm>
 #include <string>
+
+#include "platform/canvas.h"
 
 namespace {
 
@@ -26,6 +29,17 @@ void HighscoreTableDrawer::create_elements() {
     }
 }
 
+// The name column ends where its row's score begins; the score's width depends on the font.
+void HighscoreTableDrawer::fit_names(Canvas& canvas) const {
+    for (std::size_t row = 1; row + 1 < labels.size(); row += 2) {
+        TextLabel& name = *labels[row];
+        const TextLabel& score = *labels[row + 1];
+        const int score_left = static_cast<int>(score.x) - canvas.text_width(score.style, score.text);
+        name.max_width = std::max(1, score_left - NAME_SCORE_GAP - static_cast<int>(name.x));
+    }
+}
+
 void HighscoreTableDrawer::draw(Canvas& canvas) const {
+    fit_names(canvas);
     for (const auto& label : labels) label->draw(canvas);
 }

@@ -1,15 +1,15 @@
 #include "objects/input_text.h"
 
-#include "application.h"
-#include "logic/highscore_table.h"
 #include "logic/text_encoding.h"
+#include "platform/canvas.h"
 
-InputText::InputText(int x, int y, Application& window, int score_value)
+InputText::InputText(int x, int y, Window& window, int score_value, Confirm on_enter)
     : x(x),
       y(y),
       score_value(score_value),
       label("", {.font_name = "Comics Sans", .font_size = 16, .color = {255, 255, 255, 255}}, x, y),
-      window(window) {
+      window(window),
+      on_enter(std::move(on_enter)) {
     layer_ = window.push_handlers({
         .on_text = [this](const std::string& typed) { return on_text(typed); },
         .on_key_press = [this](Key symbol, Modifiers modifiers) { return on_key_press(symbol, modifiers); },
@@ -34,8 +34,7 @@ bool InputText::on_key_press(Key symbol, Modifiers) {
         return true;
     }
     if (symbol == Key::Return) {
-        HighscoreTable::create()->add_score(text, score_value);
-        window.scene_activate("menu");
+        if (on_enter) on_enter(text);
         return true;
     }
     return false;

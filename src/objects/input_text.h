@@ -1,23 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "platform/input.h"
 #include "platform/text_label.h"
 #include "platform/window.h"
 
-class Application;
 class Canvas;
 
 // The one-line name entry of the result screens. Its handlers sit on top of the window's
 // own for as long as the entry lives: typed text is appended while fewer than max_length
-// characters are held, Backspace deletes, Return records the name with score_value and
-// goes back to the menu. Both keys are kept from the scene; everything else passes on.
-// A held Backspace keeps deleting; a held Return records only once.
+// characters are held, Backspace deletes, Return hands the name to on_enter. Both keys are
+// kept from the scene; everything else passes on. A held Backspace keeps deleting; a held
+// Return confirms only once. Keys held since before the entry opened type nothing (Window).
 class InputText {
 public:
-    InputText(int x, int y, Application& window, int score_value = 0);
+    using Confirm = std::function<void(const std::string& name)>;
+
+    InputText(int x, int y, Window& window, int score_value = 0, Confirm on_enter = {});
     InputText(const InputText&) = delete;
     InputText& operator=(const InputText&) = delete;
 
@@ -32,7 +34,8 @@ public:
     std::size_t max_length = 7;  // in code points
     int score_value;
     TextLabel label;
-    Application& window;
+    Window& window;
+    Confirm on_enter;
 
 private:
     LayerHandle layer_;  // dropped with the entry, and with it the handlers

@@ -4,44 +4,104 @@
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <stop_token>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "config/file_limits.h"
 #include "platform/files.h"
+#include "platform/wav_layout.h"
 
-// The file's bytes, checked by decoding them once, and the mixer's copy in the device's
-// format, made when the clip is first played.
+namespace {
+
+// Every clip is converted to this one format; SDL converts the mix to the device's own.
+constexpr int MIXER_RATE = MIX_DEFAULT_FREQUENCY;
+constexpr SDL_AudioFormat MIXER_FORMAT = AUDIO_S16SYS;
+constexpr int MIXER_CHANNELS = 2;
+constexpr int MIXER_FRAME_BYTES = MIXER_CHANNELS * 2;
+constexpr int MIXER_CHUNK_FRAMES = 1024;
+// Decoded samples go through the resampler this much at a time, so that stopping is quick
+// and its buffers stay small.
+constexpr Uint32 CONVERSION_PIECE_BYTES = 64 << 10;
+
+enum class Conversion { Running, Done, Failed };
+
+}  // namespace
+
+// The samples in the mixer's format, made by a thread of their own from the file's bytes.
 struct AudioClip::Samples {
-    std::string file;
+    std::size_t file_size = 0;
+    std::size_t file_hash = 0;
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    Conversion conversion = Conversion::Running;
+    bool playback_waiting = false;  // the device holds a playback for when the samples are ready
+    std::vector<Uint8> played;      // written by the converter, read once it is Done
     std::unique_ptr<Mix_Chunk, decltype(&Mix_FreeChunk)> chunk{nullptr, Mix_FreeChunk};
+
+    std::jthread converter;  // the last member, so stopped and joined first
 };
 
 namespace {
 
+using SamplesPtr = std::shared_ptr<AudioClip::Samples>;
+
 // The process's audio output. Each mixing channel keeps the samples it is playing, so a
 // clip runs to its end after its last AudioClip is gone; they are let go when the
-// channel is reused or the process ends.
+// channel is reused or the process ends. Playbacks of samples still being converted wait
+// here and are started by their converter.
 class AudioDevice {
 public:
     static AudioDevice& instance() {
         static AudioDevice device;
         return device;
     }
+    // Null until the first playback opened the device.
+    static AudioDevice* opened() { return opened_; }
 
-    void play(const std::shared_ptr<AudioClip::Samples>& samples) {
-        if (!samples->chunk) {
-            SDL_RWops* bytes = SDL_RWFromConstMem(samples->file.data(), static_cast<int>(samples->file.size()));
-            samples->chunk.reset(Mix_LoadWAV_RW(bytes, 1));
-            if (!samples->chunk) return;
+    void play(const SamplesPtr& samples) {
+        std::vector<SamplesPtr> displaced;
+        {
+            std::lock_guard lock(mutex_);
+            std::unique_lock samples_lock(samples->mutex);
+            if (samples->conversion == Conversion::Failed) return;
+            if (samples->conversion == Conversion::Running) {
+                samples->playback_waiting = true;
+                waiting_.push_back(samples);
+                return;
+            }
+            samples_lock.unlock();
+            start(samples, displaced);
         }
-        const int channel = Mix_PlayChannel(-1, samples->chunk.get(), 0);
-        if (channel < 0) return;
-        if (static_cast<std::size_t>(channel) >= playing_.size()) playing_.resize(channel + 1);
-        playing_[channel] = samples;
+    }
+
+    // Called by a converter that is done, for samples with waiting playbacks.
+    void start_waiting(const AudioClip::Samples* samples) {
+        std::vector<SamplesPtr> displaced;
+        std::lock_guard lock(mutex_);
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            if (it->get() != samples) {
+                ++it;
+                continue;
+            }
+            if (samples->conversion == Conversion::Done) start(*it, displaced);
+            displaced.push_back(std::move(*it));
+            it = waiting_.erase(it);
+        }
+    }
+
+    int running() {
+        std::lock_guard lock(mutex_);
+        return Mix_Playing(-1) + static_cast<int>(waiting_.size());
     }
 
 private:
@@ -54,47 +114,127 @@ private:
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             open();
         }
+        opened_ = this;
     }
     ~AudioDevice() {
+        std::vector<SamplesPtr> waiting;
+        std::vector<SamplesPtr> playing;
+        {
+            std::lock_guard lock(mutex_);
+            waiting.swap(waiting_);
+            playing.swap(playing_);
+        }
+        waiting.clear();  // stops and joins their converters, which may still call in
+        opened_ = nullptr;
         Mix_HaltChannel(-1);
-        playing_.clear();
+        playing.clear();
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     static void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 
+    // The mixer's format exactly: SDL converts to the device's, so clips can be converted
+    // before the device is open.
     static bool open() {
         return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
-               Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+               Mix_OpenAudioDevice(MIXER_RATE, MIXER_FORMAT, MIXER_CHANNELS, MIXER_CHUNK_FRAMES, nullptr, 0) == 0;
     }
 
-    std::vector<std::shared_ptr<AudioClip::Samples>> playing_;
+    // With mutex_ held; samples that lose their channel go to displaced, to be let go after.
+    void start(const SamplesPtr& samples, std::vector<SamplesPtr>& displaced) {
+        if (!samples->chunk) {
+            samples->chunk.reset(
+                Mix_QuickLoad_RAW(samples->played.data(), static_cast<Uint32>(samples->played.size())));
+            if (!samples->chunk) return;
+        }
+        const int channel = Mix_PlayChannel(-1, samples->chunk.get(), 0);
+        if (channel < 0) return;
+        if (static_cast<std::size_t>(channel) >= playing_.size()) playing_.resize(channel + 1);
+        displaced.push_back(std::exchange(playing_[channel], samples));
+    }
+
+    static inline AudioDevice* opened_ = nullptr;
+    std::mutex mutex_;
+    std::vector<SamplesPtr> playing_;
+    std::vector<SamplesPtr> waiting_;
 };
 
-// The mixer converts a clip to the device's rate when it is first played, so the length in
-// seconds bounds that copy, whatever rate the file claims.
-void check_length(const SDL_AudioSpec& format, Uint32 length) {
-    const long long frame_bytes = static_cast<long long>(format.channels) * (SDL_AUDIO_BITSIZE(format.format) / 8);
-    if (format.freq <= 0 || frame_bytes <= 0) throw std::runtime_error("a clip without a usable format");
-    if (length / frame_bytes > static_cast<long long>(CLIP_MAX_SECONDS) * format.freq) {
+// The header's promise, checked before anything is decoded or reserved.
+void check_layout(const WavLayout& layout) {
+    if (layout.frames_bound > static_cast<std::uint64_t>(CLIP_MAX_SECONDS) * layout.rate) {
         throw std::runtime_error("a clip longer than " + std::to_string(CLIP_MAX_SECONDS) + " s as played");
+    }
+    if (layout.decoded_bytes_bound > CLIP_MAX_DECODED_BYTES) {
+        throw std::runtime_error("a clip of more than " + std::to_string(CLIP_MAX_DECODED_BYTES) + " bytes decoded");
     }
 }
 
-void check_decodes(const std::string& file) {
+using Decoded = std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)>;
+
+// Decoded samples to the mixer's format, a piece at a time; false if stopped or failed.
+bool resample(std::stop_token stop, const SDL_AudioSpec& format, const Uint8* samples, Uint32 length,
+              std::vector<Uint8>& out) {
+    std::unique_ptr<SDL_AudioStream, decltype(&SDL_FreeAudioStream)> stream(
+        SDL_NewAudioStream(format.format, format.channels, format.freq, MIXER_FORMAT, MIXER_CHANNELS, MIXER_RATE),
+        SDL_FreeAudioStream);
+    if (!stream) return false;
+    const Uint32 frame_bytes = format.channels * (SDL_AUDIO_BITSIZE(format.format) / 8);
+    const Uint32 piece = CONVERSION_PIECE_BYTES / frame_bytes * frame_bytes;  // whole frames only
+    length -= length % frame_bytes;
+    out.reserve((std::uint64_t{length} / frame_bytes * MIXER_RATE / format.freq + MIXER_CHUNK_FRAMES) *
+                MIXER_FRAME_BYTES);
+    const auto take = [&] {
+        const std::size_t old_size = out.size();
+        out.resize(old_size + static_cast<std::size_t>(SDL_AudioStreamAvailable(stream.get())));
+        SDL_AudioStreamGet(stream.get(), out.data() + old_size, static_cast<int>(out.size() - old_size));
+    };
+    for (Uint32 at = 0; at < length; at += piece) {
+        if (stop.stop_requested()) return false;
+        if (SDL_AudioStreamPut(stream.get(), samples + at, static_cast<int>(std::min(piece, length - at))) != 0) {
+            return false;
+        }
+        take();
+    }
+    SDL_AudioStreamFlush(stream.get());
+    take();
+    out.resize(out.size() - out.size() % MIXER_FRAME_BYTES);
+    return true;
+}
+
+bool decode_and_resample(std::stop_token stop, std::string& file, std::vector<Uint8>& out) {
     SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    SDL_RWops* bytes = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-    if (!SDL_LoadWAV_RW(bytes, 1, &format, &buffer, &length)) throw std::runtime_error(SDL_GetError());
-    SDL_FreeWAV(buffer);
-    check_length(format, length);
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &format, &buffer, &length)) {
+        return false;
+    }
+    const Decoded decoded(buffer, SDL_FreeWAV);
+    std::string().swap(file);  // only the decoded samples are needed from here on
+    const auto frame_bytes = static_cast<Uint32>(format.channels) * (SDL_AUDIO_BITSIZE(format.format) / 8);
+    if (format.freq <= 0 || frame_bytes == 0) return false;
+    if (length / frame_bytes > static_cast<std::uint64_t>(CLIP_MAX_SECONDS) * format.freq) return false;
+    return resample(stop, format, decoded.get(), length, out);
+}
+
+void convert(std::stop_token stop, std::string file, AudioClip::Samples* samples) {
+    std::vector<Uint8> played;
+    const bool converted = decode_and_resample(stop, file, played);
+    bool playback_waiting = false;
+    {
+        std::lock_guard lock(samples->mutex);
+        samples->conversion = converted ? Conversion::Done : Conversion::Failed;
+        samples->played = std::move(played);
+        playback_waiting = samples->playback_waiting;
+    }
+    samples->finished.notify_all();
+    // A waiting playback means the device is open, and that it joins this thread before closing.
+    if (AudioDevice* device = AudioDevice::opened(); playback_waiting && device) device->start_waiting(samples);
 }
 
 // Samples still held by a clip or a playback, by their file's bytes. Every scene loads its
-// sounds anew; the same bytes share one copy in the device's format instead of being
-// converted again for each scene while earlier copies still sit in the mixer's channels.
+// sounds anew; the same bytes share one converted copy instead of being converted again for
+// each scene while earlier copies still sit in the mixer's channels.
 class SharedSamples {
 public:
     static SharedSamples& instance() {
@@ -102,18 +242,16 @@ public:
         return shared;
     }
 
-    std::shared_ptr<AudioClip::Samples> find(const std::string& file) {
+    SamplesPtr find(std::size_t hash, std::size_t size) {
         std::erase_if(by_hash_, [](const auto& entry) { return entry.second.expired(); });
-        const auto range = by_hash_.equal_range(std::hash<std::string>{}(file));
+        const auto range = by_hash_.equal_range(hash);
         for (auto it = range.first; it != range.second; ++it) {
-            if (auto samples = it->second.lock(); samples && samples->file == file) return samples;
+            if (auto samples = it->second.lock(); samples && samples->file_size == size) return samples;
         }
         return nullptr;
     }
 
-    void keep(const std::shared_ptr<AudioClip::Samples>& samples) {
-        by_hash_.emplace(std::hash<std::string>{}(samples->file), samples);
-    }
+    void keep(const SamplesPtr& samples) { by_hash_.emplace(samples->file_hash, samples); }
 
 private:
     std::unordered_multimap<std::size_t, std::weak_ptr<AudioClip::Samples>> by_hash_;
@@ -123,14 +261,32 @@ private:
 
 AudioClip AudioClip::load(const std::string& path) {
     std::string file = read_file(path, CLIP_MAX_BYTES);  // small enough for SDL's int sizes
-    if (auto samples = SharedSamples::instance().find(file)) return AudioClip(std::move(samples));
-    check_decodes(file);
+    const std::size_t hash = std::hash<std::string>{}(file);
+    if (auto samples = SharedSamples::instance().find(hash, file.size())) return AudioClip(std::move(samples));
+    check_layout(read_wav_layout(file));
     auto samples = std::make_shared<Samples>();
-    samples->file = std::move(file);
+    samples->file_size = file.size();
+    samples->file_hash = hash;
+    samples->converter = std::jthread(convert, std::move(file), samples.get());
     SharedSamples::instance().keep(samples);
     return AudioClip(std::move(samples));
 }
 
 void AudioClip::play() const { AudioDevice::instance().play(samples_); }
 
-int AudioClip::playbacks_running() { return Mix_Playing(-1); }
+bool AudioClip::wait_until_converted() const {
+    std::unique_lock lock(samples_->mutex);
+    samples_->finished.wait(lock, [&] { return samples_->conversion != Conversion::Running; });
+    return samples_->conversion == Conversion::Done;
+}
+
+int AudioClip::playbacks_running() {
+    AudioDevice* device = AudioDevice::opened();
+    return device ? device->running() : Mix_Playing(-1);
+}
+
+double AudioClip::seconds_as_played() const {
+    std::lock_guard lock(samples_->mutex);
+    if (samples_->conversion != Conversion::Done) return 0;
+    return static_cast<double>(samples_->played.size()) / MIXER_FRAME_BYTES / MIXER_RATE;
+}

@@ -9,6 +9,7 @@
 
 #include "platform/coverage_grid.h"
 #include "platform/draw_command.h"
+#include "platform/fitted_text.h"
 #include "platform/font_catalog.h"
 #include "platform/frame_diff.h"
 #include "platform/image.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr Color CLEAR_COLOR{0, 0, 0, 255};
 constexpr Color OPAQUE{255, 255, 255, 255};  // a picture drawn as it is
+// Areas left unsent while the window had no surface pile up; past this many boxes they go as one.
+constexpr std::size_t MAX_UNSENT_BOXES = 48;
 
 SDL_Color sdl_color(Color color) { return {color.r, color.g, color.b, color.a}; }
 
@@ -54,7 +57,7 @@ struct Canvas::Impl {
     DrawList frame;     // being recorded
     DrawList painted;   // what the raster holds
     DrawList on_screen; // what the window shows
-    std::vector<PixelBox> unsent;  // areas painted since the window was last sent them
+    PixelRegion unsent;  // painted since the window was last sent them
     bool everything_unsent = false;
     CoverageGrid coverage;
     bool screen_lost = true;
@@ -67,11 +70,6 @@ struct Canvas::Impl {
         }
         coverage.mark(command.left, command.top, command.right, command.bottom);
         frame.push_back(std::move(command));
-    }
-
-    void paint(PixelBox area) {
-        raster->clear(area);
-        for (const DrawCommand& command : frame) raster->draw(command, area);
     }
 
     // A window shown at a new size gets a new raster of that size, drawn from scratch.
@@ -92,15 +90,16 @@ struct Canvas::Impl {
         fit_raster();
         if (frame == painted) return;
         auto areas = changed_areas(painted, frame, raster->bounds(), raster->scale());
-        if (!areas) areas = std::vector<PixelBox>{raster->bounds()};
-        for (const PixelBox& area : *areas) paint(area);
-        unsent.insert(unsent.end(), areas->begin(), areas->end());
+        if (!areas) areas = PixelRegion(raster->bounds());
+        raster->paint(*areas, frame);
+        unsent.add(*areas);
+        unsent.simplify(MAX_UNSENT_BOXES);
         painted = frame;
     }
 
     bool send() {
         const bool whole = screen_lost || everything_unsent;
-        const bool shown = screen.show(*raster->surface(), unsent, whole);
+        const bool shown = screen.show(*raster->surface(), unsent.boxes(), whole);
         unsent.clear();
         everything_unsent = !shown;
         return shown;
@@ -112,6 +111,14 @@ struct Canvas::Impl {
         rendered.font_name = label.style.font_name;
         rendered.font_size = label.style.font_size;
         rendered.color = label.style.color;
+        rendered.max_width = label.max_width;
+        if (label.max_width > 0) {
+            auto line = render_fitted_line(fonts, label.style.font_name, label.style.font_size, label.text,
+                                           label.max_width, label.style.color);
+            rendered.pixels = std::move(line.pixels);
+            rendered.ascent = line.ascent;
+            return;
+        }
         TTF_Font* font = fonts.font(label.style.font_name, label.style.font_size, label.text);
         if (!font || label.text.empty()) return;
         rendered.pixels = render_line(font, label);
@@ -139,6 +146,13 @@ bool Canvas::present() {
 }
 
 void Canvas::invalidate() { impl_->screen_lost = true; }
+
+int Canvas::text_width(const TextStyle& style, const std::string& text) {
+    TTF_Font* font = impl_->fonts.font(style.font_name, style.font_size, text);
+    int width = 0;
+    if (!font || text.empty() || TTF_SizeUTF8(font, text.c_str(), &width, nullptr) != 0) return 0;
+    return width;
+}
 
 // A window scaled to fit its display holds the picture scaled: the pixel is the one at the
 // middle of (x, y)'s scaled square.
@@ -188,7 +202,8 @@ void Canvas::draw_text(const TextLabel& label) {
     auto& rendered = label.rendered_;
     if (!rendered) rendered = std::make_unique<TextLabel::Rendered>();
     if (rendered->text != label.text || rendered->font_name != label.style.font_name ||
-        rendered->font_size != label.style.font_size || rendered->color != label.style.color) {
+        rendered->font_size != label.style.font_size || rendered->color != label.style.color ||
+        rendered->max_width != label.max_width) {
         impl_->render_text(label, *rendered);
     }
     if (!rendered->pixels) return;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/color.h"
 
 class Image;
 class TextLabel;
+struct TextStyle;
 struct SDL_Window;
 
 // The window's drawing surface. A frame is recorded between clear() and present(); present()
@@ -34,6 +36,8 @@ public:
     void fill_circle(float cx, float cy, float radius, Color color);
     void draw_image(const Image& image, float x, float y, float width, float height);
     void draw_text(const TextLabel& label);
+    // How wide the text is drawn in this style, in picture pixels.
+    int text_width(const TextStyle& style, const std::string& text);
 
     // The colour of one pixel of the frame recorded so far, in picture coordinates (tests).
     Color read_pixel(int x, int y);

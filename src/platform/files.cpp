@@ -110,6 +110,13 @@ std::string read_file(const fs::path& path, std::size_t max_bytes) {
 
 void replace_file(const fs::path& path, std::string_view contents) {
     const fs::path target = final_link_target(path);
+    // The rename would put a regular file in place of a FIFO or a device node.
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0) {
+        require_regular(status, path);
+    } else if (errno != ENOENT) {
+        throw os_error(errno, path);
+    }
     // One writer per process at a time, so the process id makes the name unique; a file
     // left by an earlier crash is removed, and a fresh one is made so that nothing planted
     // under that name (a link) is written through.

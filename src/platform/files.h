@@ -14,5 +14,6 @@ std::string read_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 // Writes a temporary file in the same folder, flushes it to disk and renames it over
 // path: readers see the old file or the new one, never a half-written one. When path is
-// a symbolic link, the file it leads to is replaced the same way and the link stays.
+// a symbolic link, the file it leads to is replaced the same way and the link stays. Only a
+// regular file (or none yet) is replaced: a FIFO, device or folder stays and is an error.
 void replace_file(const std::filesystem::path& path, std::string_view contents);

@@ -109,3 +109,12 @@ TTF_Font* FontCatalog::font(const std::string& family, int size, const std::stri
     TTF_Font* fallback = open(resolve(family, characters), size);
     return fallback ? fallback : font;
 }
+
+TTF_Font* FontCatalog::font_for(const std::string& family, int size, char32_t character) {
+    TTF_Font* own = font(family, size);
+    if (!own || TTF_GlyphIsProvided32(own, character)) return own;
+    auto [entry, added] = fallback_files_.try_emplace({family, character});
+    if (added) entry->second = resolve(family, {character});
+    TTF_Font* fallback = open(entry->second, size);
+    return fallback && TTF_GlyphIsProvided32(fallback, character) ? fallback : own;
+}

@@ -25,6 +25,9 @@ public:
     // The face for the family at this size that can draw every character of the text.
     // Never null unless no font at all is installed.
     TTF_Font* font(const std::string& family, int size, const std::string& text = "");
+    // The face that draws this one character: the family's when it has it, else the face
+    // fontconfig falls back to for it (a CJK face for a Japanese name in a Latin font).
+    TTF_Font* font_for(const std::string& family, int size, char32_t character);
 
 private:
     // The file fontconfig picks for a family, falling back as fontconfig does; with
@@ -33,5 +36,6 @@ private:
     TTF_Font* open(const std::string& path, int size);
 
     std::map<std::string, std::string> family_files_;
+    std::map<std::pair<std::string, char32_t>, std::string> fallback_files_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
 };

@@ -37,38 +37,15 @@ std::vector<const DrawCommand*> keep_shared(const DrawList& draws, Counts other,
 
 }  // namespace
 
-std::optional<std::vector<PixelBox>> changed_areas(const DrawList& shown, const DrawList& next, PixelBox bounds,
-                                                   float scale) {
+std::optional<PixelRegion> changed_areas(const DrawList& shown, const DrawList& next, PixelBox bounds,
+                                         float scale) {
     std::vector<PixelBox> changed;
     const auto shared_shown = keep_shared(shown, count(next), bounds, scale, changed);
     const auto shared_next = keep_shared(next, count(shown), bounds, scale, changed);
     const bool same_order = std::equal(shared_shown.begin(), shared_shown.end(), shared_next.begin(),
                                        shared_next.end(), [](const auto* a, const auto* b) { return *a == *b; });
     if (!same_order) return std::nullopt;
-    return merge_overlapping(std::move(changed), MAX_SEPARATE_AREAS);
-}
-
-std::vector<PixelBox> merge_overlapping(std::vector<PixelBox> boxes, std::size_t limit) {
-    std::erase_if(boxes, [](const PixelBox& box) { return box.empty(); });
-    bool merged = true;
-    while (merged && boxes.size() > 1) {
-        merged = false;
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            for (std::size_t j = i + 1; j < boxes.size();) {
-                if (boxes[i].overlaps(boxes[j])) {
-                    boxes[i] = boxes[i].united(boxes[j]);
-                    boxes.erase(boxes.begin() + static_cast<long>(j));
-                    merged = true;
-                } else {
-                    ++j;
-                }
-            }
-        }
-    }
-    if (boxes.size() > limit) {
-        PixelBox all = boxes.front();
-        for (const PixelBox& box : boxes) all = all.united(box);
-        return {all};
-    }
-    return boxes;
+    PixelRegion region(changed);
+    region.simplify(MAX_SEPARATE_AREAS);
+    return region;
 }

@@ -6,13 +6,10 @@
 
 #include "platform/draw_command.h"
 #include "platform/pixel_box.h"
+#include "platform/pixel_region.h"
 
-// The areas of `bounds`, a picture shown `scale` times its size, where `next` can differ from
-// `shown`: the places of the draws that only one of them has. That is exact only while the draws both have stay in the same
-// order; when they do not, there is no answer and the whole picture must be drawn again.
-// Overlapping areas come back merged into one.
-std::optional<std::vector<PixelBox>> changed_areas(const DrawList& shown, const DrawList& next, PixelBox bounds,
-                                                   float scale);
-
-// Merges overlapping boxes until none overlap; past `limit` boxes, their bounding box.
-std::vector<PixelBox> merge_overlapping(std::vector<PixelBox> boxes, std::size_t limit);
+// The pixels of `bounds`, a picture shown `scale` times its size, where `next` can differ from
+// `shown`: the places of the draws that only one of them has. That is exact only while the draws
+// both have stay in the same order; when they do not, there is no answer and the whole picture
+// must be drawn again. A region of many scattered boxes comes back as their bounding box.
+std::optional<PixelRegion> changed_areas(const DrawList& shown, const DrawList& next, PixelBox bounds, float scale);

@@ -1,5 +1,7 @@
 #include "platform/frame_stats.h"
 
+#include <time.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -13,9 +15,17 @@ std::unique_ptr<FrameStats> FrameStats::from_environment() {
     return stats;
 }
 
+double FrameStats::thread_cpu_now() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 FrameStats::~FrameStats() {
     std::ofstream out(path_);
     out << std::fixed << std::setprecision(6);
-    for (const auto& frame : frames_) out << "frame " << frame.started << " " << frame.seconds << "\n";
+    for (const auto& frame : frames_) {
+        out << "frame " << frame.started << " " << frame.seconds << " " << frame.cpu_seconds << "\n";
+    }
     for (const auto& call : timer_calls_) out << "timer " << call.at << " " << call.timer << "\n";
 }

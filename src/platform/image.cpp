@@ -3,10 +3,12 @@
 #include <SDL_image.h>
 
 #include <stdexcept>
+#include <string_view>
 
 #include "config/file_limits.h"
 #include "platform/files.h"
 #include "platform/image_header.h"
+#include "platform/png_decoder.h"
 #include "platform/sdl_pixels.h"
 
 namespace {
@@ -24,7 +26,8 @@ Image::Image(std::shared_ptr<Pixels> pixels) : pixels_(std::move(pixels)) {}
 Image Image::load(const std::string& path) {
     const std::string file = read_file(path, IMAGE_MAX_BYTES);
     const ImageHeader header = check_image_header(file, IMAGE_MAX_SIDE);
-    // SDL_image picks its decoder by the same first bytes that were checked.
+    if (header.format == std::string_view("PNG")) return Image(adopt(decode_png(file, IMAGE_MAX_SIDE)));
+    // A BMP's rows are stored as they are (or run-length coded): the header's size bounds them.
     SDL_RWops* bytes = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
     SDL_Surface* decoded = IMG_LoadTyped_RW(bytes, 1, header.format);
     if (!decoded) throw std::runtime_error(IMG_GetError());

@@ -18,3 +18,8 @@ std::optional<fs::path> unpack_directory_announced(const std::optional<std::stri
 std::optional<fs::path> unpack_directory() {
     return unpack_directory_announced(environment_variable(UNPACK_DIR_VARIABLE));
 }
+
+fs::path base_directory() {
+    const auto unpacked = unpack_directory();
+    return normal_directory(fs::absolute(unpacked ? *unpacked : program_root()));
+}

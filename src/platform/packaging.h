@@ -14,5 +14,9 @@ inline constexpr const char* UNPACKED_MARKER = ".nomnik-unpacked";
 // The unpack directory, absolute, for a run started by the package's launcher.
 std::optional<std::filesystem::path> unpack_directory();
 
+// The base directory of the run: the unpack directory when packaged, else the program root;
+// absolute. The player's files (the score backup, settings) live there.
+std::filesystem::path base_directory();
+
 // The rule behind unpack_directory(), for a given value of the variable.
 std::optional<std::filesystem::path> unpack_directory_announced(const std::optional<std::string>& announced);

@@ -1,83 +1,75 @@
 #include "platform/raster.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <cmath>
+#include <new>
 #include <stdexcept>
 
 namespace {
 
-constexpr int DISC_SIZE = 128;  // the texels of the disc every circle is sampled from
-constexpr std::size_t MAX_DISC_SHAPES = 256;
-constexpr unsigned FULL = 255 * 255;  // alpha products run from 0 to FULL
-
-std::uint32_t xrgb(unsigned r, unsigned g, unsigned b) { return (r << 16) | (g << 8) | b; }
-
-// `weight` of FULL takes the source channel; rounded like an 8-bit GPU target.
-unsigned mix(unsigned source, unsigned destination, unsigned weight) {
-    return (source * weight + destination * (FULL - weight) + FULL / 2) / FULL;
+// pixman's colours run from 0 to 0xffff and come premultiplied by their alpha.
+pixman_color_t opaque(Color c) {
+    return {static_cast<std::uint16_t>(c.r * 257), static_cast<std::uint16_t>(c.g * 257),
+            static_cast<std::uint16_t>(c.b * 257), 0xffff};
 }
 
-std::uint32_t blend(std::uint32_t destination, unsigned r, unsigned g, unsigned b, unsigned weight) {
-    return xrgb(mix(r, (destination >> 16) & 0xff, weight), mix(g, (destination >> 8) & 0xff, weight),
-                mix(b, destination & 0xff, weight));
-}
+pixman_box32_t pixman_box(PixelBox box) { return {box.left, box.top, box.right, box.bottom}; }
 
-float disc_texel(int col, int row) {
-    col = std::clamp(col, 0, DISC_SIZE - 1);
-    row = std::clamp(row, 0, DISC_SIZE - 1);
-    const float radius = DISC_SIZE / 2.0f;
-    const float dx = col + 0.5f - radius, dy = row + 0.5f - radius;
-    return dx * dx + dy * dy <= radius * radius ? 1.0f : 0.0f;
-}
-
-// The disc texture sampled bilinearly at (u, v), each from 0 to 1 across it.
-float disc_sample(float u, float v) {
-    const float x = u * DISC_SIZE - 0.5f, y = v * DISC_SIZE - 0.5f;
-    const int col = static_cast<int>(std::floor(x)), row = static_cast<int>(std::floor(y));
-    const float fx = x - col, fy = y - row;
-    const float upper = disc_texel(col, row) * (1 - fx) + disc_texel(col + 1, row) * fx;
-    const float lower = disc_texel(col, row + 1) * (1 - fx) + disc_texel(col + 1, row + 1) * fx;
-    return upper * (1 - fy) + lower * fy;
-}
-
-// The source pixel at the centre of each target pixel from `first` on, nearest sampling.
-std::vector<int> nearest_sources(int first, int count, float start, float length, int source_length) {
-    std::vector<int> sources(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const float at = (first + i + 0.5f - start) / length * source_length;
-        sources[static_cast<std::size_t>(i)] = std::clamp(static_cast<int>(std::floor(at)), 0, source_length - 1);
-    }
-    return sources;
+// a × b / 255, rounded, as pixman multiplies.
+std::uint16_t times(unsigned a, unsigned b) {
+    const unsigned t = a * b + 0x80;
+    return static_cast<std::uint16_t>(((t >> 8) + t) >> 8);
 }
 
 }  // namespace
 
+// Anonymous pages start as zeros: a black picture before anything is painted.
+Raster::Memory::Memory(std::size_t bytes) : bytes_(bytes) {
+    data_ = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data_ == MAP_FAILED) throw std::bad_alloc();
+    madvise(data_, bytes_, MADV_HUGEPAGE);  // a hint; without it the pages are small
+}
+
+Raster::Memory::~Memory() { munmap(data_, bytes_); }
+
 Raster::Raster(int width, int height, float scale)
-    : surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888), SDL_FreeSurface),
+    : memory_(static_cast<std::size_t>(std::max(width, 1)) * static_cast<std::size_t>(std::max(height, 1)) * 4),
+      surface_(SDL_CreateRGBSurfaceWithFormatFrom(memory_.data(), width, height, 32, width * 4,
+                                                  SDL_PIXELFORMAT_XRGB8888),
+               SDL_FreeSurface),
       scale_(scale) {
     if (!surface_) throw std::runtime_error(SDL_GetError());
-    clear(bounds());
-}
-
-std::uint32_t* Raster::row(int y) const {
-    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) + y * surface_->pitch);
-}
-
-void Raster::clear(PixelBox area) {
-    area = area.intersection(bounds());
-    for (int y = area.top; y < area.bottom; ++y) std::fill(row(y) + area.left, row(y) + area.right, 0u);
+    image_.reset(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height,
+                                          static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch));
+    if (!image_) throw std::runtime_error("no memory for the picture");
 }
 
 Color Raster::pixel(int x, int y) const {
-    const std::uint32_t value = row(y)[x];
+    const auto* line = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface_->pixels) +
+                                                              static_cast<std::ptrdiff_t>(y) * surface_->pitch);
+    const std::uint32_t value = line[x];
     return {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
             static_cast<std::uint8_t>(value), 255};
 }
 
-void Raster::draw(const DrawCommand& command, PixelBox clip) {
-    const PixelBox box = command.pixels(scale_).intersection(clip).intersection(bounds());
-    if (box.empty()) return;
-    const DrawCommand shown = command.scaled(scale_);
+void Raster::paint(const PixelRegion& area, const DrawList& frame) {
+    PixelRegion clip(bounds());
+    pixman_region32_intersect(clip.get(), clip.get(), area.get());
+    if (clip.empty()) return;
+    pixman_image_set_clip_region32(image_.get(), clip.get());
+    const pixman_color_t clear = opaque({0, 0, 0, 255});
+    const pixman_box32_t extents = pixman_box(clip.extents());  // clipped to the region's own boxes
+    pixman_image_fill_boxes(PIXMAN_OP_SRC, image_.get(), &clear, 1, &extents);
+    const PixelBox inside = clip.extents();
+    for (const DrawCommand& command : frame) {
+        const PixelBox box = command.pixels(scale_).intersection(inside);
+        if (clip.overlaps(box)) draw(command.scaled(scale_), box);
+    }
+    pixman_image_set_clip_region32(image_.get(), nullptr);
+}
+
+void Raster::draw(const DrawCommand& shown, PixelBox box) {
     switch (shown.kind) {
         case DrawCommand::Kind::Rect: fill_rect(shown, box); break;
         case DrawCommand::Kind::Disc: fill_disc(shown, box); break;
@@ -87,70 +79,30 @@ void Raster::draw(const DrawCommand& command, PixelBox clip) {
 
 void Raster::fill_rect(const DrawCommand& rect, PixelBox box) {
     const Color c = rect.color;
-    if (c.a == 255) {
-        const std::uint32_t value = xrgb(c.r, c.g, c.b);
-        for (int y = box.top; y < box.bottom; ++y) std::fill(row(y) + box.left, row(y) + box.right, value);
-        return;
-    }
-    const unsigned weight = c.a * 255u;
-    for (int y = box.top; y < box.bottom; ++y) {
-        std::uint32_t* line = row(y);
-        for (int x = box.left; x < box.right; ++x) line[x] = blend(line[x], c.r, c.g, c.b, weight);
-    }
+    const pixman_color_t color{static_cast<std::uint16_t>(times(c.r, c.a) * 257),
+                               static_cast<std::uint16_t>(times(c.g, c.a) * 257),
+                               static_cast<std::uint16_t>(times(c.b, c.a) * 257),
+                               static_cast<std::uint16_t>(c.a * 257)};
+    const pixman_box32_t target = pixman_box(box);
+    pixman_image_fill_boxes(c.a == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, image_.get(), &color, 1, &target);
 }
 
-const std::vector<std::uint8_t>& Raster::disc_coverage(const DrawCommand& disc) {
-    const float width = disc.right - disc.left, height = disc.bottom - disc.top;
-    const DiscShape shape{width, height, disc.left - std::floor(disc.left), disc.top - std::floor(disc.top)};
-    if (auto found = discs_.find(shape); found != discs_.end()) return found->second;
-    if (discs_.size() >= MAX_DISC_SHAPES) discs_.clear();
-
-    const PixelBox box = disc.pixels(1);
-    std::vector<std::uint8_t> coverage;
-    coverage.reserve(static_cast<std::size_t>(box.area()));
-    for (int y = box.top; y < box.bottom; ++y) {
-        for (int x = box.left; x < box.right; ++x) {
-            const float sample = disc_sample((x + 0.5f - disc.left) / width, (y + 0.5f - disc.top) / height);
-            coverage.push_back(static_cast<std::uint8_t>(std::lround(sample * 255)));
-        }
-    }
-    return discs_.emplace(shape, std::move(coverage)).first->second;
-}
-
+// The colour, opaque, through a mask that carries both the disc's coverage and the colour's alpha.
 void Raster::fill_disc(const DrawCommand& disc, PixelBox box) {
     const PixelBox whole = disc.pixels(1);
-    const auto& coverage = disc_coverage(disc);
-    const int stride = whole.right - whole.left;
-    const Color c = disc.color;
-    for (int y = box.top; y < box.bottom; ++y) {
-        std::uint32_t* line = row(y);
-        const std::uint8_t* covered = coverage.data() + static_cast<std::size_t>((y - whole.top) * stride - whole.left);
-        for (int x = box.left; x < box.right; ++x) {
-            if (covered[x] != 0) line[x] = blend(line[x], c.r, c.g, c.b, c.a * unsigned{covered[x]});
-        }
-    }
+    pixman_image_t* mask = discs_.mask(disc);
+    const pixman_color_t color = opaque(disc.color);
+    const PixmanImage source(pixman_image_create_solid_fill(&color));
+    if (!source) return;
+    pixman_image_composite32(PIXMAN_OP_OVER, source.get(), mask, image_.get(), 0, 0, box.left - whole.left,
+                             box.top - whole.top, box.left, box.top, box.right - box.left, box.bottom - box.top);
 }
 
+// A picture larger than the raster is made only where it shows.
 void Raster::draw_picture(const DrawCommand& picture, PixelBox box) {
-    const SDL_Surface* source = picture.picture.get();
-    if (!source || source->w <= 0 || source->h <= 0) return;
-    const auto columns = nearest_sources(box.left, box.right - box.left, picture.left, picture.right - picture.left,
-                                         source->w);
-    const auto rows = nearest_sources(box.top, box.bottom - box.top, picture.top, picture.bottom - picture.top,
-                                      source->h);
-    const unsigned alpha = picture.color.a;
-    for (int y = box.top; y < box.bottom; ++y) {
-        std::uint32_t* line = row(y) + box.left;
-        const auto* texels = static_cast<const std::uint8_t*>(source->pixels) +
-                             static_cast<std::size_t>(rows[static_cast<std::size_t>(y - box.top)]) * source->pitch;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const std::uint8_t* texel = texels + static_cast<std::size_t>(columns[i]) * 4;  // R, G, B, A
-            const unsigned weight = texel[3] * alpha;
-            if (weight == FULL) {
-                line[i] = xrgb(texel[0], texel[1], texel[2]);
-            } else if (weight != 0) {
-                line[i] = blend(line[i], texel[0], texel[1], texel[2], weight);
-            }
-        }
-    }
+    const auto [source, placed] = pictures_.source(picture, box, bounds().area());
+    if (!source) return;
+    pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, image_.get(), box.left - placed.left,
+                             box.top - placed.top, 0, 0, box.left, box.top, box.right - box.left,
+                             box.bottom - box.top);
 }

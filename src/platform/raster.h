@@ -3,20 +3,21 @@
 // Internal to the platform: the picture in memory, and the drawing of recorded draws into it.
 #include <SDL.h>
 
-#include <cstdint>
-#include <map>
+#include <cstddef>
 #include <memory>
-#include <tuple>
-#include <vector>
 
 #include "platform/color.h"
 #include "platform/draw_command.h"
 #include "platform/pixel_box.h"
+#include "platform/pixel_region.h"
+#include "platform/pixman_image.h"
+#include "platform/raster_sources.h"
 
-// An XRGB8888 picture drawn on the CPU. A window without a GPU spends most of a frame filling
-// pixels, so only what changed is drawn again, and only the changed areas are sent on.
-// Colours blend as (source × alpha + destination × (255 − alpha)) / 255, rounded; circles
-// are a 128-pixel disc sampled bilinearly, pictures are sampled at the nearest pixel.
+// An XRGB8888 picture drawn on the CPU by pixman. A window without a GPU spends most of a frame
+// filling pixels, so only what changed is drawn again, and only the changed areas are sent on.
+// Colours blend as source × alpha + destination × (255 − alpha), each product divided by 255
+// and rounded (within 1 of the exact blend); circles are a 128-pixel disc sampled bilinearly,
+// pictures are sampled at the nearest pixel.
 class Raster {
 public:
     // A picture of `width` × `height` pixels showing draws made for one `scale` times smaller.
@@ -26,23 +27,37 @@ public:
     PixelBox bounds() const { return {0, 0, surface_->w, surface_->h}; }
     float scale() const { return scale_; }
 
-    // Paints `area` with the clear colour.
-    void clear(PixelBox area);
-    // Draws the part of `command` inside `clip`.
-    void draw(const DrawCommand& command, PixelBox clip);
+    // Paints `area` with the clear colour, then every draw of `frame` over it, in order.
+    void paint(const PixelRegion& area, const DrawList& frame);
     // x from the left, row from the top.
     Color pixel(int x, int row) const;
 
 private:
+    // Pages of memory for the pixels, mapped on demand: a new 3840 × 2160 picture (on F11 or a
+    // resize) costs a handful of large page faults instead of thousands of small ones.
+    class Memory {
+    public:
+        explicit Memory(std::size_t bytes);
+        ~Memory();
+        Memory(const Memory&) = delete;
+        Memory& operator=(const Memory&) = delete;
+        void* data() const { return data_; }
+
+    private:
+        void* data_;
+        std::size_t bytes_;
+    };
+
+    // Draws the part of `command` inside `box`, within the clip set by paint().
+    void draw(const DrawCommand& command, PixelBox box);
     void fill_rect(const DrawCommand& rect, PixelBox box);
     void fill_disc(const DrawCommand& disc, PixelBox box);
     void draw_picture(const DrawCommand& picture, PixelBox box);
-    // How much of each pixel of the disc's box the disc covers, 0 to 255, row by row.
-    const std::vector<std::uint8_t>& disc_coverage(const DrawCommand& disc);
-    std::uint32_t* row(int y) const;
 
+    Memory memory_;
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface_;
+    PixmanImage image_;  // the surface's pixels
     float scale_;
-    using DiscShape = std::tuple<float, float, float, float>;  // size and sub-pixel offset
-    std::map<DiscShape, std::vector<std::uint8_t>> discs_;
+    DiscMasks discs_;
+    PictureSources pictures_;
 };

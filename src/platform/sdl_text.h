@@ -14,6 +14,7 @@ struct TextLabel::Rendered {
     std::string font_name;
     int font_size = 0;
     Color color;
+    int max_width = 0;
     std::shared_ptr<SDL_Surface> pixels;  // RGBA32; none for empty text or a missing font
     int ascent = 0;
 };

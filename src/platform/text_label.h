@@ -31,6 +31,9 @@ public:
     TextStyle style;
     float x;
     float y;
+    // When positive, the text is cut with an ellipsis to this many pixels before it is drawn,
+    // and characters the font lacks come from fontconfig's fallback faces.
+    int max_width = 0;
 
     struct Rendered;  // the platform's cached pixels of the current text
 

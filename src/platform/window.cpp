@@ -9,9 +9,11 @@
 #include <utility>
 
 #include "platform/canvas.h"
+#include "platform/environment.h"
 #include "platform/font_catalog.h"
 #include "platform/frame_stats.h"
 #include "platform/game_controller.h"
+#include "platform/sdl_pixels.h"
 #include "platform/x_errors.h"
 
 namespace {
@@ -36,6 +38,7 @@ Key key_from_sdl(SDL_Keycode code) {
         case SDLK_LEFT: return Key::Left;
         case SDLK_RIGHT: return Key::Right;
         case SDLK_F11: return Key::F11;
+        case SDLK_p: return Key::P;
         default: return Key::Other;
     }
 }
@@ -60,6 +63,11 @@ bool screen_lost(Uint8 window_event) {
     }
 }
 
+bool focus_lost(Uint8 window_event) {
+    return window_event == SDL_WINDOWEVENT_FOCUS_LOST || window_event == SDL_WINDOWEVENT_MINIMIZED ||
+           window_event == SDL_WINDOWEVENT_HIDDEN;
+}
+
 MouseButton button_from_sdl(Uint8 button) {
     switch (button) {
         case SDL_BUTTON_LEFT: return MouseButton::Left;
@@ -80,7 +88,19 @@ struct Window::Sdl {
         // a GPU, every frame's fill.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         tolerate_late_wakeups_of_destroyed_windows();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+        if (!display_named()) throw std::runtime_error(NO_DISPLAY);
+        // X alone, unless Wayland is named: an X display that does not answer then fails here,
+        // without Wayland's complaints about a session that is not there.
+        if (!environment_variable("WAYLAND_DISPLAY") && !environment_variable("SDL_VIDEODRIVER")) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+        }
+        if (!on_a_display()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw std::runtime_error(NO_DISPLAY);
+        }
         const PixelSize opened = opening_size({width, height});
         window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opened.width,
                                   opened.height, SDL_WINDOW_SHOWN);
@@ -91,6 +111,26 @@ struct Window::Sdl {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw std::runtime_error(error);
         }
+    }
+
+    static constexpr const char* NO_DISPLAY = "no display to open the window on (is DISPLAY set?)";
+
+    // Checked before SDL looks for one, which would print its own complaints on the way. A
+    // driver named in SDL_VIDEODRIVER (a console's, the tests' dummy) needs no display name.
+    static bool display_named() {
+        for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            if (environment_variable(name)) return true;
+        }
+        return false;
+    }
+
+    // Without a display SDL falls back to drawing off screen: a window nobody would ever see.
+    // Only a run that asks for such a driver (the tests) gets one.
+    static bool on_a_display() {
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver != "offscreen" && driver != "dummy") return true;
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        return asked && driver == asked;
     }
 
     // A video driver that cannot give a window a surface of its own may still give it one
@@ -167,7 +207,10 @@ void Window::toggle_fullscreen() {
     ::toggle_fullscreen(sdl_->window);
     canvas_->invalidate();  // the picture is scaled anew, changed or not
     next_frame_ = clock_->now();
+    on_fullscreen_changed(is_fullscreen());
 }
+
+void Window::set_icon(const Image& icon) { SDL_SetWindowIcon(sdl_->window, icon.pixels()->surface.get()); }
 
 TimerHandle Window::schedule_interval(double seconds, TimerQueue::Callback callback) {
     return timers_.schedule_interval(seconds, std::move(callback));
@@ -175,7 +218,7 @@ TimerHandle Window::schedule_interval(double seconds, TimerQueue::Callback callb
 
 LayerHandle Window::push_handlers(EventLayer layer) {
     const std::uint64_t id = next_layer_id_++;
-    layers_.push_back({id, std::move(layer)});
+    layers_.push_back({id, std::move(layer), SDL_GetTicks()});
     return LayerHandle(this, id);
 }
 
@@ -187,9 +230,12 @@ void Window::remove_layer(std::uint64_t id) {
 // removed by an earlier handler is not offered it; the handler runs from a copy, so it may
 // drop its own layer.
 template <typename Handler, typename... Args>
-bool Window::offer_to_layers(Handler EventLayer::*handler, const Args&... args) {
+bool Window::offer_to_layers(Handler EventLayer::*handler, std::optional<std::uint32_t> pressed_at,
+                             const Args&... args) {
     std::vector<std::uint64_t> ids;
-    for (const auto& layer : layers_) ids.push_back(layer.id);
+    for (const auto& layer : layers_) {
+        if (!pressed_at || *pressed_at >= layer.pushed_at) ids.push_back(layer.id);
+    }
     for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
         auto layer = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.id == *id; });
         if (layer == layers_.end() || !(layer->handlers.*handler)) continue;
@@ -200,20 +246,35 @@ bool Window::offer_to_layers(Handler EventLayer::*handler, const Args&... args) 
 }
 
 // F11 belongs to the window itself, before any layer or scene sees it.
-void Window::dispatch_key_press(Key symbol, Modifiers modifiers, bool repeat) {
+void Window::dispatch_key_press(Key symbol, Modifiers modifiers, bool repeat,
+                                std::optional<std::uint32_t> pressed_at) {
     if (symbol == Key::F11) {
         if (!repeat) toggle_fullscreen();
     } else if (repeat) {
-        offer_to_layers(&EventLayer::on_key_repeat, symbol, modifiers);
-    } else if (!offer_to_layers(&EventLayer::on_key_press, symbol, modifiers)) {
+        offer_to_layers(&EventLayer::on_key_repeat, pressed_at, symbol, modifiers);
+    } else if (!offer_to_layers(&EventLayer::on_key_press, pressed_at, symbol, modifiers)) {
         on_key_press(symbol, modifiers);
     }
     after_dispatch();
 }
 
-void Window::dispatch_text(const std::string& text) {
-    offer_to_layers(&EventLayer::on_text, text);
+void Window::dispatch_text(const std::string& text, std::optional<std::uint32_t> pressed_at) {
+    offer_to_layers(&EventLayer::on_text, pressed_at, text);
     after_dispatch();
+}
+
+void Window::dispatch_focus_lost() {
+    on_focus_lost();
+    after_dispatch();
+}
+
+// A repeat of a key that went down before the window saw it counts as pressed long ago.
+std::uint32_t Window::key_pressed_at(const void* raw) {
+    const auto& key = static_cast<const SDL_Event*>(raw)->key;
+    const int scancode = key.keysym.scancode;
+    if (!key.repeat) keys_down_[scancode] = key.timestamp;
+    const auto down = keys_down_.find(scancode);
+    return down == keys_down_.end() ? 0 : down->second;
 }
 
 void Window::dispatch_mouse_press(int x, int y, MouseButton button, Modifiers modifiers) {
@@ -225,10 +286,11 @@ void Window::dispatch_mouse_press(int x, int y, MouseButton button, Modifiers mo
 // screen only when it differs from the one shown there.
 void Window::redraw() {
     const double started = stats_ ? SteadyClock().now() : 0.0;
+    const double cpu_started = stats_ ? FrameStats::thread_cpu_now() : 0.0;
     canvas_->clear();
     on_draw();
     if (canvas_->present()) {
-        if (stats_) stats_->frame(started, SteadyClock().now() - started);
+        if (stats_) stats_->frame(started, SteadyClock().now() - started, FrameStats::thread_cpu_now() - cpu_started);
         ++frames_presented_;
     }
     after_dispatch();
@@ -244,12 +306,19 @@ bool Window::dispatch_sdl_event(const void* raw) {
         case SDL_QUIT:
             close();
             return true;
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
+            // SDL sends a key's typed text right after the key itself.
+            const std::uint32_t pressed_at = key_pressed_at(&event);
+            text_key_pressed_at_ = pressed_at;
             dispatch_key_press(key_from_sdl(event.key.keysym.sym), modifiers_from_sdl(event.key.keysym.mod),
-                               event.key.repeat != 0);
+                               event.key.repeat != 0, pressed_at);
             return true;
+        }
+        case SDL_KEYUP:
+            keys_down_.erase(event.key.keysym.scancode);
+            return false;
         case SDL_TEXTINPUT:
-            dispatch_text(event.text.text);
+            dispatch_text(event.text.text, std::exchange(text_key_pressed_at_, std::nullopt));
             return true;
         case SDL_MOUSEBUTTONDOWN: {
             // Window pixels to the picture's, whose rows count from the bottom row, y = 0.
@@ -262,6 +331,7 @@ bool Window::dispatch_sdl_event(const void* raw) {
                 canvas_->invalidate();
                 next_frame_ = clock_->now();
             }
+            if (focus_lost(event.window.event)) dispatch_focus_lost();
             return true;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/clock.h"
@@ -13,11 +15,14 @@
 
 class Canvas;
 class FrameStats;
+class Image;
 class GameControllers;
 
 // Handlers pushed on top of the window's own. A handler that returns true has handled
 // the event and keeps it from the layers below. A key held down repeats: the repeats go
-// only to on_key_repeat, never to on_key_press or the window's own handler.
+// only to on_key_repeat, never to on_key_press or the window's own handler. A key that went
+// down before a layer was pushed never reaches that layer: not its press, nor its repeats,
+// nor the text it types, so keys of what came before cannot leak into it.
 struct EventLayer {
     std::function<bool(const std::string& text)> on_text;
     std::function<bool(Key symbol, Modifiers modifiers)> on_key_press;
@@ -61,6 +66,8 @@ public:
     PixelSize size_on_screen() const;
     bool is_fullscreen() const;
     void toggle_fullscreen();
+    // The picture window managers show for the window (taskbar, switcher, title bar).
+    void set_icon(const Image& icon);
     Canvas& canvas() { return *canvas_; }
     const Clock& clock() const { return *clock_; }
 
@@ -74,8 +81,11 @@ public:
     bool is_closed() const { return closed_; }
 
     // The dispatch entry points of the loop, public so tests can drive the window.
-    void dispatch_key_press(Key symbol, Modifiers modifiers, bool repeat = false);
-    void dispatch_text(const std::string& text);
+    // pressed_at is when the key went down, in SDL's milliseconds; none means now.
+    void dispatch_key_press(Key symbol, Modifiers modifiers, bool repeat = false,
+                            std::optional<std::uint32_t> pressed_at = std::nullopt);
+    void dispatch_text(const std::string& text, std::optional<std::uint32_t> pressed_at = std::nullopt);
+    void dispatch_focus_lost();
     void dispatch_mouse_press(int x, int y, MouseButton button, Modifiers modifiers);
     void redraw();
     int run_due_timers();
@@ -88,6 +98,10 @@ protected:
     virtual void on_draw() {}
     virtual void on_mouse_press(int /*x*/, int /*y*/, MouseButton, Modifiers) {}
     virtual void on_key_press(Key, Modifiers) {}
+    // After F11 or toggle_fullscreen() switched the window in or out of fullscreen.
+    virtual void on_fullscreen_changed(bool /*fullscreen*/) {}
+    // The window lost the keyboard focus, or was minimised or hidden.
+    virtual void on_focus_lost() {}
     // Runs after every dispatched event, timer callback and redraw.
     virtual void after_dispatch() {}
 
@@ -99,11 +113,13 @@ private:
     struct Layer {
         std::uint64_t id;
         EventLayer handlers;
+        std::uint32_t pushed_at;  // SDL's milliseconds
     };
 
     void remove_layer(std::uint64_t id);
     template <typename Handler, typename... Args>
-    bool offer_to_layers(Handler EventLayer::*handler, const Args&... args);
+    bool offer_to_layers(Handler EventLayer::*handler, std::optional<std::uint32_t> pressed_at, const Args&... args);
+    std::uint32_t key_pressed_at(const void* event);
     bool dispatch_sdl_event(const void* event);
     double next_wakeup() const;
 
@@ -117,6 +133,8 @@ private:
     std::unique_ptr<GameControllers> controllers_;
     std::vector<Layer> layers_;
     std::uint64_t next_layer_id_ = 1;
+    std::unordered_map<int, std::uint32_t> keys_down_;   // scancode: when it went down
+    std::optional<std::uint32_t> text_key_pressed_at_;  // the key whose text comes next
     bool closed_ = false;
     double next_frame_ = 0.0;
     std::uint64_t frames_presented_ = 0;

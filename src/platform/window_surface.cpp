@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace {
 
-std::uint8_t* row_of(const SDL_Surface& surface, int y) { return static_cast<std::uint8_t*>(surface.pixels) + y * surface.pitch; }
+// Black where the window shows no picture: the parts of the screen around `viewport`.
+void fill_bars(SDL_Surface& screen, const SDL_Rect& viewport) {
+    const Uint32 black = SDL_MapRGB(screen.format, 0, 0, 0);
+    const int right = viewport.x + viewport.w, bottom = viewport.y + viewport.h;
+    const SDL_Rect bars[] = {{0, 0, screen.w, viewport.y},
+                             {0, bottom, screen.w, screen.h - bottom},
+                             {0, viewport.y, viewport.x, viewport.h},
+                             {right, viewport.y, screen.w - right, viewport.h}};
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(&screen, &bar, black);
+    }
+}
 
 }  // namespace
 
@@ -46,7 +55,7 @@ bool WindowSurface::show(SDL_Surface& shown, const std::vector<PixelBox>& areas,
 
     std::vector<SDL_Rect> sent;
     if (whole) {
-        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));  // the bars
+        fill_bars(*screen, viewport);
         sent.push_back({viewport.x, viewport.y, picture.right, picture.bottom});
     } else {
         for (const PixelBox& area : areas) {
@@ -57,21 +66,10 @@ bool WindowSurface::show(SDL_Surface& shown, const std::vector<PixelBox>& areas,
             }
         }
     }
-    if (screen->format->format == shown.format->format) {
-        if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return false;
-        for (const SDL_Rect& target : sent) {
-            for (int y = 0; y < target.h; ++y) {
-                std::memcpy(row_of(*screen, target.y + y) + target.x * 4,
-                            row_of(shown, target.y - viewport.y + y) + (target.x - viewport.x) * 4,
-                            static_cast<std::size_t>(target.w) * 4);
-            }
-        }
-        if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
-    } else {
-        for (const SDL_Rect& target : sent) {
-            SDL_Rect source{target.x - viewport.x, target.y - viewport.y, target.w, target.h}, to = target;
-            SDL_BlitSurface(&shown, &source, screen, &to);
-        }
+    // A blit clips to both surfaces, so a window surface that lags behind a resize is safe to send.
+    for (const SDL_Rect& target : sent) {
+        SDL_Rect source{target.x - viewport.x, target.y - viewport.y, target.w, target.h}, to = target;
+        if (SDL_BlitSurface(&shown, &source, screen, &to) != 0) return false;
     }
     if (whole) return SDL_UpdateWindowSurface(window_) == 0;
     return sent.empty() || SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size())) == 0;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "platform/draw_batch.h"
 #include "platform/input.h"
 
@@ -18,7 +21,16 @@ public:
     virtual void update(double dt);
     virtual void on_mouse_press(int x, int y);
     virtual void on_key_press(Key symbol);
+    virtual void on_focus_lost();
 
     Application& window;
     DrawBatch batch;
+
+protected:
+    // The action, to run later only while this scene is still the active one: a reply that
+    // comes after the player has moved on must not pull the window back.
+    std::function<void()> while_active(std::function<void()> action);
+
+private:
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };

@@ -82,12 +82,17 @@ GameScene::GameScene(Application& window)
       enemies(make_ghosts(batch)),
       ghost_timer(window.schedule_interval(TICK_SECONDS, [this](double dt) { move_ghost(dt); })),
       game_start_time(window.clock().now()),
-      after_empty_restart(std::exchange(window.empty_level_restart, false)) {
+      after_empty_restart(std::exchange(window.empty_level_restart, false)),
+      pause_overlay(window.width(), window.height()) {
     nomnik.set_window_size(window.width(), window.height());
 }
 
 void GameScene::draw() {
     BaseScene::draw();
+    if (paused) {
+        pause_overlay.draw(window.canvas());
+        return;
+    }
     win();
 }
 
@@ -95,7 +100,37 @@ void GameScene::on_mouse_press(int x, int y) {
     if (exit_button.on_click(x, y)) window.scene_activate("menu");
 }
 
-void GameScene::on_key_press(Key symbol) { nomnik.handle_key_press(symbol); }
+void GameScene::on_key_press(Key symbol) {
+    if (symbol == Key::Escape || symbol == Key::P) {
+        toggle_pause();
+    } else if (!paused) {
+        nomnik.handle_key_press(symbol);
+    }
+}
+
+// Losing the window (another window focused, minimised) pauses; only a key resumes.
+void GameScene::on_focus_lost() {
+    if (!paused && !game_over) toggle_pause();
+}
+
+void GameScene::toggle_pause() {
+    const double now = window.clock().now();
+    paused = !paused;
+    if (paused) {
+        paused_since = now;
+        nomnik_timer.cancel();
+        ghost_timer.cancel();
+    } else {
+        game_start_time += now - paused_since;
+        start_timers();
+    }
+}
+
+// The player's timer first, as at the start.
+void GameScene::start_timers() {
+    nomnik_timer = window.schedule_interval(TICK_SECONDS, [this](double dt) { update_nomnik(dt); });
+    ghost_timer = window.schedule_interval(TICK_SECONDS, [this](double dt) { move_ghost(dt); });
+}
 
 void GameScene::update_nomnik(double dt) {
     if (game_over) return;

@@ -12,6 +12,7 @@
 #include "objects/ghost.h"
 #include "objects/life_drawer.h"
 #include "objects/nomnik.h"
+#include "objects/pause_overlay.h"
 #include "objects/score_drawer.h"
 #include "objects/seed.h"
 #include "platform/timer_queue.h"
@@ -28,6 +29,10 @@ public:
     void draw() override;
     void on_mouse_press(int x, int y) override;
     void on_key_press(Key symbol) override;
+    void on_focus_lost() override;
+    // Esc and P: the timers stop and the picture stands still under "Paused"; again, and
+    // play goes on. The time paused does not count towards the restart rule.
+    void toggle_pause();
 
     // The player's step, the eating, then the lives test.
     void update_nomnik(double dt);
@@ -68,10 +73,14 @@ public:
     double game_start_time;
     // Set for a scene built by the restart of a scene whose level held nothing to collect.
     bool after_empty_restart;
+    bool paused = false;
+    double paused_since = 0.0;
+    PauseOverlay pause_overlay;
 
 private:
     bool something_left() const;
     void add_points(int points, int towards_cherry);
     void place_cherry_when_due();
     void restart();
+    void start_timers();
 };

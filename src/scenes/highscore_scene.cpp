@@ -2,10 +2,10 @@
 
 #include "application.h"
 
-HighscoreScene::HighscoreScene(Application& window)
+HighscoreScene::HighscoreScene(Application& window, std::shared_ptr<const HighscoreTable> scores)
     : BaseScene(window),
       exit_button(window.width() - 100, window.height() - 50, 100, 50, GRAY, "Menu", &batch),
-      highscore_table(HighscoreTable::create()),
+      highscore_table(std::move(scores)),
       highscore_drawer(highscore_table, 250, 500) {}
 
 void HighscoreScene::draw() {

@@ -10,12 +10,13 @@
 // The records screen: the table as it was when the screen opened, and a Menu button.
 class HighscoreScene : public BaseScene {
 public:
-    explicit HighscoreScene(Application& window);
+    // Shows the table as it is now: the menu read it before opening this screen.
+    HighscoreScene(Application& window, std::shared_ptr<const HighscoreTable> scores);
 
     void draw() override;
     void on_mouse_press(int x, int y) override;
 
     Button exit_button;
-    std::shared_ptr<HighscoreTable> highscore_table;  // read afresh on every opening
+    std::shared_ptr<const HighscoreTable> highscore_table;
     HighscoreTableDrawer highscore_drawer;
 };

@@ -2,12 +2,13 @@
 
 #include "application.h"
 
-MenuScene::MenuScene(Application& window)
+MenuScene::MenuScene(Application& window, std::shared_ptr<HighscoreTable> scores)
     : BaseScene(window),
       start_button(window.width() / 2 - 100, window.height() / 2, 200, 50, YELLOW, "Start", &batch),
       exit_button(window.width() / 2 - 100, window.height() / 2 - 150, 200, 50, RED, "Exit", &batch),
       record_button(window.width() / 2 - 100, window.height() / 2 - 75, 200, 50, GRAY, "Records", &batch),
-      sound_start("sounds/start_of_game.wav") {}
+      sound_start("sounds/start_of_game.wav"),
+      scores(std::move(scores)) {}
 
 void MenuScene::on_mouse_press(int x, int y) {
     if (start_button.on_click(x, y)) {
@@ -15,8 +16,9 @@ void MenuScene::on_mouse_press(int x, int y) {
         window.scene_activate("game");
     } else if (exit_button.on_click(x, y)) {
         window.close();
-    } else if (record_button.on_click(x, y)) {
-        window.scene_activate("highscore");
+    } else if (record_button.on_click(x, y) && !loading_records) {
+        loading_records = true;
+        scores->table_fill(while_active([this] { window.scene_activate("highscore"); }));
     }
 }
 

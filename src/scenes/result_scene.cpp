@@ -12,15 +12,18 @@ TextStyle centred(int font_size, Color color) {
 }  // namespace
 
 // The score is read once, here: the game wrote it just before switching.
-ResultScene::ResultScene(Application& window, const std::string& title, Color title_color)
+ResultScene::ResultScene(Application& window, std::shared_ptr<HighscoreTable> scores, const std::string& title,
+                         Color title_color)
     : BaseScene(window),
-      input_field(window.width() / 2 - 100, window.height() / 2, window, window.last_game_score),
+      input_field(window.width() / 2 - 100, window.height() / 2, window, window.last_game_score,
+                  [this](const std::string& name) { record(name); }),
       win_label(title, centred(32, title_color), window.width() / 2, window.height() / 2 + 100, &batch),
       instruction("To save your result Enter your name  and press ENTER:", centred(16, WHITE), window.width() / 2,
                   window.height() / 2 + 50, &batch),
       score_label("Your score: " + std::to_string(input_field.score_value), centred(20, GREEN), window.width() / 2,
                   window.height() / 2 - 50, &batch),
-      exit_button(window.width() - 100, window.height() - 50, 100, 50, GRAY, "Menu", &batch) {}
+      exit_button(window.width() - 100, window.height() - 50, 100, 50, GRAY, "Menu", &batch),
+      scores(std::move(scores)) {}
 
 void ResultScene::draw() {
     BaseScene::draw();
@@ -29,4 +32,12 @@ void ResultScene::draw() {
 
 void ResultScene::on_mouse_press(int x, int y) {
     if (exit_button.on_click(x, y)) window.scene_activate("menu");
+}
+
+// The menu follows when the table's work has ended; leaving earlier by Menu keeps the
+// result, which the table holds from the first moment.
+void ResultScene::record(const std::string& name) {
+    if (recording) return;
+    recording = true;
+    scores->record(name, input_field.score_value, while_active([this] { window.scene_activate("menu"); }));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "logic/highscore_table.h"
 #include "objects/input_text.h"
 #include "platform/text_label.h"
 #include "scenes/base_scene.h"
@@ -19,7 +21,13 @@ public:
     TextLabel instruction;
     TextLabel score_label;
     Button exit_button;
+    std::shared_ptr<HighscoreTable> scores;
+    bool recording = false;  // Return was pressed: the table is at work
 
 protected:
-    ResultScene(Application& window, const std::string& title, Color title_color);
+    ResultScene(Application& window, std::shared_ptr<HighscoreTable> scores, const std::string& title,
+                Color title_color);
+
+private:
+    void record(const std::string& name);
 };

@@ -2,4 +2,5 @@
 
 #include "config/colors.h"
 
-WinScene::WinScene(Application& window) : ResultScene(window, "YOU WIN!", YELLOW) {}
+WinScene::WinScene(Application& window, std::shared_ptr<HighscoreTable> scores)
+    : ResultScene(window, std::move(scores), "YOU WIN!", YELLOW) {}

@@ -5,5 +5,5 @@
 // Shown after a cleared maze.
 class WinScene : public ResultScene {
 public:
-    explicit WinScene(Application& window);
+    WinScene(Application& window, std::shared_ptr<HighscoreTable> scores);
 };

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Presses a window's close control: sends it WM_DELETE_WINDOW, as a window manager does.
 
-Usage: close_window.py WINDOW_ID (DISPLAY from the environment). xdotool of Debian 12 can only
-destroy a window, which its client sees as a crash, not as a close.
+Usage: close_window.py WINDOW_ID [FILE] (DISPLAY from the environment). With FILE, the display
+is opened first and the close is sent once FILE exists: opening the display can take seconds.
+xdotool of Debian 12 can only destroy a window, which its client sees as a crash, not as a close.
 """
 import ctypes
+import os
 import sys
+import time
 
 CLIENT_MESSAGE = 33
 
@@ -33,6 +36,9 @@ display = x11.XOpenDisplay(None)
 if not display:
     sys.exit("cannot open the display")
 window = int(sys.argv[1], 0)
+if len(sys.argv) > 2:
+    while not os.path.exists(sys.argv[2]):
+        time.sleep(0.01)
 event = Event()
 event.client.type = CLIENT_MESSAGE
 event.client.window = window

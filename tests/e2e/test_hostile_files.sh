@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A program root whose level is a FIFO and whose player picture claims 12000 x 12000 pixels:
-# the game refuses both with their lines, plays on (with the placeholder picture), stays
-# responsive and ends on SIGTERM within a second.
+# A program root whose level is a FIFO, whose player picture claims 12000 x 12000 pixels and
+# whose picture facing left inflates to 1 GiB: the game refuses them with their lines, plays on
+# (with the placeholder picture), stays responsive and ends on SIGTERM within a second.
 source "$(dirname "$0")/lib.sh"
 
 PLACEHOLDER=255,100,100
@@ -16,6 +16,24 @@ def chunk(kind, data):
 packer = zlib.compressobj(9)
 row = b"\0" * (side + 1)
 data = b"".join(packer.compress(row) for _ in range(side)) + packer.flush()
+with open(sys.argv[1], "wb") as out:
+    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0))
+              + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+PY
+}
+
+# A 1024 x 1024 grey PNG of about 1 MB whose pixel data inflates to 1 GiB: one compressed
+# megabyte of zeros, repeated after a full flush.
+inflating_png() {
+  python3 - "$1" <<'PY'
+import struct, sys, zlib
+side = 1024
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+packer = zlib.compressobj(9)
+data = packer.compress(b"\0" * (side * (side + 1))) + packer.flush(zlib.Z_FULL_FLUSH)
+piece = packer.compress(b"\0" * (1 << 20)) + packer.flush(zlib.Z_FULL_FLUSH)
+data += piece * 1023 + packer.flush()
 with open(sys.argv[1], "wb") as out:
     out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0))
               + chunk(b"IDAT", data) + chunk(b"IEND", b""))
@@ -43,6 +61,7 @@ terminate_within_a_second() {
 start_xvfb
 ROOT=$(make_root)
 big_png "$ROOT/images/nomnik-right.png"
+inflating_png "$ROOT/images/nomnik-left.png"
 mv "$ROOT/logic/field" "$E2E_TMP/field"
 mkfifo "$ROOT/logic/field"
 
@@ -64,5 +83,8 @@ click 576 409      # Start
 press d            # every turn to the right loads the picture again
 wait_for_pixel 266 671 "$PLACEHOLDER" >/dev/null
 [ "$(count "⚠️ Creating placeholder for: nomnik-right.png")" -ge 2 ] || fail "the picture was not refused again"
+for _ in 1 2 3; do press a; press d; done   # the inflating picture, asked for again and again
+wait_for_lines 3 "⚠️ Creating placeholder for: nomnik-left.png"
+wait_for_lines 1 "Error loading images/nomnik-left.png: compressed pixel data goes on past the picture's last row"
 terminate_within_a_second
 echo "hostile files: ok"

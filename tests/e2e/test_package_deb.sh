@@ -19,7 +19,15 @@ for library in libsdl2-2.0-0 libsdl2-image libsdl2-mixer libsdl2-ttf libcurl4 li
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 grep -qx 'Categories=Game;ArcadeGame;' "$TREE/usr/share/applications/nomnik.desktop" || fail "desktop entry categories"
-file "$TREE/usr/share/icons/hicolor/128x128/apps/nomnik.png" | grep -q 'PNG image data, 128 x 128' || fail "icon"
+for size in 16 22 24 32 48 64 128 256; do
+  file "$TREE/usr/share/icons/hicolor/${size}x$size/apps/nomnik.png" | grep -q "PNG image data, $size x $size" ||
+    fail "no $size px icon"
+done
+grep -q '<svg ' "$TREE/usr/share/icons/hicolor/scalable/apps/nomnik.svg" || fail "no scalable icon"
+# The metadata, its desktop entry and its icon, as software centres read them.
+appstreamcli validate-tree --no-net "$TREE/usr" >"$E2E_TMP/appstream.out" 2>&1 ||
+  fail "AppStream: $(cat "$E2E_TMP/appstream.out")"
+zcat "$TREE/usr/share/man/man6/nomnik.6.gz" | grep -q 'F11' || fail "the manual page lacks the controls"
 [ -x "$TREE/usr/lib/nomnik/nomnik-scores" ] || fail "no nomnik-scores"
 [ -f "$TREE/usr/share/doc/nomnik/copyright" ] || fail "no copyright file"
 
@@ -28,7 +36,10 @@ start_packaged "$E2E_TMP/empty" "$TREE/usr/games/nomnik"
 expect_line "   Packaged mode. Base: $DATA"
 play_and_exit launcher
 expect_line "🔧 Packaged mode. Base path: $DATA"
-[ "$(readlink "$DATA/current")" = "versions/$VERSION" ] || fail "current is $(readlink "$DATA/current")"
+# The installed programs ran in place: the data folder links to the tree and holds no program.
+[ "$DATA/current" -ef "$TREE/usr/share/games/nomnik" ] || fail "current is $(readlink "$DATA/current")"
+programs=$(find -L "$DATA" -type f -perm /111)
+[ -z "$programs" ] || fail "programs in the data folder: $programs"
 
 # The game itself, started from the tree without its launcher: development mode, with the
 # program root found beside the executable instead of the checkout it was built from.

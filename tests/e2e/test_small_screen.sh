@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # On a 1024 × 600 screen the 1152 × 768 picture opens scaled down to fit, the same picture:
 # a click on the scaled Start button starts a game, the arrow keys steer, and F11 shows it
-# fullscreen, letterboxed, and back.
+# fullscreen, letterboxed, and back; the next start opens as the last one was left.
 source "$(dirname "$0")/lib.sh"
 
 WALL=12,0,150
@@ -71,4 +71,20 @@ expect_scaled "$shot" 287 671 "$PLAYER" "the player in fullscreen"
 fullscreen_key
 eval "$(xdotool getwindowgeometry --shell "$WID")"
 [ "$WIDTH" = "$SHOWN_WIDTH" ] || fail "after F11 again the window is ${WIDTH}x${HEIGHT}"
+
+# Fullscreen is kept for the next start, and so is leaving it.
+fullscreen_key
+kill -TERM "$GAME_PID"
+wait_for_exit 10 || fail "SIGTERM: exit status $?"
+grep -q '"fullscreen": true' "$ROOT/settings.json" || fail "settings: $(cat "$ROOT/settings.json")"
+start_game
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+[ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 600 ] || fail "the next start opens ${WIDTH}x${HEIGHT}, not fullscreen"
+fullscreen_key
+kill -TERM "$GAME_PID"
+wait_for_exit 10 || fail "SIGTERM: exit status $?"
+start_game
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+[ "$WIDTH" = "$SHOWN_WIDTH" ] || fail "the start after leaving fullscreen opens ${WIDTH}x${HEIGHT}"
 echo "small screen: ok"

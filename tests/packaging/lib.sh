@@ -25,7 +25,8 @@ make_tree() {
 #!/bin/sh
 args=
 for arg; do args="$args[$arg]"; done
-echo "version=$(cat "$(dirname "$0")/VERSION") unpack=$NOMNIK_UNPACK_DIR cwd=$(pwd) args=$args" >>"$GAME_LOG"
+here=$(dirname "$0")
+echo "version=$(cat "$here/$(cat "$here/nomnik.root")/VERSION") unpack=$NOMNIK_UNPACK_DIR cwd=$(pwd) args=$args" >>"$GAME_LOG"
 echo $$ >"$GAME_LOG.pid"
 GAME
   chmod +x "$tree/lib/nomnik/nomnik"

@@ -152,6 +152,22 @@ for way in by-its-path by-a-link-to-it through-a-linked-folder by-name-from-its-
   expect_eq "$(tail -n1 "$GAME_LOG")" "version=1.0 unpack=$data cwd=$data args=[a b]" "$way"
 done
 
+# It runs the installed programs in place: the data folder links to the installed tree and
+# holds no program, also after a .run had copied one there; a .run copies its own again.
+no_programs_in() { [ -z "$(find -L "$1" -type f -perm /111 -print -quit)" ] || fail "$2: a program in $1"; }
+expect_eq "$(readlink "$data/current")" "$work/v1/share/games/nomnik" "current of the installed tree"
+expect_eq "$(cat "$data/images/nomnik-right.png") / $(cat "$data/logic/field")" "picture 1.0 / level 1.0" "files"
+no_programs_in "$data" "installed tree"
+[ ! -e "$data/versions" ] || fail "a versions folder beside the installed tree"
+start v2 2>/dev/null
+expect_eq "$(current_version) $(tail -n1 "$GAME_LOG" | cut -d' ' -f1)" "versions/2.0 version=2.0" "a .run after it"
+echo "Ann 70" >"$data/logic/highscore_backup.txt"
+launch by-its-path 2>"$work/err" || fail "back to the installed tree: $(cat "$work/err")"
+expect_eq "$(readlink "$data/current") $(tail -n1 "$GAME_LOG" | cut -d' ' -f1)" \
+  "$work/v1/share/games/nomnik version=1.0" "back to the installed tree"
+no_programs_in "$data" "back to the installed tree"
+expect_eq "$(cat "$data/logic/highscore_backup.txt")" "Ann 70" "backup"
+
 new_case two-starts-at-once
 start v1 2>/dev/null
 echo "Ann 70" >"$data/logic/highscore_backup.txt"

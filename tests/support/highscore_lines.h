@@ -14,3 +14,8 @@ inline const std::string NOT_SAVED = "Не удалось сохранить р�
 
 inline std::string local_rows(std::size_t n) { return "Загружено " + std::to_string(n) + " локальных рекордов"; }
 inline std::string service_rows(std::size_t n) { return "Загружено " + std::to_string(n) + " рекордов (ограничено 10)"; }
+
+// The outbox beside the backup, and its console lines.
+inline const char* const OUTBOX = "logic/highscore_outbox.txt";
+inline const std::string SERVICE_REFUSED = "Сервер отказался принять рекорд: ";
+inline const std::string OUTBOX_NOT_SAVED = "Не удалось сохранить очередь рекордов: ";

@@ -45,6 +45,13 @@ protected:
     }
 
     Application& app() { return *driver->app; }
+    // Waits until the table's requests have ended and their callbacks have run.
+    void settle() { app().scores->settle(); }
+    // The menu's Records button, as a player opens the records screen.
+    void click_records() {
+        app().scene_activate("menu");
+        app().dispatch_mouse_press(500, 330, MouseButton::Left, modifier::none);
+    }
 
     TempDir dir;
     ScoreService service;

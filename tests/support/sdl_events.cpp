@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 void push_key_down(int sdl_keycode, bool repeat) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
@@ -35,5 +37,29 @@ void push_left_click(int x, int y) {
     event.button.clicks = 1;
     event.button.x = x;
     event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+void push_key_up(int sdl_keycode) {
+    SDL_Event event{};
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    event.key.keysym.sym = sdl_keycode;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(sdl_keycode);
+    SDL_PushEvent(&event);
+}
+
+void push_text(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, text, sizeof(event.text.text) - 1);
+    SDL_PushEvent(&event);
+}
+
+void push_window_event(int window_event) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = newest_window_id();
+    event.window.event = static_cast<Uint8>(window_event);
     SDL_PushEvent(&event);
 }

@@ -174,3 +174,24 @@ TEST_F(ApplicationTest, EveryTickOfPlayIsPresented) {
 }
 
 }  // namespace
+
+// F11 is remembered in the player's settings file; the next start opens as it was left.
+TEST(ApplicationSettings, FullscreenIsRememberedBetweenRuns) {
+    ProgramRootCopy root;
+    const auto settings = root.root / SETTINGS_FILE;
+    {
+        AppDriver first;
+        EXPECT_FALSE(first.app->is_fullscreen()) << "no settings file: a window";
+        first.app->dispatch_key_press(Key::F11, modifier::none);
+        ASSERT_TRUE(first.app->is_fullscreen());
+        EXPECT_EQ(load_settings(settings), Settings{true});
+    }
+    {
+        AppDriver second;
+        EXPECT_TRUE(second.app->is_fullscreen());
+        second.app->dispatch_key_press(Key::F11, modifier::none);
+        EXPECT_EQ(load_settings(settings), Settings{false});
+    }
+    AppDriver third;
+    EXPECT_FALSE(third.app->is_fullscreen());
+}

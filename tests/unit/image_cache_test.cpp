@@ -65,12 +65,34 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(ImageCacheTest, FailuresAreNotKept) {
-    dir.write("images/bad.png", "not a picture");
-    EXPECT_THROW(cache.load(dir / "images/bad.png"), std::runtime_error);
-    EXPECT_THROW(cache.load(dir / "images/bad.png"), std::runtime_error);
-    fs::copy_file(SHIPPED_IMAGES / "blue_ghost.png", dir / "images/bad.png", fs::copy_options::overwrite_existing);
-    EXPECT_EQ(cache.load(dir / "images/bad.png").width(), Image::load((SHIPPED_IMAGES / "blue_ghost.png").string()).width());
+// A broken file is decoded once: while its size and modification time stay, the same
+// failure comes back without a decode, even if its bytes were mended behind the cache's back.
+TEST_F(ImageCacheTest, AFailureIsKeptUntilTheFileChanges) {
+    const fs::path file = dir / "images/x.png";
+    const std::string good = dir.read("images/x.png");
+    std::string damaged = good;
+    damaged[damaged.size() - 14] ^= 0x55;  // the CRC of the last pixel data chunk
+    dir.write("images/x.png", damaged);
+    const auto damaged_time = fs::last_write_time(file);
+    std::string first_error;
+    try {
+        cache.load(file);
+        FAIL() << "the damaged picture loaded";
+    } catch (const std::runtime_error& error) {
+        first_error = error.what();
+    }
+
+    dir.write("images/x.png", good);
+    fs::last_write_time(file, damaged_time);
+    try {
+        cache.load(file);
+        FAIL() << "decoded again although size and time are those of the failure";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), first_error);
+    }
+
+    fs::last_write_time(file, damaged_time + std::chrono::seconds(5));
+    EXPECT_EQ(cache.load(file).width(), Image::load((SHIPPED_IMAGES / "red_ghost.png").string()).width());
     EXPECT_THROW(cache.load(dir / "images/missing.png"), std::runtime_error);
 }
 

@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -23,6 +28,7 @@ using testing::StartsWith;
 namespace {
 
 using Rows = std::vector<ScoreEntry>;
+using Reply = ScoreService::Reply;
 
 std::string ten_lines_lowest_50() {
     std::string text;
@@ -39,8 +45,19 @@ protected:
         fs::create_directory("logic");
     }
 
-    std::shared_ptr<HighscoreTable> make(const std::string& api_url) { return HighscoreTable::create(api_url, 10, hooks); }
+    // A table as the records screen reads it: loaded, with the waiting results sent.
+    std::shared_ptr<HighscoreTable> make(const std::string& api_url) {
+        auto table = HighscoreTable::create(api_url, 10, hooks);
+        table->table_fill();
+        table->settle();
+        return table;
+    }
     std::shared_ptr<HighscoreTable> make() { return make(service.api_url()); }
+
+    static void add(HighscoreTable& table, const std::string& name, long long score) {
+        table.add_score(name, score);
+        table.settle();
+    }
 
     // Service down (500), so tables read the backup file.
     std::shared_ptr<HighscoreTable> make_from_file(const std::string& contents) {
@@ -201,7 +218,7 @@ TEST_F(HighscoreTableTest, AScoreEqualToTheTenthIsDroppedButStillWrittenAndSubmi
     const auto table = make_from_file(ten_lines_lowest_50());
     fs::remove(BACKUP);
     service.set_submit_reply(500, "{}");
-    table->add_score("Zed", 50);
+    add(*table, "Zed", 50);
     EXPECT_EQ(table->get_scores().back(), (ScoreEntry{"P50", 50}));
     EXPECT_EQ(dir.read(BACKUP), ten_lines_lowest_50());
     EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Zed","score":50})"));
@@ -211,7 +228,7 @@ TEST_F(HighscoreTableTest, ANewScoreGoesAfterEqualScoresAndIsWrittenBeforeSubmit
     const auto table = make_from_file("Ann 70\nBob 50\nEve 50\nKim 20\n");
     service.set_submit_reply(200, R"({"success": false})");
     CaptureStdout out;
-    table->add_score("New", 50);
+    add(*table, "New", 50);
     EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}, {"Bob", 50}, {"Eve", 50}, {"New", 50}, {"Kim", 20}}));
     EXPECT_EQ(dir.read(BACKUP), "Ann 70\nBob 50\nEve 50\nNew 50\nKim 20\n");
     EXPECT_THAT(out.lines(), testing::IsEmpty());
@@ -222,7 +239,7 @@ TEST_F(HighscoreTableTest, AnAcceptedSubmissionReloadsFromTheService) {
     const auto table = make();
     service.set_scores_reply(200, R"({"scores": [{"player": "Zed", "score": 50}, {"player": "Old", "score": 10}]})");
     service.set_submit_reply(200, R"({"success": true})");
-    table->add_score("Zed", 50);
+    add(*table, "Zed", 50);
     EXPECT_EQ(table->get_scores(), (Rows{{"Zed", 50}, {"Old", 10}}));
     EXPECT_EQ(dir.read(BACKUP), "Zed 50\n");
     EXPECT_THAT(out.lines(), ElementsAre(LOADED_0_OF_10, service_rows(2), SENT));
@@ -235,11 +252,12 @@ TEST_F(HighscoreTableTest, ARefusedSubmissionKeepsTheLocalRowsSilently) {
         {200, R"({"success": null})"}, {200, R"({})"},
     };
     for (const auto& [status, body] : refusals) {
+        fs::remove(OUTBOX);
         const auto table = make_from_file("Ann 70\n");
         service.set_scores_reply(200, R"({"scores": []})");  // a reload would empty the table
         service.set_submit_reply(status, body);
         CaptureStdout out;
-        table->add_score("Bob", 5);
+        add(*table, "Bob", 5);
         EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}, {"Bob", 5}})) << status << " " << body;
         EXPECT_THAT(out.lines(), testing::IsEmpty()) << status << " " << body;
     }
@@ -249,7 +267,7 @@ TEST_F(HighscoreTableTest, ASubmissionThatFailsPrintsItsLineAfterTheLoadLines) {
     dir.write(BACKUP, "Ann 70\n");
     CaptureStdout out;
     const auto table = make(dead_api_url());
-    table->add_score("Bob", 90);
+    add(*table, "Bob", 90);
     EXPECT_THAT(out.lines(), ElementsAre(StartsWith(SERVER_FAILED), local_rows(1), StartsWith(NOT_SENT)));
     EXPECT_EQ(dir.read(BACKUP), "Bob 90\nAnn 70\n");
     EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 90}, {"Ann", 70}}));
@@ -260,7 +278,7 @@ TEST_F(HighscoreTableTest, ASubmissionReplyThatIsNotAnObjectIsAFailure) {
     for (const char* body : {"not json", "[true]"}) {
         service.set_submit_reply(200, body);
         CaptureStdout out;
-        table->add_score("Bob", 1);
+        add(*table, "Bob", 1);
         EXPECT_THAT(out.lines(), ElementsAre(StartsWith(NOT_SENT))) << body;
     }
 }
@@ -270,18 +288,19 @@ TEST_F(HighscoreTableTest, ABackupThatCannotBeWrittenKeepsTheRowAndStillSubmits)
     service.set_submit_reply(500, "{}");
     CaptureStdout out;
     const auto table = make();
-    table->add_score("Bob", 5);
+    add(*table, "Bob", 5);
     EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 5}}));
-    EXPECT_THAT(out.lines(), ElementsAre(LOADED_0_OF_10, StartsWith(NOT_SAVED + "[Errno 2]")));
+    EXPECT_THAT(out.lines(), ElementsAre(LOADED_0_OF_10, StartsWith(OUTBOX_NOT_SAVED + "[Errno 2]"),
+                                         StartsWith(NOT_SAVED + "[Errno 2]")));
     EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Bob","score":5})"));
 }
 
 TEST_F(HighscoreTableTest, NamesAreSubmittedAsTypedAndWrittenWithoutControlCharacters) {
     const auto table = make_from_file("");
-    service.set_submit_reply(500, "{}");
-    table->add_score("a\nb", 5);
-    table->add_score("", 4);
-    table->add_score("Jo Do", 3);
+    service.set_submit_reply(200, R"({"success": false})");  // refused rows are not sent again
+    add(*table, "a\nb", 5);
+    add(*table, "", 4);
+    add(*table, "Jo Do", 3);
     EXPECT_EQ(dir.read(BACKUP), "a b 5\n 4\nJo Do 3\n");
     EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"a\nb","score":5})", R"({"name":"","score":4})",
                                                    R"({"name":"Jo Do","score":3})"));
@@ -339,13 +358,49 @@ TEST_F(HighscoreTableTest, SavingThroughALinkReplacesItsTargetAndKeepsTheLink) {
     }
 }
 
+// A save replaces only a regular file: a FIFO or a device node met directly or at the end of
+// a link stays what it was, and the save fails with its usual line.
+TEST_F(HighscoreTableTest, ASaveLeavesAFifoOrADeviceAsItWas) {
+    struct Case {
+        const char* what;
+        const char* node;  // made in the test folder; the backup is this node or a link to it
+        mode_t kind;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"a FIFO", "logic/highscore_backup.txt", S_IFIFO, false},
+        {"a link to a FIFO", "pipe", S_IFIFO, true},
+        {"a link to a device", "null-device", S_IFCHR, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(BACKUP);
+        fs::remove_all(c.node);
+        // The same device as /dev/null, made here so that nothing outside the test is at risk.
+        if (::mknod(c.node, c.kind | 0666, c.kind == S_IFCHR ? makedev(1, 3) : 0) != 0) {
+            if (errno == EPERM) continue;  // device nodes need root
+            ADD_FAILURE() << c.what << ": cannot make the node (" << std::strerror(errno) << ")";
+            continue;
+        }
+        if (c.linked) fs::create_symlink(dir / c.node, BACKUP);
+        const auto table = make(dead_api_url());
+        CaptureStdout out;
+        table->add_score("Ann", 70);
+        EXPECT_THAT(out.text(), HasSubstr("Не удалось сохранить рекорды в файл: Not a regular file: "
+                                          "'logic/highscore_backup.txt'")) << c.what;
+        struct stat status {};
+        ASSERT_EQ(::lstat(c.node, &status), 0) << c.what;
+        EXPECT_EQ(status.st_mode & S_IFMT, c.kind) << c.what;
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(BACKUP)), c.linked) << c.what;
+    }
+}
+
 // --- exit saves ---
 
 // A records screen before and one after a recorded score: the saves run in the order the
 // tables were made, so the older table's save cannot undo the newer row.
 TEST_F(HighscoreTableTest, ExitSavesKeepTheRecordedRow) {
     const auto before = make_from_file("Ann 70\n");
-    make()->add_score("Bob", 90);
+    add(*make(), "Bob", 90);
     const auto after = make();
     EXPECT_EQ(before->get_scores(), (Rows{{"Ann", 70}}));
     EXPECT_EQ(run_exit_hooks(), "");
@@ -363,7 +418,7 @@ TEST_F(HighscoreTableTest, ATableThatReadNothingLeavesAnotherFolderBackupAlone) 
 
 TEST_F(HighscoreTableTest, ATableThatReadNothingButTookAScoreSavesIt) {
     const auto table = make(dead_api_url());
-    table->add_score("Bob", 5);
+    add(*table, "Bob", 5);
     fs::remove(BACKUP);
     EXPECT_EQ(run_exit_hooks(), "");
     EXPECT_EQ(dir.read(BACKUP), "Bob 5\n");
@@ -380,7 +435,7 @@ TEST_F(HighscoreTableTest, AFileThatIsNotUtf8IsLeftAsItIs) {
     const auto table = make_from_file(foreign);
     service.set_submit_reply(500, "{}");
     CaptureStdout out;
-    table->add_score("Bob", 5);
+    add(*table, "Bob", 5);
     EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 5}}));
     EXPECT_THAT(out.lines(), ElementsAre(StartsWith(NOT_SAVED)));
     EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Bob","score":5})"));
@@ -394,10 +449,10 @@ TEST_F(HighscoreTableTest, AFileThatIsNotUtf8SurvivesAReloadFromTheServiceAndOth
     const auto table = make_from_file(foreign);
     service.set_scores_reply(200, R"({"scores": [{"player": "Bob", "score": 5}]})");
     service.set_submit_reply(200, R"({"success": true})");
-    table->add_score("Bob", 5);
+    add(*table, "Bob", 5);
     EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 5}}));
     const auto from_service = make();
-    from_service->add_score("Cy", 3);
+    add(*from_service, "Cy", 3);
     EXPECT_EQ(run_exit_hooks(), "");
     EXPECT_EQ(dir.read(BACKUP), foreign);
 }
@@ -406,7 +461,7 @@ TEST_F(HighscoreTableTest, AFailedExitSaveIsReportedAndTheOthersStillRun) {
     const auto failing = make_from_file("Ann 70\n");
     failing->local_file = "missing/highscore_backup.txt";
     const auto working = make();
-    working->add_score("Bob", 90);
+    add(*working, "Bob", 90);
     fs::remove(BACKUP);
     EXPECT_THAT(run_exit_hooks(), HasSubstr("No such file or directory: 'missing/highscore_backup.txt'"));
     EXPECT_EQ(dir.read(BACKUP), "Bob 90\nAnn 70\n");
@@ -417,6 +472,104 @@ TEST_F(HighscoreTableTest, TheExitHookKeepsTheTableAlive) {
     EXPECT_FALSE(weak.expired());
     run_exit_hooks();
     EXPECT_TRUE(weak.expired());
+}
+
+// --- the outbox ---
+
+std::string outbox_line(std::uint64_t id, const std::string& name, long long score) {
+    return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","score":)" + std::to_string(score) + "}\n";
+}
+
+// What the outbox file may hold when the service next answers, and what becomes of it.
+TEST_F(HighscoreTableTest, TheOutboxIsSentOnceTheServiceAnswers) {
+    struct Case {
+        const char* what;
+        std::string outbox;
+        Reply scores;  // the service's list
+        Reply submit;
+        std::vector<std::string> sent;
+        std::string outbox_after;
+    };
+    const std::string ann = outbox_line(1, "Ann", 50);
+    const std::string bob = outbox_line(2, "Bob", 40);
+    const Reply empty_list{200, R"({"scores": []})"};
+    const Reply ok{200, R"({"success": true})"};
+    const Case cases[] = {
+        {"oldest first", ann + bob, empty_list, ok,
+         {R"({"name":"Ann","score":50})", R"({"name":"Bob","score":40})"}, ""},
+        {"a crash left a torn line", ann + R"({"id":2,"name":"B)", empty_list, ok, {R"({"name":"Ann","score":50})"}, ""},
+        // The service took Ann but its answer was lost: its list shows her, so she is not sent twice.
+        {"listed before acknowledged", ann + bob, {200, R"({"scores": [{"player": "Ann", "score": 50}]})"}, ok,
+         {R"({"name":"Bob","score":40})"}, ""},
+        {"refused rows are not sent again", R"({"id":1,"kept":true,"name":"Ann","score":50})" "\n" + bob, empty_list,
+         ok, {R"({"name":"Bob","score":40})"}, R"({"id":1,"kept":true,"name":"Ann","score":50})" "\n"},
+        {"a troubled service keeps them waiting", ann + bob, empty_list, {503, ""},
+         {R"({"name":"Ann","score":50})", R"({"name":"Bob","score":40})"}, ann + bob},
+        {"a service that does not list keeps them too", ann, {503, ""}, ok, {}, ann},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScoreService fresh;
+        fresh.set_scores_reply(c.scores.status, c.scores.body);
+        fresh.set_submit_reply(c.submit.status, c.submit.body);
+        dir.write(OUTBOX, c.outbox);
+        make(fresh.api_url());
+        EXPECT_EQ(fresh.submissions(), c.sent);
+        EXPECT_EQ(dir.read(OUTBOX), c.outbox_after);
+    }
+}
+
+TEST_F(HighscoreTableTest, ARefusedRowLeavesTheOutboxWithALineAndStaysInTheBackup) {
+    service.set_submit_reply(400, R"({"success": false, "error": "bad name"})");
+    const auto table = make();
+    CaptureStdout out;
+    add(*table, "Bad", 5);
+    EXPECT_THAT(out.lines(), ElementsAre(SERVICE_REFUSED + "Bad 5"));
+    EXPECT_THAT(dir.read(OUTBOX), testing::HasSubstr(R"("kept":true)"));
+    // A later load from the service does not list it, does not show it, and no save drops it.
+    service.set_scores_reply(200, R"({"scores": [{"player": "Ann", "score": 70}]})");
+    EXPECT_EQ(make()->get_scores(), (Rows{{"Ann", 70}}));
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_EQ(dir.read(BACKUP), "Ann 70\nBad 5\n");
+    EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Bad","score":5})"));
+}
+
+// Enter puts the score in the player's files before anything waits: the game may be closed
+// during the wait, and the exit save still has it.
+TEST_F(HighscoreTableTest, ARecordedScoreIsKeptBeforeTheServiceAnswers) {
+    dir.write(BACKUP, "Ann 70\n");
+    service.hang();
+    const auto table = HighscoreTable::create(service.api_url(), 10, hooks);
+    table->record("Bob", 90);
+    table->poll();
+    EXPECT_TRUE(table->busy());
+    EXPECT_EQ(dir.read(OUTBOX), outbox_line(1, "Bob", 90));
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_EQ(dir.read(BACKUP), "Bob 90\nAnn 70\n");
+}
+
+// Operations asked for while one runs wait their turn, in order.
+TEST_F(HighscoreTableTest, OperationsRunOneAfterTheOther) {
+    service.set_submit_reply(200, R"({"success": false})");
+    const auto table = HighscoreTable::create(service.api_url(), 10, hooks);
+    std::vector<std::string> done;
+    table->table_fill([&] { done.push_back("load"); });
+    table->record("Ann", 1, [&] { done.push_back("Ann"); });
+    table->add_score("Bob", 2, [&] { done.push_back("Bob"); });
+    EXPECT_TRUE(done.empty());
+    table->settle();
+    EXPECT_THAT(done, ElementsAre("load", "Ann", "Bob"));
+    EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Ann","score":1})", R"({"name":"Bob","score":2})"));
+}
+
+TEST_F(HighscoreTableTest, AnOutboxThatCannotBeReadIsLeftAloneAndTheRunsOwnRowsAreSent) {
+    fs::create_directories(OUTBOX);
+    const auto table = make();
+    CaptureStdout out;
+    add(*table, "Bob", 5);
+    EXPECT_THAT(out.lines(), testing::Contains(StartsWith(OUTBOX_NOT_SAVED)));
+    EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Bob","score":5})"));
+    EXPECT_TRUE(fs::is_directory(OUTBOX));
 }
 
 // --- the base URL ---

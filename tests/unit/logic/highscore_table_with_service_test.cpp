@@ -9,6 +9,7 @@
 #include "capture_stdout.h"
 #include "highscore_lines.h"
 #include "logic/highscore_table.h"
+#include "score_service.h"
 #include "scores_process.h"
 #include "temp_dir.h"
 
@@ -37,9 +38,18 @@ protected:
     }
 
     std::string api_url() const { return "http://127.0.0.1:" + std::to_string(service.port()) + "/nomnik/api"; }
-    std::shared_ptr<HighscoreTable> make() { return HighscoreTable::create(api_url(), 10, hooks); }
-    // What the name entry does with a confirmed name: a table of its own, one add.
-    void submit(const std::string& name, long long score) { make()->add_score(name, score); }
+    std::shared_ptr<HighscoreTable> make() {
+        auto table = HighscoreTable::create(api_url(), 10, hooks);
+        table->table_fill();
+        table->settle();
+        return table;
+    }
+    static void add(HighscoreTable& table, const std::string& name, long long score) {
+        table.add_score(name, score);
+        table.settle();
+    }
+    // What the name entry does with a confirmed name: a fresh load, then one add.
+    void submit(const std::string& name, long long score) { add(*make(), name, score); }
 
     std::string run_exit_hooks() {
         std::ostringstream errors;
@@ -63,7 +73,7 @@ TEST_F(HighscoreTableWithServiceTest, AFreshServiceGivesAnEmptyTableAndTheFileIs
 TEST_F(HighscoreTableWithServiceTest, AnAcceptedScoreIsWrittenFirstThenReloadedFromTheService) {
     CaptureStdout out;
     const auto table = make();
-    table->add_score("Ann", 70);
+    add(*table, "Ann", 70);
     EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), service_rows(1), SENT));
     EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}}));
     EXPECT_EQ(dir.read(BACKUP), "Ann 70\n");
@@ -76,8 +86,9 @@ TEST_F(HighscoreTableWithServiceTest, AnAcceptedScoreIsWrittenFirstThenReloadedF
     EXPECT_EQ(dir.read(BACKUP), "Ann 70\n");
 }
 
-// Names the service refuses (400) stay in the game's own table and file, silently.
-TEST_F(HighscoreTableWithServiceTest, ARefusedNameIsKeptLocallyAndNothingIsPrinted) {
+// Names the service refuses (400) stay in the game's own table and file, with a line, and
+// are not sent again.
+TEST_F(HighscoreTableWithServiceTest, ARefusedNameIsKeptLocallyWithALine) {
     struct Case {
         const char* what;
         std::string name;
@@ -91,14 +102,20 @@ TEST_F(HighscoreTableWithServiceTest, ARefusedNameIsKeptLocallyAndNothingIsPrint
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(BACKUP);
+        fs::remove(OUTBOX);
         CaptureStdout out;
         const auto table = make();
-        table->add_score(c.name, 5);
-        EXPECT_THAT(out.lines(), ElementsAre(service_rows(0)));
+        add(*table, c.name, 5);
+        EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), SERVICE_REFUSED + c.name + " 5"));
         EXPECT_EQ(table->get_scores(), (Rows{{c.name, 5}}));
         EXPECT_EQ(dir.read(BACKUP), c.line);
     }
+    // The service's list does not show it, no save drops it, and it is not sent again.
+    CaptureStdout out;
     EXPECT_EQ(make()->get_scores(), Rows{});
+    EXPECT_THAT(out.lines(), ElementsAre(service_rows(0)));
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_EQ(dir.read(BACKUP), std::string(65, 'x') + " 5\n");
 }
 
 TEST_F(HighscoreTableWithServiceTest, AStoppedServiceLeavesTheBackupFile) {
@@ -109,10 +126,29 @@ TEST_F(HighscoreTableWithServiceTest, AStoppedServiceLeavesTheBackupFile) {
     CaptureStdout out;
     const auto table = make();
     EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}}));
-    table->add_score("Bob", 90);
+    add(*table, "Bob", 90);
     EXPECT_THAT(out.lines(), ElementsAre(StartsWith(SERVER_FAILED), local_rows(1), StartsWith(NOT_SENT)));
     EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 90}, {"Ann", 70}}));
     EXPECT_EQ(dir.read(BACKUP), "Bob 90\nAnn 70\n");
+}
+
+// The lost score: Enter while the service is down, then Records once it answers. The scores
+// reach it oldest first (ties keep the order they came in) and the exit saves keep them.
+TEST_F(HighscoreTableWithServiceTest, ScoresMadeWhileTheServiceWasDownReachItWhenItAnswers) {
+    const auto offline = HighscoreTable::create(dead_api_url(), 10, hooks);
+    offline->record("Bob", 50);
+    offline->record("Ann", 50);
+    offline->settle();
+    EXPECT_EQ(dir.read(BACKUP), "Bob 50\nAnn 50\n");
+
+    CaptureStdout out;
+    const auto records = make();
+    EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), service_rows(2), SENT, SENT));
+    EXPECT_EQ(records->get_scores(), (Rows{{"Bob", 50}, {"Ann", 50}}));
+    EXPECT_EQ(dir.read(OUTBOX), "");
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_EQ(dir.read(BACKUP), "Bob 50\nAnn 50\n");
+    EXPECT_EQ(make()->get_scores(), (Rows{{"Bob", 50}, {"Ann", 50}}));
 }
 
 // Scores submitted one table at a time, as the name entry does, then read by a new table:

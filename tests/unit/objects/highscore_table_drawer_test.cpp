@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/canvas.h"
 #include "scores_screen_fixture.h"
 
 namespace {
@@ -31,7 +32,10 @@ class HighscoreTableDrawerTest : public ScoresScreenTest {
 protected:
     std::shared_ptr<HighscoreTable> table_of(const std::string& scores_json) {
         service.set_scores_reply(200, R"({"scores": )" + scores_json + "}");
-        return HighscoreTable::create(service.api_url(), 10, hooks);
+        auto table = HighscoreTable::create(service.api_url(), 10, hooks);
+        table->table_fill();
+        table->settle();
+        return table;
     }
     ExitHooks hooks;
 };
@@ -79,3 +83,41 @@ TEST_F(HighscoreTableDrawerTest, BuiltOnce) {
 }
 
 }  // namespace
+
+// A name never runs into its score: it ends, cut if need be, a gap before the score begins.
+TEST_F(HighscoreTableDrawerTest, NamesStopBeforeTheirScore) {
+    const std::string long_latin(100000, 'W');
+    std::string long_cjk;
+    for (int i = 0; i < 30000; ++i) long_cjk += "名";
+    const auto table = table_of(R"([{"player": ")" + long_latin + R"(", "score": 9223372036854775807},
+                                    {"player": ")" + long_cjk + R"(", "score": 70},
+                                    {"player": "Ann", "score": 5}])");
+    HighscoreTableDrawer drawer(table, 250, 500);
+    Canvas& canvas = app().canvas();
+    canvas.clear();
+    drawer.draw(canvas);
+    for (std::size_t row = 1; row < drawer.labels.size(); row += 2) {
+        const TextLabel& name = *drawer.labels[row];
+        const TextLabel& score = *drawer.labels[row + 1];
+        const int score_left = static_cast<int>(score.x) - canvas.text_width(score.style, score.text);
+        ASSERT_GT(name.max_width, 0) << score.text;
+        EXPECT_EQ(static_cast<int>(name.x) + name.max_width, score_left - HighscoreTableDrawer::NAME_SCORE_GAP);
+        // The gap before the score stays black across the row's height.
+        for (int x = score_left - HighscoreTableDrawer::NAME_SCORE_GAP; x < score_left - 1; ++x) {
+            for (int y = static_cast<int>(name.y) - 4; y < static_cast<int>(name.y) + 12; ++y) {
+                ASSERT_EQ(canvas.read_pixel(x, y), (Color{0, 0, 0, 255}))
+                    << "row " << score.text << " at " << x << "," << y;
+            }
+        }
+    }
+    // Some of the long names is drawn up to the gap.
+    const TextLabel& first = *drawer.labels[1];
+    int lit = 0;
+    const int name_end = static_cast<int>(first.x) + first.max_width;
+    for (int x = name_end - 30; x < name_end; ++x) {
+        for (int y = static_cast<int>(first.y); y < static_cast<int>(first.y) + 10; ++y) {
+            lit += canvas.read_pixel(x, y) != Color{0, 0, 0, 255};
+        }
+    }
+    EXPECT_GT(lit, 0);
+}

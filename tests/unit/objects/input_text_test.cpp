@@ -97,18 +97,14 @@ TEST_F(InputTextTest, TextAndOtherKeysReachTheLayersBelow) {
     EXPECT_THAT(below.keys, ElementsAre(Key::W, Key::KeypadEnter));
 }
 
-TEST_F(InputTextTest, ReturnRecordsTheNameWithTheScoreAndOpensTheMenu) {
-    service.set_submit_reply(500, "{}");
-    auto entry = std::make_unique<InputText>(0, 0, app(), 450);
+TEST_F(InputTextTest, ReturnHandsTheNameOnWhateverModifiersAreHeld) {
+    std::vector<std::string> confirmed;
+    auto entry = std::make_unique<InputText>(0, 0, app(), 450, [&](const std::string& name) { confirmed.push_back(name); });
     type("Ann");
-    CaptureStdout out;
     EXPECT_TRUE(entry->on_key_press(Key::Return, modifier::ctrl));
-    EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Ann","score":450})"));
-    EXPECT_EQ(dir.read("logic/highscore_backup.txt"), "Ann 450\n");
-    ASSERT_FALSE(out.lines().empty());
-    EXPECT_EQ(out.lines().front(), "Загружено 0 рекордов (ограничено 10)");
-    EXPECT_NE(driver->scene<MenuScene>(), nullptr);
-    EXPECT_EQ(ExitHooks::process().size(), 1u);
+    press(Key::Return, modifier::shift | modifier::alt);
+    EXPECT_THAT(confirmed, ElementsAre("Ann", "Ann"));
+    EXPECT_THAT(service.submissions(), testing::IsEmpty()) << "recording is the screen's business";
 }
 
 // As in any text field: a held Backspace keeps deleting (held letters arrive as typed text
@@ -117,7 +113,8 @@ TEST_F(InputTextTest, AHeldBackspaceKeepsDeletingAndAHeldReturnRecordsOnce) {
     service.set_submit_reply(500, "{}");
     Below below;
     auto recorder = push_recorder(below);
-    auto entry = std::make_unique<InputText>(0, 0, app(), 3);
+    int confirmed = 0;
+    auto entry = std::make_unique<InputText>(0, 0, app(), 3, [&](const std::string&) { ++confirmed; });
     type("Annabel");
     press(Key::Backspace);
     for (int i = 0; i < 4; ++i) app().dispatch_key_press(Key::Backspace, modifier::none, true);
@@ -126,17 +123,17 @@ TEST_F(InputTextTest, AHeldBackspaceKeepsDeletingAndAHeldReturnRecordsOnce) {
     const BaseScene* scene = app().scene.get();
     for (Key key : {Key::W, Key::Digit2, Key::Return}) app().dispatch_key_press(key, modifier::none, true);
     EXPECT_EQ(entry->text, "An");
-    EXPECT_THAT(service.submissions(), testing::IsEmpty()) << "a Return held since before the entry records nothing";
+    EXPECT_EQ(confirmed, 0) << "a held Return confirms nothing";
     EXPECT_EQ(app().scene.get(), scene);
     EXPECT_THAT(below.keys, testing::IsEmpty());
 }
 
 TEST_F(InputTextTest, TheKeypadEnterRecordsNothing) {
-    InputText entry(0, 0, app());
+    int confirmed = 0;
+    InputText entry(0, 0, app(), 0, [&](const std::string&) { ++confirmed; });
     type("Ann");
     EXPECT_FALSE(entry.on_key_press(Key::KeypadEnter, modifier::none));
-    EXPECT_THAT(service.submissions(), testing::IsEmpty());
-    EXPECT_EQ(ExitHooks::process().size(), 0u);
+    EXPECT_EQ(confirmed, 0);
 }
 
 TEST_F(InputTextTest, ItsHandlersGoWithIt) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "temp_dir.h"
 #include "wav_bytes.h"
@@ -44,5 +46,69 @@ TEST(AudioClip, AFileThatChangedIsCheckedAnewWhileItsOldSamplesAreStillHeld) {
     dir.write("jingle.wav", wav_bytes(800));
     EXPECT_NO_THROW(AudioClip::load((dir / "jingle.wav").string()).play());
 }
+
+// Clips inside the size bounds, at extreme rates: each converts once to its length as played.
+struct RateCase {
+    std::string name;
+    WavSpec spec;
+};
+
+class ClipRates : public testing::TestWithParam<RateCase> {};
+
+TEST_P(ClipRates, ConvertToTheirLengthAsPlayed) {
+    const WavSpec& spec = GetParam().spec;
+    TempDir dir;
+    dir.write("x.wav", wav_file(spec));
+    const AudioClip clip = AudioClip::load((dir / "x.wav").string());
+    ASSERT_TRUE(clip.wait_until_converted());
+    const double seconds = static_cast<double>(spec.data_bytes / spec.block_align()) / spec.rate;
+    EXPECT_NEAR(clip.seconds_as_played(), seconds, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, ClipRates,
+    testing::Values(RateCase{"ThirtySecondsAt8kHz", {.rate = 8000, .data_bytes = 8000 * 30}},
+                    RateCase{"SixteenMegabytesAt1100kHz", {.rate = 1100000, .bits = 16, .data_bytes = 16000000}},
+                    RateCase{"StereoAt192kHz", {.channels = 2, .rate = 192000, .bits = 16, .data_bytes = 192000 * 4}},
+                    RateCase{"OneFrameAt1Hz", {.rate = 1, .data_bytes = 1}}),
+    [](const auto& info) { return info.param.name; });
+
+// Headers that lie or ask too much are refused before anything is decoded or reserved.
+struct RefusedCase {
+    std::string name;
+    std::function<std::string()> file;
+    std::string message;  // part of the error
+};
+
+class RefusedClips : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedClips, AreRefusedWithTheReason) {
+    TempDir dir;
+    dir.write("x.wav", GetParam().file());
+    try {
+        AudioClip::load((dir / "x.wav").string());
+        FAIL() << "loaded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, RefusedClips,
+    testing::Values(
+        RefusedCase{"DataSizePastTheFile",
+                    [] { return wav_file({.data_bytes = 22000, .claimed_data_bytes = 0x7FFFFFF0}); },
+                    "a WAV chunk \"data\" of 2147483632 bytes with 22000 left"},
+        RefusedCase{"FormatSizePastTheFile", [] { return wav_file({.claimed_fmt_bytes = 0x7FFFFFF0}); },
+                    "\"fmt \" of 2147483632"},
+        RefusedCase{"LongerThanThirtySecondsAsPlayed", [] { return wav_file({.rate = 8000, .data_bytes = 8000 * 31}); },
+                    "longer than 30 s as played"},
+        RefusedCase{"CompressedToAQuarterOfItsDecodedSize",
+                    [] { return wav_file({.format = 0x11, .rate = 2000000, .bits = 4, .data_bytes = 9 << 20}); },
+                    "bytes decoded"},
+        RefusedCase{"UnknownFormat", [] { return wav_file({.format = 0x55}); }, "does not know (85)"},
+        RefusedCase{"NoDataChunk", [] { return wav_file({}).substr(0, 36); }, "without a \"data\" chunk"},
+        RefusedCase{"NotRiff", [] { return "RIFX" + wav_file({}).substr(4); }, "not a RIFF WAVE"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_P(FrameDiff, NamesTheAreasThatCanDiffer) {
     const auto areas = changed_areas(c.shown, c.next, BOUNDS, c.scale);
     ASSERT_EQ(areas.has_value(), c.expected.has_value());
     if (areas) {
-        EXPECT_EQ(sorted(*areas), sorted(*c.expected));
+        EXPECT_EQ(sorted(areas->boxes()), sorted(*c.expected));
     }
 }
 
@@ -85,20 +85,25 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"HalfPixelEdges", {}, {rect(10.5f, 10.4f, 20.5f, 20.6f)}, std::vector<PixelBox>{{10, 10, 20, 21}}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(MergeOverlapping, JoinsChainsOfOverlappingBoxesAndKeepsTheRestApart) {
-    const auto merged = merge_overlapping({{0, 0, 10, 10}, {50, 50, 60, 60}, {8, 8, 20, 20}, {18, 0, 30, 9}}, 10);
-    EXPECT_EQ(sorted(merged), sorted({{0, 0, 30, 20}, {50, 50, 60, 60}}));
+TEST(FrameDiff, OverlappingChangesComeBackAsExactlyThePixelsTheyCover) {
+    // A sprite moved diagonally: an L-shaped pair of boxes, not the square around both.
+    const auto areas = changed_areas({sprite(10, 10, FACE)}, {sprite(15, 15, FACE)}, BOUNDS, 1);
+    ASSERT_TRUE(areas);
+    EXPECT_EQ(sorted(areas->boxes()), sorted({{10, 10, 20, 15}, {10, 15, 25, 20}, {15, 20, 25, 25}}));
 }
 
-TEST(MergeOverlapping, PastTheLimitGivesOneBoxAroundAll) {
-    std::vector<PixelBox> apart;
-    for (int i = 0; i < 5; ++i) apart.push_back({i * 20, 0, i * 20 + 10, 10});
-    EXPECT_EQ(merge_overlapping(apart, 4), (std::vector<PixelBox>{{0, 0, 90, 10}}));
-    EXPECT_EQ(merge_overlapping(apart, 5).size(), 5u);
-}
-
-TEST(MergeOverlapping, DropsEmptyBoxes) {
-    EXPECT_EQ(merge_overlapping({{5, 5, 5, 10}, {0, 0, 3, 3}}, 10), (std::vector<PixelBox>{{0, 0, 3, 3}}));
+TEST(FrameDiff, ManyScatteredChangesComeBackAsTheBoxAroundThem) {
+    DrawList shown, next;
+    for (int i = 0; i < 7; ++i) {
+        for (int j = 0; j < 7; ++j) {
+            next.push_back(rect(i * 14.0f, j * 14.0f, i * 14.0f + 2, j * 14.0f + 2));
+        }
+    }
+    const auto areas = changed_areas(shown, next, BOUNDS, 1);
+    ASSERT_TRUE(areas);
+    EXPECT_EQ(areas->boxes(), (std::vector<PixelBox>{{0, 0, 86, 86}}));
+    next.resize(6);
+    EXPECT_EQ(changed_areas(shown, next, BOUNDS, 1)->box_count(), 6u);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "score_service.h"
 #include "temp_dir.h"
@@ -165,6 +168,76 @@ TEST(HttpClient, HttpsAcceptsATrustedCertificate) {
 TEST(HttpClient, HttpsRefusesATrustedCertificateForAnotherHost) {
     HttpsService service("DNS:scores.nomnik.example");
     EXPECT_THROW(HttpClient(service.certificate().string()).get(service.url(), 2s), HttpError);
+}
+
+}  // namespace
+
+namespace {
+
+void run_until_idle(HttpRequests& requests) {
+    while (requests.busy()) {
+        requests.wait(50ms);
+        requests.poll();
+    }
+}
+
+// start() returns at once; callbacks run only inside poll(), on the caller's thread.
+TEST(HttpRequests, RunBesideTheCallerAndCallBackFromPoll) {
+    ScoreService service;
+    service.set_scores_reply(200, R"({"scores": []})");
+    service.set_submit_reply(400, R"({"success": false})");
+    HttpRequests requests;
+    std::vector<std::string> seen;
+    const auto caller = std::this_thread::get_id();
+    requests.start(HttpRequest::get(scores_url(service), 2s), [&](const HttpOutcome& outcome) {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        seen.push_back("GET " + std::to_string(outcome.response.status) + " " + outcome.response.body);
+    });
+    requests.start(HttpRequest::post_json(scores_url(service), R"({"name":"Ann","score":1})", 2s),
+                   [&](const HttpOutcome& outcome) { seen.push_back("POST " + std::to_string(outcome.response.status)); });
+    EXPECT_TRUE(seen.empty());
+    run_until_idle(requests);
+    EXPECT_THAT(seen, testing::UnorderedElementsAre(R"(GET 200 {"scores": []})", "POST 400"));
+    EXPECT_THAT(service.content_types(), testing::ElementsAre("application/json"));
+}
+
+// The flows of the high-score table are chains: each answer starts the next request.
+TEST(HttpRequests, ACallbackMayStartTheNextRequest) {
+    ScoreService service;
+    HttpRequests requests;
+    int answers = 0;
+    std::function<void(const HttpOutcome&)> again = [&](const HttpOutcome& outcome) {
+        EXPECT_FALSE(outcome.failed()) << outcome.error;
+        if (++answers < 3) requests.start(HttpRequest::get(scores_url(service), 2s), again);
+    };
+    requests.start(HttpRequest::get(scores_url(service), 2s), again);
+    run_until_idle(requests);
+    EXPECT_EQ(answers, 3);
+}
+
+TEST(HttpRequests, FailuresNameTheRequestAsTheBlockingClientDoes) {
+    HttpRequests requests;
+    const std::string url = dead_api_url() + "/scores";
+    HttpOutcome seen;
+    requests.start(HttpRequest::post_json(url, "{}", 2s), [&](const HttpOutcome& outcome) { seen = outcome; });
+    run_until_idle(requests);
+    EXPECT_TRUE(seen.failed());
+    EXPECT_THAT(seen.error, HasSubstr("POST " + url + ": "));
+}
+
+// Closing the game during a wait drops the requests: nothing calls back into what is gone.
+TEST(HttpRequests, DroppedRequestsNeverCallBack) {
+    ScoreService service;
+    service.hang();
+    bool called = false;
+    {
+        HttpRequests requests;
+        requests.start(HttpRequest::get(scores_url(service), 2s), [&](const HttpOutcome&) { called = true; });
+        requests.wait(100ms);
+        requests.poll();
+        EXPECT_TRUE(requests.busy());
+    }
+    EXPECT_FALSE(called);
 }
 
 }  // namespace

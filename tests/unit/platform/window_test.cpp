@@ -18,9 +18,11 @@ public:
     RecordingWindow() : Window(200, 100, "test", std::make_shared<ManualClock>()) {}
     std::vector<Key> keys;
     std::vector<std::pair<int, int>> clicks;
+    int focus_losses = 0;
 
 protected:
     void on_key_press(Key symbol, Modifiers) override { keys.push_back(symbol); }
+    void on_focus_lost() override { ++focus_losses; }
     void on_mouse_press(int x, int y, MouseButton, Modifiers) override { clicks.emplace_back(x, y); }
 };
 
@@ -103,6 +105,59 @@ TEST(WindowKeys, RepeatsGoOnlyToLayersThatTakeThem) {
     window.dispatch_key_press(Key::Backspace, modifier::none, true);
     EXPECT_EQ(seen, (std::vector<std::string>{"press", "repeat", "repeat"}));
     EXPECT_EQ(window.keys, (std::vector<Key>{Key::D}));
+}
+
+// A layer pushed while a key is down, as the name entry at the end of a game: the key's
+// press, repeats and text belong to what came before.
+TEST(WindowKeys, KeysThatWentDownBeforeALayerWasPushedDoNotReachIt) {
+    RecordingWindow window;
+    std::vector<std::string> seen;
+    EventLayer recorder{.on_text = [&](const std::string& text) { seen.push_back(text); return false; },
+                        .on_key_press = [&](Key, Modifiers) { seen.push_back("press"); return false; },
+                        .on_key_repeat = [&](Key, Modifiers) { seen.push_back("repeat"); return false; }};
+    const std::uint32_t before = SDL_GetTicks();
+    SDL_Delay(2);
+    auto layer = window.push_handlers(recorder);
+    window.dispatch_text("wasd", before);
+    window.dispatch_key_press(Key::Return, modifier::none, false, before);
+    window.dispatch_key_press(Key::Backspace, modifier::none, true, before);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(window.keys, (std::vector<Key>{Key::Return})) << "the window's own handler still has it";
+    window.dispatch_text("a", SDL_GetTicks());
+    window.dispatch_text("b");
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(WindowKeys, SdlEventsTellWhenTheirKeyWentDown) {
+    RecordingWindow window;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::vector<std::string> seen;
+    push_key_down(SDLK_d);
+    window.process_pending_events();
+    SDL_Delay(2);
+    auto layer = window.push_handlers({.on_text = [&](const std::string& text) { seen.push_back(text); return false; },
+                                       .on_key_press = [&](Key, Modifiers) { seen.push_back("press"); return false; },
+                                       .on_key_repeat = [&](Key, Modifiers) { seen.push_back("repeat"); return false; }});
+    push_text("d");
+    push_key_down(SDLK_d, true);  // still held
+    push_text("d");
+    push_key_up(SDLK_d);
+    push_key_down(SDLK_d);  // pressed again
+    push_text("d");
+    push_text("é");  // text with no key of its own, as from an input method
+    window.process_pending_events();
+    EXPECT_EQ(seen, (std::vector<std::string>{"press", "d", "é"}));
+}
+
+TEST(WindowFocus, LosingFocusOrBeingMinimisedIsTold) {
+    RecordingWindow window;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN,
+                      SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_EXPOSED}) {
+        push_window_event(event);
+    }
+    window.process_pending_events();
+    EXPECT_EQ(window.focus_losses, 3);
 }
 
 // SDL's key events, as the loop reads them: arrows are keys of their own, a repeat no press.

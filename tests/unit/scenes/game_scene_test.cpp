@@ -408,13 +408,93 @@ INSTANTIATE_TEST_SUITE_P(Presses, GameSceneMenuButton,
 TEST_F(GameSceneTest, KeysGoToThePlayer) {
     GameScene& scene = bare();
     driver.app->dispatch_key_press(Key::Return, modifier::none);
-    driver.app->dispatch_key_press(Key::Escape, modifier::none);
+    driver.app->dispatch_key_press(Key::Other, modifier::none);
     driver.tick();
     EXPECT_EQ(scene.nomnik.x, 0);
     EXPECT_EQ(scene.nomnik.next_direction, (Direction{}));
     driver.app->dispatch_key_press(Key::D, modifier::shift);
     driver.tick(3);
     EXPECT_EQ(scene.nomnik.x, 12);
+}
+
+struct PauseCase {
+    std::string name;
+    std::function<void(Application&)> pause;
+    Key resume;
+};
+
+class GameScenePause : public GameSceneTest, public testing::WithParamInterface<PauseCase> {};
+
+// Paused, nothing moves and nothing is lost: the timers are gone, steering waits, a ghost on
+// the player costs no life, and the picture, once "Paused" is on it, stands still.
+TEST_P(GameScenePause, NothingMovesUntilResumed) {
+    GameScene& scene = bare();
+    Ghost& ghost = *scene.enemies[0];
+    driver.app->dispatch_key_press(Key::D, modifier::none);
+    driver.tick();
+    ASSERT_EQ(scene.nomnik.x, 4);
+
+    GetParam().pause(*driver.app);
+    ASSERT_TRUE(scene.paused);
+    EXPECT_FALSE(scene.nomnik_timer.active());
+    EXPECT_FALSE(scene.ghost_timer.active());
+    ghost.x = 4;
+    ghost.y = 640;
+    driver.app->dispatch_key_press(Key::A, modifier::none);
+    driver.tick();
+    const auto frames = driver.app->frames_presented();
+    driver.tick(60);
+    EXPECT_EQ(driver.app->frames_presented(), frames);
+    EXPECT_EQ(scene.nomnik.x, 4);
+    EXPECT_EQ(ghost.x, 4);
+    EXPECT_EQ(scene.life_count.counter, 3);
+    EXPECT_EQ(scene.pause_overlay.label.text, "Paused");
+
+    driver.app->dispatch_key_press(GetParam().resume, modifier::none);
+    EXPECT_FALSE(scene.paused);
+    driver.tick(2);
+    EXPECT_EQ(scene.nomnik.x, 12);
+    EXPECT_EQ(scene.life_count.counter, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, GameScenePause,
+    testing::Values(
+        PauseCase{"EscapeTwice", [](Application& app) { app.dispatch_key_press(Key::Escape, modifier::none); }, Key::Escape},
+        PauseCase{"PTwice", [](Application& app) { app.dispatch_key_press(Key::P, modifier::none); }, Key::P},
+        PauseCase{"FocusLostThenP", [](Application& app) { app.dispatch_focus_lost(); }, Key::P},
+        PauseCase{"FocusLostThenEscape", [](Application& app) { app.dispatch_focus_lost(); }, Key::Escape}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(GameSceneTest, LosingFocusAgainWhilePausedKeepsThePause) {
+    GameScene& scene = bare();
+    driver.app->dispatch_focus_lost();
+    driver.app->dispatch_focus_lost();
+    EXPECT_TRUE(scene.paused);
+    driver.app->dispatch_key_press(Key::P, modifier::none);
+    EXPECT_FALSE(scene.paused);
+}
+
+// Time spent paused is no time played: a maze cleared within 3 s of play restarts.
+TEST_F(GameSceneTest, TimePausedDoesNotCountTowardsTheRestartRule) {
+    GameScene& scene = bare();
+    driver.app->dispatch_key_press(Key::P, modifier::none);
+    driver.clock->advance(10.0);
+    driver.tick();
+    driver.app->dispatch_key_press(Key::P, modifier::none);
+    driver.clock->advance(2.0);
+    scene.seeds.clear();
+    driver.tick();
+    const auto* next = driver.scene<GameScene>();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, &scene);
+}
+
+TEST_F(GameSceneTest, TheMenuButtonStillWorksWhilePaused) {
+    bare();
+    driver.app->dispatch_key_press(Key::Escape, modifier::none);
+    driver.app->dispatch_mouse_press(1100, 740, MouseButton::Left, modifier::none);
+    EXPECT_NE(driver.scene<MenuScene>(), nullptr);
 }
 
 // A held key, an arrow and its letter all make the same one turn and the same console lines.

@@ -14,7 +14,8 @@ using Rows = std::vector<ScoreEntry>;
 class HighscoreSceneTest : public ScoresScreenTest {
 protected:
     HighscoreScene& open() {
-        app().scene_activate("highscore");
+        click_records();
+        settle();
         return dynamic_cast<HighscoreScene&>(*app().scene);
     }
 };
@@ -39,8 +40,10 @@ TEST_F(HighscoreSceneTest, ListsTheServiceTableUnderTheMenuButton) {
 TEST_F(HighscoreSceneTest, FallsBackToTheBackupFile) {
     dir.write("logic/highscore_backup.txt", "Bob 50\nAnn 70\n");
     service.set_scores_reply(503, "");
+    click_records();
     CaptureStdout out;
-    HighscoreScene& scene = open();
+    settle();
+    auto& scene = dynamic_cast<HighscoreScene&>(*app().scene);
     EXPECT_EQ(scene.highscore_table->get_scores(), (Rows{{"Ann", 70}, {"Bob", 50}}));
     EXPECT_EQ(scene.highscore_drawer.labels[1]->text, "1. Ann");
     EXPECT_THAT(out.lines(), testing::ElementsAre("Загружено 2 локальных рекордов"));
@@ -54,12 +57,29 @@ TEST_F(HighscoreSceneTest, MenuButtonLeadsBackAndOtherClicksDoNothing) {
     EXPECT_NE(driver->scene<MenuScene>(), nullptr);
 }
 
-TEST_F(HighscoreSceneTest, EveryOpeningReadsTheTableAfresh) {
-    open();
+TEST_F(HighscoreSceneTest, EveryOpeningReadsTheTableAfreshIntoTheOneTable) {
+    HighscoreScene& first = open();
+    EXPECT_EQ(first.highscore_drawer.labels.size(), 1u);
     service.set_scores_reply(200, R"({"scores": [{"player": "New", "score": 1}]})");
     HighscoreScene& again = open();
     EXPECT_EQ(again.highscore_drawer.labels.size(), 3u);
-    EXPECT_EQ(ExitHooks::process().size(), 2u);
+    EXPECT_EQ(again.highscore_table, app().scores);
+    EXPECT_EQ(ExitHooks::process().size(), 1u);
+}
+
+// The menu stays and answers while the service is silent; the records screen follows the
+// answer, or the time-out, and never pulls the window back from a screen chosen meanwhile.
+TEST_F(HighscoreSceneTest, TheMenuAnswersWhileTheServiceIsSilent) {
+    service.hang();
+    click_records();
+    EXPECT_NE(driver->scene<MenuScene>(), nullptr);
+    EXPECT_TRUE(app().scores->busy());
+    driver->tick(3);
+    app().dispatch_key_press(Key::Digit2, modifier::none);  // the settings, meanwhile
+    CaptureStdout out;
+    settle();
+    EXPECT_EQ(driver->scene<HighscoreScene>(), nullptr);
+    EXPECT_THAT(out.lines(), testing::ElementsAre(testing::HasSubstr("timed out"), testing::StartsWith("Ошибка загрузки файла")));
 }
 
 // Records opened before and after a recorded score, with the service down: at exit the
@@ -74,6 +94,7 @@ TEST_F(HighscoreSceneTest, ExitSavesKeepARowRecordedBetweenTwoOpenings) {
     app().scene_activate("win");
     app().dispatch_text("Bob");
     app().dispatch_key_press(Key::Return, modifier::none);
+    settle();
     open();
     EXPECT_EQ(run_exit_hooks(), "");
     EXPECT_EQ(dir.read("logic/highscore_backup.txt"), "Bob 90\nAnn 70\n");

@@ -77,11 +77,15 @@ TEST_F(MenuTest, ExitClosesTheWindow) {
     EXPECT_TRUE(driver.app->is_closed());
 }
 
-TEST_F(MenuTest, RecordsOpensTheRecordsScreen) {
-    setenv("NOMNIK_API_URL", "http://127.0.0.1:9/nomnik/api", 1);
+TEST_F(MenuTest, RecordsOpensTheRecordsScreenOnceTheTableIsRead) {
+    driver.app->scores->api_url = "http://127.0.0.1:9/nomnik/api";
     driver.app->dispatch_mouse_press(500, 320, MouseButton::Left, modifier::none);
-    unsetenv("NOMNIK_API_URL");
+    driver.app->dispatch_mouse_press(500, 320, MouseButton::Left, modifier::none);  // once is enough
+    EXPECT_NE(driver.scene<MenuScene>(), nullptr);
+    CaptureStdout out;
+    driver.app->scores->settle();
     EXPECT_NE(driver.scene<HighscoreScene>(), nullptr);
+    EXPECT_EQ(out.lines().size(), 2u) << "one load: the server's line and the file's";
 }
 
 TEST_F(MenuTest, MainRowTwoTogglesTheSettingsAndTheKeypadTwoDoesNothing) {

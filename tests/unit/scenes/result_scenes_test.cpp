@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "capture_stdout.h"
+#include "highscore_lines.h"
 #include "scenes/game_over_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/win_scene.h"
@@ -70,6 +75,7 @@ TEST_P(ResultScenesTest, ReturnRecordsTypedNameAndTheStaleEntryIsGoneInTheMenu) 
     open(450);
     app().dispatch_text("Ann");
     press(Key::Return, modifier::ctrl);
+    settle();
     ASSERT_NE(driver->scene<MenuScene>(), nullptr);
     EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Ann","score":450})"));
     EXPECT_EQ(ExitHooks::process().size(), 1u);
@@ -87,6 +93,7 @@ TEST_P(ResultScenesTest, ReturnWithNothingTypedRecordsAnEmptyName) {
     service.set_submit_reply(500, "{}");
     open(7);
     press(Key::Return);
+    settle();
     EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"","score":7})"));
     EXPECT_EQ(dir.read("logic/highscore_backup.txt"), " 7\n");
 }
@@ -106,8 +113,35 @@ TEST_P(ResultScenesTest, MenuRecordsNothingAndDropsTheEntry) {
     app().dispatch_mouse_press(1052, 718, MouseButton::Right, modifier::none);
     ASSERT_NE(driver->scene<MenuScene>(), nullptr);
     press(Key::Return);
+    settle();
     EXPECT_THAT(service.submissions(), testing::IsEmpty());
-    EXPECT_EQ(ExitHooks::process().size(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(BACKUP));
+    EXPECT_FALSE(std::filesystem::exists(OUTBOX));
+}
+
+// The screen stays, drawing and answering, until the table's work has ended; the result is
+// in the player's files from the first moment, so leaving by Menu or closing loses nothing.
+TEST_P(ResultScenesTest, TheScreenWaitsForTheServiceAndTheResultIsKeptMeanwhile) {
+    service.hang();
+    ResultScene& scene = open(30);
+    app().dispatch_text("Ann");
+    press(Key::Return);
+    press(Key::Return);  // a second Return records nothing more
+    driver->tick(5);
+    EXPECT_EQ(app().scene.get(), &scene);
+    EXPECT_THAT(dir.read(OUTBOX), testing::HasSubstr(R"("name":"Ann","score":30)"));
+
+    app().dispatch_mouse_press(1052, 718, MouseButton::Left, modifier::none);
+    ASSERT_NE(driver->scene<MenuScene>(), nullptr);
+    const BaseScene* menu = app().scene.get();
+    CaptureStdout out;
+    settle();  // both requests time out: 2 s for the load, 3 s for the submission
+    EXPECT_EQ(app().scene.get(), menu);
+    EXPECT_THAT(out.lines(), ElementsAre(testing::HasSubstr("timed out"), testing::StartsWith(FILE_FAILED),
+                                         testing::AllOf(testing::StartsWith(NOT_SENT), testing::HasSubstr("timed out"))));
+    EXPECT_EQ(dir.read(BACKUP), "Ann 30\n");
+    const std::string outbox = dir.read(OUTBOX);
+    EXPECT_EQ(std::count(outbox.begin(), outbox.end(), '\n'), 1);
 }
 
 TEST_P(ResultScenesTest, OtherClicksDoNothing) {

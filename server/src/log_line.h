@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Writes `line` and a newline to stderr in one write, so lines from several threads never run
+// into each other.
+void log_line(std::string line);

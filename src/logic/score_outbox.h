@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logic/score_entry.h"
+
+// Results the service has not taken yet, oldest first, as kept in the outbox file: one JSON
+// object a line, so a torn last line costs that line only. A pending row waits to be sent;
+// a kept row was refused by the service and stays only so that the backup keeps it.
+struct OutboxEntry {
+    std::uint64_t id = 0;
+    ScoreEntry row;
+    bool kept = false;
+
+    friend bool operator==(const OutboxEntry&, const OutboxEntry&) = default;
+};
+
+class ScoreOutbox {
+public:
+    static constexpr std::size_t MAX_ENTRIES = 100;
+
+    // Lines that are not a whole entry are skipped.
+    static ScoreOutbox parse(std::string_view text);
+    std::string text() const;
+
+    // Appends a pending row with a fresh id. Over MAX_ENTRIES the oldest kept rows go first,
+    // then the oldest pending ones, which are returned.
+    std::vector<OutboxEntry> add(const ScoreEntry& row);
+    // False when the id is not held, as for a second acknowledgement of one row.
+    bool remove(std::uint64_t id);
+    bool keep(std::uint64_t id);
+    // Drops the pending rows that the list holds, each listed row matching one entry.
+    void drop_listed(const std::vector<ScoreEntry>& listed);
+
+    // The oldest pending row whose id is above the given one (ids grow from old to new).
+    std::optional<OutboxEntry> oldest_pending(std::uint64_t after_id = 0) const;
+    const std::vector<OutboxEntry>& entries() const { return entries_; }
+    bool empty() const { return entries_.empty(); }
+
+private:
+    std::vector<OutboxEntry> entries_;
+};
+
+// A row as it reads back from the backup file, to match rows kept there with the outbox's.
+ScoreEntry as_stored(const ScoreEntry& row);
+
+// The rows with every outbox row that they do not hold yet, each row matching one entry;
+// kept rows only when asked. The added rows go at the end; the order of the others is kept.
+std::vector<ScoreEntry> with_outbox_rows(std::vector<ScoreEntry> rows, const ScoreOutbox& outbox, bool with_kept);

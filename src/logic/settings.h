@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// The player's choices kept between runs, in SETTINGS_FILE of the player's folder (the data
+// folder of a packaged game, the program root of a development run).
+struct Settings {
+    bool fullscreen = false;
+
+    bool operator==(const Settings&) const = default;
+};
+
+inline constexpr const char* SETTINGS_FILE = "settings.json";
+
+// A JSON object; whatever is missing, of the wrong type or unreadable keeps its default, so
+// a damaged file never keeps the game from starting.
+Settings parse_settings(std::string_view text);
+std::string settings_text(const Settings& settings);
+
+// The file's settings, or the defaults when there is none or it cannot be read (with a line
+// on stderr for the latter).
+Settings load_settings(const std::filesystem::path& path);
+// False, with a line on stderr, when the file cannot be written: the game goes on.
+bool save_settings(const std::filesystem::path& path, const Settings& settings);

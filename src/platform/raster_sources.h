@@ -1,0 +1,52 @@
+#pragma once
+
+// Internal to the platform: what the raster composites from, made once and kept while reused.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "platform/draw_command.h"
+#include "platform/pixman_image.h"
+
+// The quad of a draw placed on whole pixels: its size and where it starts within its first pixel.
+using QuadShape = std::tuple<float, float, float, float>;
+
+// Coverage masks of discs (PIXMAN_a8, one byte a pixel of the disc's pixel box): the disc is a
+// 128-texel disc sampled bilinearly, and the colour's alpha is folded into each byte, so that one
+// rounding blends the colour in.
+class DiscMasks {
+public:
+    // The mask of `disc`, a draw already at the raster's scale.
+    pixman_image_t* mask(const DrawCommand& disc);
+
+private:
+    using Key = std::tuple<QuadShape, std::uint8_t>;
+    std::map<Key, PixmanImage> masks_;
+};
+
+// Pictures (RGBA32, straight alpha) sampled at the nearest pixel onto their pixel box and
+// premultiplied (PIXMAN_a8r8g8b8), with the draw's alpha folded in as for discs.
+class PictureSources {
+public:
+    struct Placed {
+        pixman_image_t* image;  // null for an empty picture
+        PixelBox box;           // where the image's top-left pixel goes
+    };
+    // The premultiplied picture of `draw`, a draw already at the raster's scale, for the pixels
+    // `needed` of it. A picture blown up past `largest` pixels is made for those pixels only.
+    Placed source(const DrawCommand& draw, PixelBox needed, long largest);
+
+private:
+    using Key = std::tuple<const SDL_Surface*, QuadShape, std::uint8_t>;
+    struct Entry {
+        std::weak_ptr<SDL_Surface> picture;  // keeps its address from naming another picture
+        PixmanImage image;
+    };
+    void forget_unused();
+
+    std::map<Key, Entry> sources_;
+    std::size_t bytes_ = 0;
+    PixmanImage oversized_;  // the last blown-up picture's visible part
+};

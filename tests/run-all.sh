@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# make test: three lanes side by side, each building its tree and then running its suites:
+#   optimised tree (make run's): the game, the service and the packages, then the end-to-end
+#     tests under Xvfb, several at a time (each has its own display, folders and ports);
+#   sanitizer tree: the unit tests under ASan/UBSan, in a few processes that mostly wait on
+#     clocks, sockets and child processes, so eight run at once, the slowest started first;
+#   clang tree: the fuzz targets, two at a time, for FUZZ_SECONDS each.
+# The optimised lane runs at normal priority and the others a little below it, so that the
+# end-to-end tests, which wait on real windows, are not starved by compilers. Each lane's
+# output is shown whole when it ends; the wall time of every phase is printed last.
+#
+#   tests/run-all.sh [--jobs N] [--fuzz-seconds S] BUILD ASAN_BUILD FUZZ_BUILD PACKAGE_DIR
+set -uo pipefail
+
+jobs=$(nproc)
+fuzz_seconds=20
+while [[ ${1:-} == --* ]]; do
+  case $1 in
+    --jobs) jobs=$2 ;;
+    --fuzz-seconds) fuzz_seconds=$2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+[ $# -eq 4 ] || { echo "usage: $0 [--jobs N] [--fuzz-seconds S] BUILD ASAN_BUILD FUZZ_BUILD PACKAGE_DIR" >&2; exit 2; }
+build=$1 asan=$2 fuzz=$3 package_dir=$4
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+
+work=$(mktemp -d /tmp/nomnik-test-run.XXXXXX)
+lane_pids=()
+stop_lanes() {
+  for pid in "${lane_pids[@]}"; do kill -- -"$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap stop_lanes EXIT
+trap 'exit 130' INT TERM
+started=$(date +%s.%N)
+
+# phase NAME COMMAND...: runs the command and records when it started and ended.
+phase() {
+  local name=$1 begin status=0
+  shift
+  begin=$(date +%s.%N)
+  "$@" || status=$?
+  printf '%s\t%s\t%s\t%s\n' "$name" "$begin" "$(date +%s.%N)" "$status" >>"$work/phases"
+  return "$status"
+}
+
+configure() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "$@" >"$work/configure-${dir//\//_}.log" 2>&1 || {
+    cat "$work/configure-${dir//\//_}.log"
+    return 1
+  }
+}
+
+optimised_lane() {
+  phase "configure optimised" configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+    phase "build game, service, packages" cmake --build "$build" -j "$jobs" \
+      --target nomnik nomnik-scores nomnik_package_files &&
+    phase "make packages" packaging/make-packages.sh "$build" "$package_dir" &&
+    phase "end-to-end tests" bash -c "cd '$build' && ctest -L e2e -j 4 --output-on-failure"
+}
+
+sanitizer_lane() {
+  phase "configure sanitizer" configure "$asan" -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON &&
+    phase "build unit tests (sanitizers)" cmake --build "$asan" -j "$jobs" \
+      --target nomnik_tests nomnik_server_tests nomnik_server_postgres_tests &&
+    phase "unit tests" bash -c "cd '$asan' && ctest -L unit -j 8 --output-on-failure"
+}
+
+fuzz_lane() {
+  CXX=clang++ phase "configure fuzz" configure "$fuzz" -DNOMNIK_FUZZ=ON &&
+    phase "build fuzz targets" cmake --build "$fuzz" -j "$jobs" --target fuzz_targets &&
+    phase "fuzzing" env FUZZ_PARALLEL=2 fuzz/run.sh "$fuzz" "$fuzz_seconds"
+}
+
+# lane NAME NICENESS FUNCTION: a lane in its own process group, its output in a file.
+lane() {
+  local name=$1 niceness=$2 function=$3
+  setsid bash -c "$(declare -f phase configure "$function"); \
+    work='$work' build='$build' asan='$asan' fuzz='$fuzz' package_dir='$package_dir' \
+    jobs='$jobs' fuzz_seconds='$fuzz_seconds'; renice -n $niceness \$\$ >/dev/null; $function" \
+    >"$work/$name.log" 2>&1 &
+  lane_pids+=($!)
+  echo "$!" >"$work/$name.pid"
+}
+
+lane optimised 0 optimised_lane
+lane sanitizer 3 sanitizer_lane
+lane fuzz 5 fuzz_lane
+
+failed=()
+for name in optimised sanitizer fuzz; do
+  pid=$(cat "$work/$name.pid")
+  status=0
+  wait "$pid" || status=$?
+  echo "===== $name lane (exit $status) ====="
+  cat "$work/$name.log"
+  [ "$status" -eq 0 ] || failed+=("$name")
+done
+lane_pids=()
+
+echo
+echo "===== phase times (wall; lanes overlap) ====="
+sort -t$'\t' -k2,2n "$work/phases" | while IFS=$'\t' read -r name begin end status; do
+  printf '%-32s start %6.1f s  took %6.1f s%s\n' "$name" "$(echo "$begin - $started" | bc)" \
+    "$(echo "$end - $begin" | bc)" "$([ "$status" -eq 0 ] || echo "  FAILED ($status)")"
+done
+printf '%-32s %6.1f s\n' "make test, all lanes" "$(echo "$(date +%s.%N) - $started" | bc)"
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed lanes: ${failed[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,34 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandLine, ActionsAndRefusals) {
+    using Action = CommandLine::Action;
+    struct Case {
+        std::vector<std::string> arguments;
+        Action action;
+    };
+    const std::vector<Case> cases{
+        {{}, Action::Play},
+        {{"--help"}, Action::Help},
+        {{"-h"}, Action::Help},
+        {{"--version"}, Action::Version},
+        {{"--version", "--help"}, Action::Version},
+        {{"--verbose"}, Action::Refuse},
+        {{"-"}, Action::Refuse},
+        {{""}, Action::Refuse},
+        {{"help"}, Action::Refuse},
+        {{"--help=1"}, Action::Refuse},
+    };
+    for (const Case& c : cases) {
+        const auto line = CommandLine::parse(c.arguments);
+        const std::string shown = c.arguments.empty() ? "(none)" : c.arguments.front();
+        EXPECT_EQ(line.action, c.action) << shown;
+        // A refusal says which argument, on one line.
+        EXPECT_EQ(line.error.empty(), c.action != Action::Refuse) << shown;
+        EXPECT_EQ(line.error.find('\n'), std::string::npos) << shown;
+        if (c.action == Action::Refuse) {
+            EXPECT_NE(line.error.find("'" + shown + "'"), std::string::npos) << line.error;
+        }
+    }
+}
