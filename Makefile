@@ -19,7 +19,7 @@ PLAY_PACKAGES := g++ cmake make pkg-config python3 ccache \
 # The packages, the tests and the fuzzers, on top.
 TEST_PACKAGES := $(PLAY_PACKAGES) libcpp-httplib-dev libgtest-dev libgmock-dev postgresql haproxy \
   xvfb xdotool x11-utils evilwm imagemagick procps openssl systemd \
-  makeself lintian dpkg-dev fakeroot file appstream clang libclang-rt-14-dev
+  makeself lintian dpkg-dev fakeroot file appstream clang libclang-rt-14-dev chromium
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev wrk
 
 .PHONY: all deps deps-test deps-bench configure build run test test-only e2e-asan fuzz fuzz-build bench serve package clean
@@ -80,9 +80,11 @@ bench: deps-bench
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run.sh $(BENCH_BUILD)
 
+# Over the same database as make run, in the player's data folder; make serve PORT=8081 picks the port.
+PORT ?= 8080
 serve: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target nomnik-scores
-	./$(BUILD)/nomnik-scores --host 127.0.0.1 --port 8080 --db nomnik-scores.db
+	tools/serve.sh ./$(BUILD)/nomnik-scores $(PORT)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

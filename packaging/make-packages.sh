@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# make package: the Debian package (CPack) and the self-unpacking .run (makeself) from a
-# configured and built tree, both into OUT_DIR.
+# make package: the Debian package (CPack), the self-unpacking .run (makeself) and the hosts'
+# package nomnik-scores (dpkg-deb) from a configured and built tree, all into OUT_DIR.
 # Usage: make-packages.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -21,3 +21,5 @@ run=$out/nomnik-$version-$(uname -m).run
 "$(dirname "$0")/make-run.sh" "$work/run" "$run"
 echo "$out/${deb##*/}"
 echo "$run"
+# The hosts' package: the service alone, with its unit and examples.
+"$(dirname "$0")/scores/make-deb.sh" "$build" "$version" "$out"

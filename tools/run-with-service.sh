@@ -8,9 +8,9 @@ game=$1 service=$2
 shift 2
 [ -n "${NOMNIK_API_URL:-}" ] && exec "$game" "$@"
 
-data_home=${XDG_DATA_HOME:-}
-[[ $data_home == /* ]] || data_home=${HOME:?}/.local/share
-data=$data_home/nomnik
+# The same folder as make serve's and the packaged game's.
+. "$(dirname "$0")/../packaging/data-folder.sh"
+data=${nomnik_data:?run-with-service: no data folder: set HOME or XDG_DATA_HOME}
 mkdir -p "$data" || { echo "run-with-service: cannot create $data" >&2; exit 1; }
 
 service_pid="" game_pid=""

@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 
+#include "admin_command.h"
 #include "sanitizer_suppressions.h"
 #include "score_http_server.h"
 #include "server_options.h"
@@ -42,13 +43,21 @@ int run(const ServerOptions& options) {
 
 int main(int argc, char** argv) {
     std::string error;
+    if (argc > 1 && AdminCommand::names_command(argv[1])) {
+        const auto command = AdminCommand::parse(argv[1], {argv + 2, argv + argc}, error);
+        if (!command) {
+            std::cerr << "nomnik-scores: " << error << "\n\n" << AdminCommand::usage();
+            return 2;
+        }
+        return run_admin_command(*command, std::cout, std::cerr);
+    }
     const auto options = ServerOptions::parse({argv + 1, argv + argc}, error);
     if (!options) {
         std::cerr << "nomnik-scores: " << error << "\n\n" << ServerOptions::usage();
         return 2;
     }
     if (options->help) {
-        std::cout << ServerOptions::usage();
+        std::cout << ServerOptions::usage() << '\n' << AdminCommand::usage();
         return 0;
     }
     if (options->version) {

@@ -16,12 +16,35 @@ constexpr const char* CREATE_TABLE = R"(
         id         BIGSERIAL   PRIMARY KEY,
         player     TEXT        NOT NULL,
         score      BIGINT      NOT NULL,
-        arrived_at TIMESTAMPTZ NOT NULL DEFAULT now()
+        arrived_at TIMESTAMPTZ NOT NULL DEFAULT now(),
+        hidden     BOOLEAN     NOT NULL DEFAULT false
+    ))";
+// Tables made before rows could be hidden lack the column.
+constexpr const char* ADD_HIDDEN = "ALTER TABLE submissions ADD COLUMN IF NOT EXISTS hidden BOOLEAN NOT NULL DEFAULT false";
+// Every hide and unhide, never rewritten.
+constexpr const char* CREATE_MODERATION = R"(
+    CREATE TABLE IF NOT EXISTS moderation (
+        id            BIGSERIAL   PRIMARY KEY,
+        submission_id BIGINT      NOT NULL REFERENCES submissions (id),
+        hidden        BOOLEAN     NOT NULL,
+        reason        TEXT        NOT NULL,
+        changed_at    TIMESTAMPTZ NOT NULL DEFAULT now()
     ))";
 constexpr const char* CREATE_RANK_INDEX =
     "CREATE INDEX IF NOT EXISTS submissions_by_rank ON submissions (score DESC, id)";
 constexpr const char* INSERT = "INSERT INTO submissions (player, score) VALUES ($1, $2)";
-constexpr const char* SELECT_BEST = "SELECT player, score FROM submissions ORDER BY score DESC, id ASC LIMIT $1";
+constexpr const char* SELECT_BEST =
+    "SELECT player, score FROM submissions WHERE NOT hidden ORDER BY score DESC, id ASC LIMIT $1";
+// Times in the same text as SQLite's, whatever the server's time zone.
+constexpr const char* SELECT_RANKED =
+    "SELECT id, player, score, to_char(arrived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), hidden "
+    "FROM submissions WHERE NOT hidden ORDER BY score DESC, id ASC LIMIT $1";
+constexpr const char* SELECT_NEWEST =
+    "SELECT id, player, score, to_char(arrived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), hidden "
+    "FROM submissions ORDER BY id DESC LIMIT $1";
+constexpr const char* SELECT_HIDDEN = "SELECT hidden FROM submissions WHERE id = $1 FOR UPDATE";
+constexpr const char* UPDATE_HIDDEN = "UPDATE submissions SET hidden = $2 WHERE id = $1";
+constexpr const char* INSERT_MODERATION = "INSERT INTO moderation (submission_id, hidden, reason) VALUES ($1, $2, $3)";
 // The connect_timeout service URIs carry (postgres_uri.cpp).
 constexpr std::chrono::seconds CONNECT_LIMIT{2};
 
@@ -62,12 +85,16 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
             pqxx::work setup(*connection);
             setup.exec("SELECT pg_advisory_xact_lock(" + std::to_string(SCHEMA_LOCK) + ")");
             setup.exec(CREATE_TABLE);
+            setup.exec(ADD_HIDDEN);
             setup.exec(CREATE_RANK_INDEX);
+            setup.exec(CREATE_MODERATION);
             setup.commit();
             schema_ready_ = true;
         }
         connection->prepare("insert", INSERT);
         connection->prepare("best", SELECT_BEST);
+        connection->prepare("ranked", SELECT_RANKED);
+        connection->prepare("newest", SELECT_NEWEST);
         return connection;
     } catch (const pqxx::broken_connection& e) {
         throw StoreUnavailable("cannot connect to " + redacted_uri_ + ": " + e.what());
@@ -181,6 +208,43 @@ std::vector<ScoreRow> PostgresScoreStore::best(std::size_t limit) {
         for (const auto& row : result) rows.push_back({row[0].as<std::string>(), row[1].as<std::int64_t>()});
         return rows;
     });
+}
+
+std::vector<StoredRow> PostgresScoreStore::stored_rows(const char* statement, std::size_t limit) {
+    return with_reader([statement, limit](pqxx::nontransaction& transaction) {
+        const pqxx::result result = transaction.exec_prepared(statement, static_cast<long long>(limit));
+        std::vector<StoredRow> rows;
+        rows.reserve(result.size());
+        for (const auto& row : result) {
+            rows.push_back({row[0].as<std::int64_t>(), row[1].as<std::string>(), row[2].as<std::int64_t>(),
+                            row[3].as<std::string>(), row[4].as<bool>()});
+        }
+        return rows;
+    });
+}
+
+std::vector<StoredRow> PostgresScoreStore::ranked(std::size_t limit) { return stored_rows("ranked", limit); }
+
+std::vector<StoredRow> PostgresScoreStore::newest(std::size_t limit) { return stored_rows("newest", limit); }
+
+// Rare and run by hand: a connection of its own, in one transaction with the row locked.
+Moderation PostgresScoreStore::set_hidden(std::int64_t id, bool hidden, const std::string& reason) {
+    const Connection connection = connect(deadline_from_now());
+    try {
+        pqxx::work transaction(*connection);
+        const pqxx::result current = transaction.exec_params(SELECT_HIDDEN, id);
+        if (current.empty()) return Moderation::no_such_row;
+        if (current[0][0].as<bool>() == hidden) return Moderation::already_so;
+        transaction.exec_params(UPDATE_HIDDEN, id, hidden);
+        transaction.exec_params(INSERT_MODERATION, id, hidden, reason);
+        transaction.commit();
+        return Moderation::changed;
+    } catch (const pqxx::broken_connection& e) {
+        throw StoreUnavailable(std::string("lost the database: ") + e.what());
+    } catch (const pqxx::sql_error& e) {
+        if (is_unavailable(e)) throw StoreUnavailable(std::string("lost the database: ") + e.what());
+        throw std::runtime_error(e.what());
+    }
 }
 
 void PostgresScoreStore::check() {

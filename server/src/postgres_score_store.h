@@ -28,6 +28,9 @@ public:
 
     void add(const std::string& player, std::int64_t score) override;
     std::vector<ScoreRow> best(std::size_t limit) override;
+    std::vector<StoredRow> ranked(std::size_t limit) override;
+    std::vector<StoredRow> newest(std::size_t limit) override;
+    Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override;
     void check() override;
     void stop_calls_by(std::chrono::steady_clock::time_point latest) override { deadlines_.cap(latest); }
 
@@ -39,6 +42,7 @@ private:
     using Clock = CallDeadlines::Clock;
 
     Connection connect(Clock::time_point deadline);
+    std::vector<StoredRow> stored_rows(const char* statement, std::size_t limit);
     void write(const std::vector<GroupCommit::Row>& batch);
     Clock::time_point deadline_from_now() const { return deadlines_.capped(Clock::now() + CALL_LIMIT); }
 

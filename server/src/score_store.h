@@ -14,6 +14,20 @@ struct ScoreRow {
     bool operator==(const ScoreRow&) const = default;
 };
 
+// One submission as the host's moderation tools see it.
+struct StoredRow {
+    std::int64_t id = 0;
+    std::string player;
+    std::int64_t score = 0;
+    std::string arrived_at;  // UTC, ISO 8601: 2026-12-17T00:29:47.123Z
+    bool hidden = false;
+
+    bool operator==(const StoredRow&) const = default;
+};
+
+// What a request to hide or show a row found.
+enum class Moderation { changed, already_so, no_such_row };
+
 // The store cannot be reached now (its database is down or the connection was lost); the same
 // request may succeed later. Other failures are std::runtime_error.
 class StoreUnavailable : public std::runtime_error {
@@ -31,8 +45,18 @@ public:
     // Returns only once the row is durable; throws when it could not be stored.
     virtual void add(const std::string& player, std::int64_t score) = 0;
 
-    // The best `limit` rows, highest score first, equal scores in the order they arrived.
+    // The best `limit` rows not hidden, highest score first, equal scores in the order they arrived.
     virtual std::vector<ScoreRow> best(std::size_t limit) = 0;
+
+    // The same rows as best(), with their ids and arrival times.
+    virtual std::vector<StoredRow> ranked(std::size_t limit) = 0;
+
+    // The newest `limit` rows, hidden ones included, newest first.
+    virtual std::vector<StoredRow> newest(std::size_t limit) = 0;
+
+    // Hides a row from the top ten or shows it again; the row itself is kept. Every change is
+    // recorded with its time and `reason` in the moderation history.
+    virtual Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) = 0;
 
     // Returns when the store answers; throws like the others when it does not.
     virtual void check() = 0;

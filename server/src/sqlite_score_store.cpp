@@ -12,12 +12,32 @@ constexpr const char* CREATE_TABLE = R"(
         id         INTEGER PRIMARY KEY,
         player     TEXT    NOT NULL,
         score      INTEGER NOT NULL,
-        arrived_at TEXT    NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+        arrived_at TEXT    NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+        hidden     INTEGER NOT NULL DEFAULT 0
     ))";
+// Files made before rows could be hidden lack the column.
+constexpr const char* HAS_HIDDEN = "SELECT count(*) FROM pragma_table_info('submissions') WHERE name = 'hidden'";
+constexpr const char* ADD_HIDDEN = "ALTER TABLE submissions ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0";
 constexpr const char* CREATE_RANK_INDEX =
     "CREATE INDEX IF NOT EXISTS submissions_by_rank ON submissions (score DESC, id)";
+// Every hide and unhide, never rewritten.
+constexpr const char* CREATE_MODERATION = R"(
+    CREATE TABLE IF NOT EXISTS moderation (
+        id            INTEGER PRIMARY KEY,
+        submission_id INTEGER NOT NULL REFERENCES submissions (id),
+        hidden        INTEGER NOT NULL,
+        reason        TEXT    NOT NULL,
+        changed_at    TEXT    NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+    ))";
 constexpr const char* INSERT = "INSERT INTO submissions (player, score) VALUES (?1, ?2)";
-constexpr const char* SELECT_BEST = "SELECT player, score FROM submissions ORDER BY score DESC, id ASC LIMIT ?1";
+constexpr const char* SELECT_RANKED =
+    "SELECT id, player, score, arrived_at, hidden FROM submissions WHERE hidden = 0 "
+    "ORDER BY score DESC, id ASC LIMIT ?1";
+constexpr const char* SELECT_NEWEST =
+    "SELECT id, player, score, arrived_at, hidden FROM submissions ORDER BY id DESC LIMIT ?1";
+constexpr const char* SELECT_HIDDEN = "SELECT hidden FROM submissions WHERE id = ?1";
+constexpr const char* UPDATE_HIDDEN = "UPDATE submissions SET hidden = ?2 WHERE id = ?1";
+constexpr const char* INSERT_MODERATION = "INSERT INTO moderation (submission_id, hidden, reason) VALUES (?1, ?2, ?3)";
 
 // Opens the writing connection and makes sure the file is set up before anything else uses it.
 SqliteConnection open_writer(const std::filesystem::path& file) {
@@ -27,21 +47,34 @@ SqliteConnection open_writer(const std::filesystem::path& file) {
     }
     // FULL syncs the WAL on every commit: an acknowledged row survives a power cut.
     writer.execute("PRAGMA synchronous=FULL");
+    // One transaction, so instances opening a file together do not both add the column.
+    writer.execute("BEGIN IMMEDIATE");
     writer.execute(CREATE_TABLE);
+    if (writer.execute(HAS_HIDDEN) == "0") writer.execute(ADD_HIDDEN);
     writer.execute(CREATE_RANK_INDEX);
+    writer.execute(CREATE_MODERATION);
+    writer.execute("COMMIT");
     return writer;
+}
+
+std::string column_text(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+    return text == nullptr ? "" : std::string(text, bytes);
 }
 
 }  // namespace
 
 SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file)
-    : writer_(open_writer(file)),
+    : file_(file),
+      writer_(open_writer(file)),
       begin_(writer_.prepare("BEGIN IMMEDIATE")),
       insert_(writer_.prepare(INSERT)),
       commit_(writer_.prepare("COMMIT")),
       rollback_(writer_.prepare("ROLLBACK")),
       reader_(file, SQLITE_OPEN_READONLY),
-      select_best_(reader_.prepare(SELECT_BEST)),
+      select_ranked_(reader_.prepare(SELECT_RANKED)),
+      select_newest_(reader_.prepare(SELECT_NEWEST)),
       data_version_(reader_.prepare("PRAGMA data_version")) {}
 
 void SqliteScoreStore::add(const std::string& player, std::int64_t score) { group_commit_.add(player, score); }
@@ -71,13 +104,31 @@ void SqliteScoreStore::check() {
 
 std::vector<ScoreRow> SqliteScoreStore::best(std::size_t limit) {
     const std::lock_guard lock(read_mutex_);
+    const std::vector<StoredRow>& ranked = ranked_locked(limit);
+    std::vector<ScoreRow> rows;
+    rows.reserve(ranked.size());
+    for (const StoredRow& row : ranked) rows.push_back({row.player, row.score});
+    return rows;
+}
+
+std::vector<StoredRow> SqliteScoreStore::ranked(std::size_t limit) {
+    const std::lock_guard lock(read_mutex_);
+    return ranked_locked(limit);
+}
+
+std::vector<StoredRow> SqliteScoreStore::ranked_locked(std::size_t limit) {
     const std::int64_t version = data_version();
-    if (version != best_version_ || limit != best_limit_) {
-        best_rows_ = select_best(limit);
-        best_limit_ = limit;
-        best_version_ = version;
+    if (version != ranked_version_ || limit != ranked_limit_) {
+        ranked_rows_ = select_rows(select_ranked_.get(), limit);
+        ranked_limit_ = limit;
+        ranked_version_ = version;
     }
-    return best_rows_;
+    return ranked_rows_;
+}
+
+std::vector<StoredRow> SqliteScoreStore::newest(std::size_t limit) {
+    const std::lock_guard lock(read_mutex_);
+    return select_rows(select_newest_.get(), limit);
 }
 
 // Changes whenever another connection, our writer included, has committed to the file.
@@ -90,18 +141,50 @@ std::int64_t SqliteScoreStore::data_version() {
     return version;
 }
 
-std::vector<ScoreRow> SqliteScoreStore::select_best(std::size_t limit) {
-    sqlite3_stmt* select = select_best_.get();
+std::vector<StoredRow> SqliteScoreStore::select_rows(sqlite3_stmt* select, std::size_t limit) {
     sqlite3_bind_int64(select, 1, static_cast<sqlite3_int64>(limit));
-    std::vector<ScoreRow> rows;
+    std::vector<StoredRow> rows;
     int stepped = SQLITE_ROW;
     while ((stepped = sqlite3_step(select)) == SQLITE_ROW) {
-        const auto* player = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-        const auto player_bytes = static_cast<std::size_t>(sqlite3_column_bytes(select, 0));
-        rows.push_back({player == nullptr ? "" : std::string(player, player_bytes), sqlite3_column_int64(select, 1)});
+        rows.push_back({sqlite3_column_int64(select, 0), column_text(select, 1), sqlite3_column_int64(select, 2),
+                        column_text(select, 3), sqlite3_column_int64(select, 4) != 0});
     }
     const std::string error = stepped == SQLITE_DONE ? "" : sqlite3_errmsg(reader_.handle());
     sqlite3_reset(select);
     if (!error.empty()) throw std::runtime_error("cannot read the scores: " + error);
     return rows;
+}
+
+// Rare and run by hand: a connection of its own, so the writer stays the group commit's alone.
+Moderation SqliteScoreStore::set_hidden(std::int64_t id, bool hidden, const std::string& reason) {
+    SqliteConnection connection(file_, SQLITE_OPEN_READWRITE);
+    connection.execute("PRAGMA synchronous=FULL");
+    connection.execute("BEGIN IMMEDIATE");
+    try {
+        const auto current = connection.prepare(SELECT_HIDDEN);
+        sqlite3_bind_int64(current.get(), 1, id);
+        const int stepped = sqlite3_step(current.get());
+        if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) connection.fail(SELECT_HIDDEN);
+        Moderation found = Moderation::no_such_row;
+        if (stepped == SQLITE_ROW) {
+            found = (sqlite3_column_int64(current.get(), 0) != 0) == hidden ? Moderation::already_so : Moderation::changed;
+        }
+        sqlite3_reset(current.get());
+        if (found == Moderation::changed) {
+            const auto update = connection.prepare(UPDATE_HIDDEN);
+            sqlite3_bind_int64(update.get(), 1, id);
+            sqlite3_bind_int(update.get(), 2, hidden ? 1 : 0);
+            connection.run(update.get());
+            const auto record = connection.prepare(INSERT_MODERATION);
+            sqlite3_bind_int64(record.get(), 1, id);
+            sqlite3_bind_int(record.get(), 2, hidden ? 1 : 0);
+            sqlite3_bind_text(record.get(), 3, reason.data(), static_cast<int>(reason.size()), SQLITE_TRANSIENT);
+            connection.run(record.get());
+        }
+        connection.execute(found == Moderation::changed ? "COMMIT" : "ROLLBACK");
+        return found;
+    } catch (const std::exception&) {
+        sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }

@@ -9,7 +9,7 @@
 #include "sqlite_connection.h"
 
 // Submissions in one SQLite file: WAL journal, synchronous FULL, so a row is on disk before
-// add() returns. The file and its table are created on first open.
+// add() returns. The file and its tables are created on first open.
 // Writes go through one connection with group commit (group_commit.h).
 // Reads use a second connection and see only committed rows; the last answer is kept until
 // the file changes (by this store or any other connection), so repeated reads skip the query.
@@ -20,11 +20,15 @@ public:
 
     void add(const std::string& player, std::int64_t score) override;
     std::vector<ScoreRow> best(std::size_t limit) override;
+    std::vector<StoredRow> ranked(std::size_t limit) override;
+    std::vector<StoredRow> newest(std::size_t limit) override;
+    Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override;
     void check() override;
 
 private:
     void write(const std::vector<GroupCommit::Row>& batch);
 
+    std::filesystem::path file_;
     SqliteConnection writer_;
     SqliteConnection::Statement begin_;
     SqliteConnection::Statement insert_;
@@ -33,14 +37,18 @@ private:
     GroupCommit group_commit_{[this](const std::vector<GroupCommit::Row>& batch) { write(batch); }};
 
     std::int64_t data_version();
-    std::vector<ScoreRow> select_best(std::size_t limit);
+    // Runs a select of StoredRow columns with `limit` bound to its first parameter.
+    std::vector<StoredRow> select_rows(sqlite3_stmt* select, std::size_t limit);
+    // ranked() without taking the read lock.
+    std::vector<StoredRow> ranked_locked(std::size_t limit);
 
     std::mutex read_mutex_;
     SqliteConnection reader_;
-    SqliteConnection::Statement select_best_;
+    SqliteConnection::Statement select_ranked_;
+    SqliteConnection::Statement select_newest_;
     SqliteConnection::Statement data_version_;
-    // The last answer, for this limit, valid while the file's data version stays the same.
-    std::vector<ScoreRow> best_rows_;
-    std::size_t best_limit_ = 0;
-    std::int64_t best_version_ = -1;
+    // The last ranking, for this limit, valid while the file's data version stays the same.
+    std::vector<StoredRow> ranked_rows_;
+    std::size_t ranked_limit_ = 0;
+    std::int64_t ranked_version_ = -1;
 };

@@ -17,6 +17,11 @@ namespace {
 
 // The addresses in the shipped file that a test replaces.
 constexpr const char* FRONT = "bind *:80";
+constexpr const char* STATS = "bind 127.0.0.1:8404";
+constexpr const char* STATS_SOCKET = "stats socket /run/haproxy/admin.sock";
+constexpr const char* SUBMISSION_LIMIT = "sc_http_req_rate(0) gt 30 ";
+// Debian's safeguards that only root can apply.
+const std::vector<std::string> ROOT_ONLY{"\tchroot /var/lib/haproxy\n", "\tuser haproxy\n", "\tgroup haproxy\n"};
 const std::vector<std::string> BACKENDS{"10.0.0.11:8080", "10.0.0.12:8080"};
 
 void replace_once(std::string& text, const std::string& from, const std::string& to) {
@@ -27,7 +32,7 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 
 }  // namespace
 
-HaproxyProcess::HaproxyProcess(const std::vector<int>& backend_ports) {
+HaproxyProcess::HaproxyProcess(const std::vector<int>& backend_ports, SubmissionLimit limit) {
     if (backend_ports.size() != BACKENDS.size()) throw std::runtime_error("the shipped file lists two instances");
     std::ifstream shipped(std::string(DEPLOY_DIR) + "/haproxy.cfg");
     std::stringstream config;
@@ -35,6 +40,12 @@ HaproxyProcess::HaproxyProcess(const std::vector<int>& backend_ports) {
     std::string text = config.str();
     port_ = free_port();
     replace_once(text, FRONT, "bind 127.0.0.1:" + std::to_string(port_));
+    replace_once(text, STATS, "bind 127.0.0.1:" + std::to_string(free_port()));
+    replace_once(text, STATS_SOCKET, "stats socket " + (dir_ / "admin.sock").string());
+    if (limit == SubmissionLimit::lifted) replace_once(text, SUBMISSION_LIMIT, "sc_http_req_rate(0) gt 1000000000 ");
+    if (::geteuid() != 0) {
+        for (const std::string& line : ROOT_ONLY) replace_once(text, line, "\n");
+    }
     for (std::size_t i = 0; i < BACKENDS.size(); ++i) {
         replace_once(text, BACKENDS[i], "127.0.0.1:" + std::to_string(backend_ports[i]));
     }

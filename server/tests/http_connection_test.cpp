@@ -23,6 +23,11 @@ public:
         store_.add(player, score);
     }
     std::vector<ScoreRow> best(std::size_t limit) override { return store_.best(limit); }
+    std::vector<StoredRow> ranked(std::size_t limit) override { return store_.ranked(limit); }
+    std::vector<StoredRow> newest(std::size_t limit) override { return store_.newest(limit); }
+    Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override {
+        return store_.set_hidden(id, hidden, reason);
+    }
     void check() override { store_.check(); }
 
 private:

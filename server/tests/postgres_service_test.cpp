@@ -1,18 +1,25 @@
 // The real nomnik-scores processes on one PostgreSQL database: behind HAProxy with an instance
-// killed mid-load, and with the database stopped and started again under load.
+// killed mid-load, the balancer's submission limit and rows hidden from the command line, the
+// database stopped and started again under load, and one made by the shipped set-up script.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <regex>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 #include <thread>
 
+#include "build_paths.h"
 #include "haproxy_process.h"
 #include "postgres_server.h"
 #include "score_clients.h"
 #include "score_http_server.h"
 #include "scores_process.h"
+#include "temp_dir.h"
 
 using namespace std::chrono_literals;
 
@@ -64,7 +71,7 @@ TEST(ServiceOnPostgres, TwoInstancesBehindHaproxyLoseNoAcknowledgedSubmissionWhe
     ScoresProcess second = instance_on(uri);
     ASSERT_GT(first.port(), 0) << first.output();
     ASSERT_GT(second.port(), 0) << second.output();
-    HaproxyProcess balancer({first.port(), second.port()});
+    HaproxyProcess balancer({first.port(), second.port()}, HaproxyProcess::SubmissionLimit::lifted);
     ASSERT_TRUE(becomes(balancer.port(), HEALTH_PATH, 200));
 
     Submitters submitters(balancer.port(), CLIENTS, PER_CLIENT, Submitters::OnFailure::go_on);
@@ -116,6 +123,92 @@ TEST(ServiceOnPostgres, DatabaseRestartUnderLoadGivesNoFalseSuccessAndHealsWitho
     EXPECT_EQ(service.wait_exit_code(), 0);
 }
 
+// Through the shipped balancer: one client's submissions are limited for all instances at once,
+// and a row hidden from the command line leaves every instance's top ten within a second.
+TEST(ServiceOnPostgres, BalancerLimitsSubmissionsAndHiddenRowsLeaveEveryInstance) {
+    const std::string uri = shared_postgres().fresh_database();
+    ScoresProcess first = instance_on(uri);
+    ScoresProcess second = instance_on(uri);
+    ASSERT_GT(first.port(), 0) << first.output();
+    ASSERT_GT(second.port(), 0) << second.output();
+    HaproxyProcess balancer({first.port(), second.port()});
+    ASSERT_TRUE(becomes(balancer.port(), HEALTH_PATH, 200));
+
+    auto client = client_for(balancer.port());
+    std::vector<int> statuses;
+    std::string retry_after;
+    for (int i = 0; i < 35; ++i) {
+        const auto result = client.Post(SCORES_PATH, nlohmann::json{{"name", "p" + std::to_string(i)}, {"score", i}}.dump(),
+                                        "application/json");
+        ASSERT_TRUE(result);
+        statuses.push_back(result->status);
+        if (result->status == 429) retry_after = result->get_header_value("Retry-After");
+    }
+    std::vector<int> expected(30, 200);
+    expected.resize(35, 429);
+    EXPECT_EQ(statuses, expected);
+    EXPECT_EQ(retry_after, "60");
+    EXPECT_EQ(status_of(balancer.port(), SCORES_PATH), 200) << "reading is never limited";
+
+    pqxx::connection connection(uri);
+    const std::string best_id =
+        pqxx::nontransaction(connection).exec1("SELECT id FROM submissions WHERE player = 'p29'")[0].as<std::string>();
+    const auto everywhere = [&](bool listed) {
+        const auto deadline = std::chrono::steady_clock::now() + 1s;
+        for (;;) {
+            const bool first_has = listed_names(first.port()).count("p29") == 1;
+            const bool second_has = listed_names(second.port()).count("p29") == 1;
+            if (first_has == listed && second_has == listed) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+    };
+    ASSERT_TRUE(everywhere(true));
+    for (const auto& [command, listed] : std::vector<std::pair<std::string, bool>>{{"hide", false}, {"unhide", true}}) {
+        ScoresProcess moderation({command, "--db", uri, best_id, "--reason", "checked by hand"});
+        EXPECT_EQ(moderation.wait_exit_code(), 0) << moderation.output();
+        EXPECT_TRUE(everywhere(listed)) << command;
+    }
+}
+
+// The shipped set-up script on a real server: a role that is no superuser, owning a database
+// the service can make its tables in; run again, it keeps the rows.
+TEST(ServiceOnPostgres, SetupScriptMakesADatabaseTheServiceCanUse) {
+    if (::geteuid() != 0 || std::system("command -v runuser >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "the set-up script runs as root, through runuser";
+    }
+    TempDir etc;
+    const std::string uri = "postgresql://scores_host@127.0.0.1:" + std::to_string(shared_postgres().port()) + "/hosted";
+    const std::string run_script = "PGHOST=127.0.0.1 PGPORT=" + std::to_string(shared_postgres().port()) +
+                                   " PGUSER=nomnik NOMNIK_SCORES_ETC='" + etc.path().string() + "' sh " +
+                                   DEPLOY_DIR + "/setup-postgresql.sh 127.0.0.1 scores_host hosted >'" +
+                                   (etc / "log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(run_script.c_str()), 0) << etc.read("log");
+    const std::string first_password = etc.read("pgpass");
+    EXPECT_TRUE(std::regex_match(first_password, std::regex(R"(127\.0\.0\.1:\*:hosted:scores_host:[0-9a-f]{48}\n)")))
+        << first_password;
+    EXPECT_EQ(std::filesystem::status(etc / "pgpass").permissions() & std::filesystem::perms::group_all,
+              std::filesystem::perms::none);
+    {
+        pqxx::connection admin(shared_postgres().uri("postgres"));
+        EXPECT_EQ(pqxx::nontransaction(admin).exec1("SELECT rolsuper FROM pg_roles WHERE rolname = 'scores_host'")[0].as<bool>(),
+                  false);
+    }
+    {
+        ScoresProcess service = instance_on(uri);
+        ASSERT_GT(service.port(), 0) << service.output();
+        auto client = client_for(service.port());
+        EXPECT_TRUE(submit(client, "Ann", 70)) << service.output();
+    }
+    ASSERT_EQ(std::system(run_script.c_str()), 0) << etc.read("log");
+    EXPECT_NE(etc.read("pgpass"), first_password);
+    ScoresProcess again = instance_on(uri);
+    ASSERT_GT(again.port(), 0) << again.output();
+    EXPECT_EQ(listed_names(again.port()), std::set<std::string>{"Ann"});
+    // Names that are not plain identifiers never reach SQL.
+    const std::string refused = "NOMNIK_SCORES_ETC='" + etc.path().string() + "' sh " + DEPLOY_DIR +
+                                "/setup-postgresql.sh h 'x; DROP DATABASE hosted' >/dev/null 2>&1";
+    EXPECT_NE(std::system(refused.c_str()), 0);
 // A database that stops answering without closing its connections (SIGSTOP) in the middle of a
 // burst: every route says 503 within 3 s, SIGTERM still ends the service within 6 s, and every
 // acknowledged submission is in the table once the database goes on.

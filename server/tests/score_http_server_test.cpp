@@ -170,6 +170,9 @@ TEST(ScoreHttpServerStorageFailure, IsReported500NeverSuccess) {
         void add(const std::string&, std::int64_t) override { throw std::runtime_error("disk full"); }
         std::vector<ScoreRow> best(std::size_t) override { throw std::runtime_error("disk gone"); }
         void check() override { throw std::runtime_error("disk gone"); }
+        std::vector<StoredRow> ranked(std::size_t) override { throw std::runtime_error("disk gone"); }
+        std::vector<StoredRow> newest(std::size_t) override { throw std::runtime_error("disk gone"); }
+        Moderation set_hidden(std::int64_t, bool, const std::string&) override { throw std::runtime_error("disk gone"); }
     };
     BrokenStore store;
     ServerInThread server(store, 10, 1);
@@ -190,6 +193,9 @@ TEST(ScoreHttpServerStorageFailure, UnavailableStoreIs503AndUnhealthy) {
         void add(const std::string&, std::int64_t) override { throw StoreUnavailable("connection refused"); }
         std::vector<ScoreRow> best(std::size_t) override { throw StoreUnavailable("connection refused"); }
         void check() override { throw StoreUnavailable("connection refused"); }
+        std::vector<StoredRow> ranked(std::size_t) override { throw StoreUnavailable("connection refused"); }
+        std::vector<StoredRow> newest(std::size_t) override { throw StoreUnavailable("connection refused"); }
+        Moderation set_hidden(std::int64_t, bool, const std::string&) override { throw StoreUnavailable("connection refused"); }
     };
     GoneStore store;
     ServerInThread server(store, 10, 1);

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <thread>
 
 #include "postgres_server.h"
@@ -124,6 +125,73 @@ TEST_P(ScoreStoreTest, InstancesStartingTogetherShareOneTable) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(open()->best(100).size(), static_cast<std::size_t>(INSTANCES));
+}
+
+TEST_P(ScoreStoreTest, RankedAndNewestCarryIdsAndTimes) {
+    const auto store = open();
+    for (const ScoreRow& row : std::vector<ScoreRow>{{"Ann", 70}, {"Bob", 80}, {"Cid", 60}}) store->add(row.player, row.score);
+    const auto newest = store->newest(10);
+    ASSERT_EQ(newest.size(), 3u);
+    EXPECT_EQ(newest[0].player, "Cid");
+    EXPECT_EQ(newest[2].player, "Ann");
+    EXPECT_GT(newest[0].id, newest[1].id);
+    EXPECT_GT(newest[1].id, newest[2].id);
+    EXPECT_EQ(store->newest(1).size(), 1u);
+    for (const StoredRow& row : newest) {
+        // ISO 8601 in UTC, e.g. 2026-12-17T00:29:47.123Z
+        EXPECT_EQ(row.arrived_at.size(), 24u) << row.arrived_at;
+        EXPECT_EQ(row.arrived_at.back(), 'Z') << row.arrived_at;
+        EXPECT_FALSE(row.hidden);
+    }
+    const auto ranked = store->ranked(2);
+    ASSERT_EQ(ranked.size(), 2u);
+    EXPECT_EQ(ranked[0], newest[1]);
+    EXPECT_EQ(ranked[1], newest[2]);
+}
+
+// A host takes rows out of the top ten and puts them back from another process; the instance
+// serving (which may keep its last answer) must follow at once, and no row is ever lost.
+TEST_P(ScoreStoreTest, HiddenRowsAreNeverServedAndComeBackWhenShown) {
+    const auto serving = open();
+    for (const ScoreRow& row : std::vector<ScoreRow>{{"Ann", 70}, {"Bob", 80}, {"Cid", 60}}) serving->add(row.player, row.score);
+    std::map<std::string, std::int64_t> ids;
+    for (const StoredRow& row : serving->newest(10)) ids[row.player] = row.id;
+    EXPECT_EQ(serving->best(10).size(), 3u);
+
+    struct Step {
+        std::string player;  // empty: an id no row has
+        bool hide;
+        Moderation expected;
+        std::vector<std::string> served;
+    };
+    const std::vector<Step> steps{
+        {"Bob", true, Moderation::changed, {"Ann", "Cid"}},
+        {"Bob", true, Moderation::already_so, {"Ann", "Cid"}},
+        {"Ann", false, Moderation::already_so, {"Ann", "Cid"}},
+        {"", true, Moderation::no_such_row, {"Ann", "Cid"}},
+        {"", false, Moderation::no_such_row, {"Ann", "Cid"}},
+        {"Cid", true, Moderation::changed, {"Ann"}},
+        {"Bob", false, Moderation::changed, {"Bob", "Ann"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE((step.hide ? "hide " : "unhide ") + (step.player.empty() ? "unknown" : step.player));
+        const std::int64_t id = step.player.empty() ? ids["Cid"] + 1000 : ids[step.player];
+        EXPECT_EQ(open()->set_hidden(id, step.hide, "test"), step.expected);
+        const auto other = open();
+        for (ScoreStore* store : {serving.get(), other.get()}) {
+            std::vector<std::string> best;
+            for (const ScoreRow& row : store->best(10)) best.push_back(row.player);
+            EXPECT_EQ(best, step.served);
+            std::vector<std::string> ranked;
+            for (const StoredRow& row : store->ranked(10)) ranked.push_back(row.player);
+            EXPECT_EQ(ranked, step.served);
+        }
+    }
+    const auto kept = serving->newest(10);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].player, "Cid");
+    EXPECT_TRUE(kept[0].hidden);
+    EXPECT_FALSE(kept[1].hidden);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+// The service's counters, read by Prometheus in its text format (version 0.0.4). Safe from
+// every thread; recording takes one short lock at most.
+class Metrics {
+public:
+    // Upper bounds of the latency histogram's buckets, in seconds (+Inf follows).
+    static constexpr std::array<double, 12> LATENCY_BUCKETS{0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005,
+                                                             0.01,   0.025,   0.05,   0.1,   0.5,    2.5};
+
+    explicit Metrics(std::string version) : version_(std::move(version)) {}
+
+    // `route` is one of the service's own paths, or "other": never what a client wrote.
+    void request_answered(const std::string& route, int status, std::chrono::microseconds latency);
+    void store_failed() { ++store_errors_; }
+    void submission_stored(bool verified) { ++(verified ? stored_verified_ : stored_unverified_); }
+    void connection_opened() { ++open_connections_; }
+    void connection_closed() { --open_connections_; }
+
+    std::string render() const;
+
+    static constexpr const char* CONTENT_TYPE = "text/plain; version=0.0.4; charset=utf-8";
+
+private:
+    struct Latency {
+        std::array<std::uint64_t, LATENCY_BUCKETS.size()> buckets{};  // not cumulative
+        std::uint64_t count = 0;
+        std::uint64_t sum_micros = 0;
+    };
+
+    std::string version_;
+    mutable std::mutex mutex_;
+    std::map<std::pair<std::string, int>, std::uint64_t> requests_;
+    std::map<std::string, Latency> latency_;
+    std::atomic<std::uint64_t> store_errors_ = 0;
+    std::atomic<std::uint64_t> stored_verified_ = 0;
+    std::atomic<std::uint64_t> stored_unverified_ = 0;
+    std::atomic<std::int64_t> open_connections_ = 0;
+};

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The hosts' package nomnik-scores: lintian finds nothing to fix; unpacked with dpkg-deb -x,
+# its template unit verifies and is sealed (systemd-analyze), its program serves and takes the
+# host's commands with the shipped settings, and its HAProxy example is valid.
+source "$(dirname "$0")/package_lib.sh"
+
+DEB=$(package_file 'nomnik-scores_*_amd64.deb')
+TREE=$E2E_TMP/tree
+SERVICE_PID=""
+trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null; stop_session; cleanup' EXIT
+
+lintian --tag-display-limit 0 "$DEB" >"$E2E_TMP/lintian.out" 2>&1 || true
+if grep -q '^[EW]:' "$E2E_TMP/lintian.out"; then fail "lintian: $(grep '^[EW]:' "$E2E_TMP/lintian.out")"; fi
+
+dpkg-deb -x "$DEB" "$TREE"
+for file in usr/bin/nomnik-scores lib/systemd/system/nomnik-scores@.service etc/nomnik-scores/nomnik-scores.conf \
+  usr/share/doc/nomnik-scores/examples/haproxy.cfg usr/share/doc/nomnik-scores/examples/setup-postgresql.sh \
+  usr/share/doc/nomnik-scores/copyright usr/share/man/man1/nomnik-scores.1.gz; do
+  [ -f "$TREE/$file" ] || fail "the package lacks /$file"
+done
+depends=$(dpkg-deb -f "$DEB" Depends)
+for needed in adduser libsqlite3-0 libpqxx; do [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"; done
+dpkg-deb --ctrl-tarfile "$DEB" | tar -xO ./conffiles | grep -qx /etc/nomnik-scores/nomnik-scores.conf ||
+  fail "the settings are not a conffile"
+dpkg-deb --ctrl-tarfile "$DEB" | tar -xO ./postinst | grep -q 'adduser --system' || fail "no system user is made"
+for script in postinst postrm; do dpkg-deb --ctrl-tarfile "$DEB" | tar -xO "./$script" | sh -n || fail "$script"; done
+sh -n "$TREE/usr/share/doc/nomnik-scores/examples/setup-postgresql.sh" || fail "setup-postgresql.sh"
+
+# One instance of the template, its program the unpacked one; systemd itself checks it.
+UNIT=$E2E_TMP/units/nomnik-scores@8081.service
+mkdir -p "$(dirname "$UNIT")"
+sed "s|^ExecStart=/usr/bin/nomnik-scores |ExecStart=$TREE/usr/bin/nomnik-scores |" \
+  "$TREE/lib/systemd/system/nomnik-scores@.service" >"$UNIT"
+grep -q "^ExecStart=$TREE" "$UNIT" || fail "the unit does not start /usr/bin/nomnik-scores"
+verify=$(systemd-analyze verify --man=no "$UNIT" 2>&1) || fail "systemd-analyze verify: $verify"
+[ -z "$verify" ] || fail "systemd-analyze verify: $verify"
+exposure=$(systemd-analyze security --offline=yes --no-pager "$UNIT" 2>&1 |
+  sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+[ -n "$exposure" ] || fail "no exposure level"
+awk -v level="$exposure" 'BEGIN { exit !(level <= 2.0) }' || fail "exposure $exposure is above 2.0"
+
+# The program with the shipped settings (its database moved to a temporary folder).
+set -a
+. "$TREE/etc/nomnik-scores/nomnik-scores.conf"
+set +a
+NOMNIK_DB=$E2E_TMP/scores.db
+"$TREE/usr/bin/nomnik-scores" --host "$NOMNIK_HOST" --port 0 --db "$NOMNIK_DB" $NOMNIK_OPTIONS >"$E2E_TMP/service.out" &
+SERVICE_PID=$!
+for _ in $(seq 100); do grep -q '^listening on' "$E2E_TMP/service.out" && break; sleep 0.1; done
+port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$E2E_TMP/service.out")
+[ -n "$port" ] || fail "the unpacked program does not serve: $(cat "$E2E_TMP/service.out")"
+python3 - "$port" <<'PY' || fail "the unpacked program does not answer"
+import json, sys, urllib.request
+base = f"http://127.0.0.1:{sys.argv[1]}/nomnik/api"
+request = urllib.request.Request(base + "/scores", data=json.dumps({"name": "Ann", "score": 70}).encode(),
+                                 headers={"Content-Type": "application/json"})
+with urllib.request.urlopen(request, timeout=5) as reply:
+    sys.exit(0 if reply.status == 200 else 1)
+PY
+"$TREE/usr/bin/nomnik-scores" list --db "$NOMNIK_DB" | grep -q ' Ann$' || fail "list does not show the row"
+"$TREE/usr/bin/nomnik-scores" hide --db "$NOMNIK_DB" 1 --reason test | grep -qx 'row 1 hidden' || fail "hide"
+"$TREE/usr/bin/nomnik-scores" backup --db "$NOMNIK_DB" "$E2E_TMP/backup.db" >/dev/null || fail "backup"
+kill -TERM "$SERVICE_PID"
+wait "$SERVICE_PID" || fail "the program did not stop cleanly"
+SERVICE_PID=""
+
+haproxy -c -f "$TREE/usr/share/doc/nomnik-scores/examples/haproxy.cfg" >"$E2E_TMP/haproxy.out" 2>&1 ||
+  fail "the HAProxy example: $(cat "$E2E_TMP/haproxy.out")"
+echo "package nomnik-scores deb: ok"
