@@ -209,6 +209,8 @@ TEST(ServiceOnPostgres, SetupScriptMakesADatabaseTheServiceCanUse) {
     const std::string refused = "NOMNIK_SCORES_ETC='" + etc.path().string() + "' sh " + DEPLOY_DIR +
                                 "/setup-postgresql.sh h 'x; DROP DATABASE hosted' >/dev/null 2>&1";
     EXPECT_NE(std::system(refused.c_str()), 0);
+}
+
 // A database that stops answering without closing its connections (SIGSTOP) in the middle of a
 // burst: every route says 503 within 3 s, SIGTERM still ends the service within 6 s, and every
 // acknowledged submission is in the table once the database goes on.
