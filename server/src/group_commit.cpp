@@ -1,7 +1,7 @@
 #include "group_commit.h"
 
-void GroupCommit::add(const std::string& player, std::int64_t score) {
-    Pending mine{{&player, score}, false, nullptr};
+void GroupCommit::add(const std::string& player, std::int64_t score, bool verified) {
+    Pending mine{{&player, score, verified}, false, nullptr};
     std::unique_lock lock(mutex_);
     queued_.push_back(&mine);
     // Whoever finds no commit under way commits everything queued so far; the rest wait.

@@ -15,6 +15,7 @@ public:
     struct Row {
         const std::string* player;
         std::int64_t score;
+        bool verified;
     };
     // Commits every row in one transaction, or throws and leaves none of them behind.
     using Write = std::function<void(const std::vector<Row>&)>;
@@ -22,7 +23,7 @@ public:
     explicit GroupCommit(Write write) : write_(std::move(write)) {}
 
     // Returns once the row is committed; throws what the batch's commit threw.
-    void add(const std::string& player, std::int64_t score);
+    void add(const std::string& player, std::int64_t score, bool verified);
 
 private:
     // A submission waiting for its commit; lives on the submitting thread's stack.

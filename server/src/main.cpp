@@ -4,8 +4,13 @@
 
 #include <csignal>
 #include <exception>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
 
+#include "replay_judge.h"
+#include "rules/level_text.h"
 #include "sanitizer_suppressions.h"
 #include "score_http_server.h"
 #include "server_options.h"
@@ -19,9 +24,26 @@ std::string address(const std::string& host, int port) {
     return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
+// Each --level file, read as the game reads a level; a file that cannot be read stops the start.
+std::vector<FieldGrid> read_levels(const std::vector<std::string>& paths) {
+    std::vector<FieldGrid> levels;
+    for (const std::string& path : paths) {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        if (!file) throw std::runtime_error("cannot read the level " + path);
+        FieldGrid level;
+        parse_field_text(text.str(), path, level);
+        levels.push_back(std::move(level));
+    }
+    return levels;
+}
+
 int run(const ServerOptions& options) {
     const auto store = open_store(options.db, options.threads);
-    ScoreHttpServer server(*store, options.limit, options.threads);
+    std::optional<ReplayJudge> judge;
+    if (options.verify_replays) judge.emplace(read_levels(options.levels));
+    ScoreHttpServer server(*store, options.limit, options.threads, {}, judge ? &*judge : nullptr);
     const ShutdownSignals signals([&server] { server.stop(); });
     const auto port = server.bind(options.host, options.port);
     if (!port) {

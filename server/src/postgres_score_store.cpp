@@ -16,12 +16,20 @@ constexpr const char* CREATE_TABLE = R"(
         id         BIGSERIAL   PRIMARY KEY,
         player     TEXT        NOT NULL,
         score      BIGINT      NOT NULL,
+        verified   BOOLEAN     NOT NULL DEFAULT FALSE,
         arrived_at TIMESTAMPTZ NOT NULL DEFAULT now()
     ))";
 constexpr const char* CREATE_RANK_INDEX =
     "CREATE INDEX IF NOT EXISTS submissions_by_rank ON submissions (score DESC, id)";
-constexpr const char* INSERT = "INSERT INTO submissions (player, score) VALUES ($1, $2)";
+// Tables made before replays were verified get the column, their rows unverified.
+constexpr const char* ADD_VERIFIED =
+    "ALTER TABLE submissions ADD COLUMN IF NOT EXISTS verified BOOLEAN NOT NULL DEFAULT FALSE";
+constexpr const char* CREATE_VERIFIED_RANK_INDEX =
+    "CREATE INDEX IF NOT EXISTS verified_by_rank ON submissions (score DESC, id) WHERE verified";
+constexpr const char* INSERT = "INSERT INTO submissions (player, score, verified) VALUES ($1, $2, $3)";
 constexpr const char* SELECT_BEST = "SELECT player, score FROM submissions ORDER BY score DESC, id ASC LIMIT $1";
+constexpr const char* SELECT_VERIFIED_BEST =
+    "SELECT player, score FROM submissions WHERE verified ORDER BY score DESC, id ASC LIMIT $1";
 // A statement stuck behind a lock or a stalled disk gives its worker back.
 constexpr const char* STATEMENT_TIMEOUT = "SET statement_timeout = 10000";
 
@@ -55,11 +63,14 @@ PostgresScoreStore::Connection PostgresScoreStore::connect() {
             setup.exec("SELECT pg_advisory_xact_lock(" + std::to_string(SCHEMA_LOCK) + ")");
             setup.exec(CREATE_TABLE);
             setup.exec(CREATE_RANK_INDEX);
+            setup.exec(ADD_VERIFIED);
+            setup.exec(CREATE_VERIFIED_RANK_INDEX);
             setup.commit();
             schema_ready_ = true;
         }
         connection->prepare("insert", INSERT);
         connection->prepare("best", SELECT_BEST);
+        connection->prepare("verified_best", SELECT_VERIFIED_BEST);
         return connection;
     } catch (const pqxx::broken_connection& e) {
         throw StoreUnavailable("cannot connect to " + redacted_uri_ + ": " + e.what());
@@ -69,7 +80,9 @@ PostgresScoreStore::Connection PostgresScoreStore::connect() {
     }
 }
 
-void PostgresScoreStore::add(const std::string& player, std::int64_t score) { group_commit_.add(player, score); }
+void PostgresScoreStore::add(const std::string& player, std::int64_t score, bool verified) {
+    group_commit_.add(player, score, verified);
+}
 
 void PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
     for (bool retried = false;; retried = true) {
@@ -78,7 +91,7 @@ void PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
         bool committing = false;
         try {
             pqxx::work transaction(*writer_);
-            for (const GroupCommit::Row& row : batch) transaction.exec_prepared("insert", *row.player, row.score);
+            for (const GroupCommit::Row& row : batch) transaction.exec_prepared("insert", *row.player, row.score, row.verified);
             committing = true;
             transaction.commit();
             return;
@@ -153,9 +166,10 @@ auto PostgresScoreStore::read_once(Use use, bool reuse) {
     }
 }
 
-std::vector<ScoreRow> PostgresScoreStore::best(std::size_t limit) {
-    return with_reader([limit](pqxx::nontransaction& transaction) {
-        const pqxx::result result = transaction.exec_prepared("best", static_cast<long long>(limit));
+std::vector<ScoreRow> PostgresScoreStore::best(std::size_t limit, bool verified_only) {
+    return with_reader([limit, verified_only](pqxx::nontransaction& transaction) {
+        const pqxx::result result =
+            transaction.exec_prepared(verified_only ? "verified_best" : "best", static_cast<long long>(limit));
         std::vector<ScoreRow> rows;
         rows.reserve(result.size());
         for (const auto& row : result) rows.push_back({row[0].as<std::string>(), row[1].as<std::int64_t>()});

@@ -12,12 +12,19 @@ constexpr const char* CREATE_TABLE = R"(
         id         INTEGER PRIMARY KEY,
         player     TEXT    NOT NULL,
         score      INTEGER NOT NULL,
+        verified   INTEGER NOT NULL DEFAULT 0,
         arrived_at TEXT    NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
     ))";
 constexpr const char* CREATE_RANK_INDEX =
     "CREATE INDEX IF NOT EXISTS submissions_by_rank ON submissions (score DESC, id)";
-constexpr const char* INSERT = "INSERT INTO submissions (player, score) VALUES (?1, ?2)";
+// Files made before replays were verified get the column, their rows unverified.
+constexpr const char* ADD_VERIFIED = "ALTER TABLE submissions ADD COLUMN verified INTEGER NOT NULL DEFAULT 0";
+constexpr const char* CREATE_VERIFIED_RANK_INDEX =
+    "CREATE INDEX IF NOT EXISTS verified_by_rank ON submissions (score DESC, id) WHERE verified = 1";
+constexpr const char* INSERT = "INSERT INTO submissions (player, score, verified) VALUES (?1, ?2, ?3)";
 constexpr const char* SELECT_BEST = "SELECT player, score FROM submissions ORDER BY score DESC, id ASC LIMIT ?1";
+constexpr const char* SELECT_VERIFIED_BEST =
+    "SELECT player, score FROM submissions WHERE verified = 1 ORDER BY score DESC, id ASC LIMIT ?1";
 
 // Opens the writing connection and makes sure the file is set up before anything else uses it.
 SqliteConnection open_writer(const std::filesystem::path& file) {
@@ -29,6 +36,12 @@ SqliteConnection open_writer(const std::filesystem::path& file) {
     writer.execute("PRAGMA synchronous=FULL");
     writer.execute(CREATE_TABLE);
     writer.execute(CREATE_RANK_INDEX);
+    try {
+        writer.execute(ADD_VERIFIED);
+    } catch (const std::runtime_error&) {
+        // The column is there already.
+    }
+    writer.execute(CREATE_VERIFIED_RANK_INDEX);
     return writer;
 }
 
@@ -42,9 +55,12 @@ SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file)
       rollback_(writer_.prepare("ROLLBACK")),
       reader_(file, SQLITE_OPEN_READONLY),
       select_best_(reader_.prepare(SELECT_BEST)),
+      select_verified_best_(reader_.prepare(SELECT_VERIFIED_BEST)),
       data_version_(reader_.prepare("PRAGMA data_version")) {}
 
-void SqliteScoreStore::add(const std::string& player, std::int64_t score) { group_commit_.add(player, score); }
+void SqliteScoreStore::add(const std::string& player, std::int64_t score, bool verified) {
+    group_commit_.add(player, score, verified);
+}
 
 void SqliteScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
     writer_.run(begin_.get());
@@ -53,6 +69,7 @@ void SqliteScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
             sqlite3_bind_text(insert_.get(), 1, row.player->data(), static_cast<int>(row.player->size()),
                               SQLITE_TRANSIENT);
             sqlite3_bind_int64(insert_.get(), 2, row.score);
+            sqlite3_bind_int(insert_.get(), 3, row.verified ? 1 : 0);
             writer_.run(insert_.get());
         }
         writer_.run(commit_.get());
@@ -69,12 +86,13 @@ void SqliteScoreStore::check() {
     data_version();
 }
 
-std::vector<ScoreRow> SqliteScoreStore::best(std::size_t limit) {
+std::vector<ScoreRow> SqliteScoreStore::best(std::size_t limit, bool verified_only) {
     const std::lock_guard lock(read_mutex_);
     const std::int64_t version = data_version();
-    if (version != best_version_ || limit != best_limit_) {
-        best_rows_ = select_best(limit);
+    if (version != best_version_ || limit != best_limit_ || verified_only != best_verified_only_) {
+        best_rows_ = select_best(limit, verified_only);
         best_limit_ = limit;
+        best_verified_only_ = verified_only;
         best_version_ = version;
     }
     return best_rows_;
@@ -90,8 +108,8 @@ std::int64_t SqliteScoreStore::data_version() {
     return version;
 }
 
-std::vector<ScoreRow> SqliteScoreStore::select_best(std::size_t limit) {
-    sqlite3_stmt* select = select_best_.get();
+std::vector<ScoreRow> SqliteScoreStore::select_best(std::size_t limit, bool verified_only) {
+    sqlite3_stmt* select = verified_only ? select_verified_best_.get() : select_best_.get();
     sqlite3_bind_int64(select, 1, static_cast<sqlite3_int64>(limit));
     std::vector<ScoreRow> rows;
     int stepped = SQLITE_ROW;

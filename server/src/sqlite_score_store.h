@@ -18,8 +18,10 @@ public:
     // Throws std::runtime_error with SQLite's message when the file cannot be opened or set up.
     explicit SqliteScoreStore(const std::filesystem::path& file);
 
-    void add(const std::string& player, std::int64_t score) override;
-    std::vector<ScoreRow> best(std::size_t limit) override;
+    using ScoreStore::add;
+    using ScoreStore::best;
+    void add(const std::string& player, std::int64_t score, bool verified) override;
+    std::vector<ScoreRow> best(std::size_t limit, bool verified_only) override;
     void check() override;
 
 private:
@@ -33,14 +35,16 @@ private:
     GroupCommit group_commit_{[this](const std::vector<GroupCommit::Row>& batch) { write(batch); }};
 
     std::int64_t data_version();
-    std::vector<ScoreRow> select_best(std::size_t limit);
+    std::vector<ScoreRow> select_best(std::size_t limit, bool verified_only);
 
     std::mutex read_mutex_;
     SqliteConnection reader_;
     SqliteConnection::Statement select_best_;
+    SqliteConnection::Statement select_verified_best_;
     SqliteConnection::Statement data_version_;
     // The last answer, for this limit, valid while the file's data version stays the same.
     std::vector<ScoreRow> best_rows_;
     std::size_t best_limit_ = 0;
+    bool best_verified_only_ = false;
     std::int64_t best_version_ = -1;
 };

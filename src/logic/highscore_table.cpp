@@ -1,6 +1,9 @@
 #include "logic/highscore_table.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -77,12 +80,28 @@ void HighscoreTable::sort_and_cut() {
 
 void HighscoreTable::save_to_file() const { replace_file(local_file, backup_text(table, max_scores)); }
 
-void HighscoreTable::add_score(const std::string& name, long long score) {
+void HighscoreTable::add_score(const std::string& name, long long score, const std::string& replay) {
     table.push_back({name, score});
     sort_and_cut();
     took_score_ = true;
     save_after_add();
-    submit(name, score);
+    if (!replay.empty()) save_replay(replay);
+    submit(name, score, replay);
+}
+
+// Named by a hash of its text: the same game saved twice is one file.
+void HighscoreTable::save_replay(const std::string& replay) const {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (unsigned char byte : replay) hash = (hash ^ byte) * 0x100000001b3ULL;
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.replay", static_cast<unsigned long long>(hash));
+    const auto folder = std::filesystem::path(local_file).parent_path() / REPLAY_FOLDER;
+    try {
+        std::filesystem::create_directories(folder);
+        replace_file(folder / name, replay);
+    } catch (const std::exception& error) {
+        std::cout << "Не удалось сохранить запись игры: " << error.what() << "\n";
+    }
 }
 
 // Asked of the file on disk at each save, whatever this table read: a reload from the
@@ -106,9 +125,10 @@ void HighscoreTable::save_after_add() {
     }
 }
 
-void HighscoreTable::submit(const std::string& name, long long score) {
+void HighscoreTable::submit(const std::string& name, long long score, const std::string& replay) {
     try {
-        const HttpResponse response = client_.post_json(api_url + "/scores", submission_body(name, score), SUBMIT_TIMEOUT);
+        const HttpResponse response =
+            client_.post_json(api_url + "/scores", submission_body(name, score, replay), SUBMIT_TIMEOUT);
         if (response.status != 200 || !submission_accepted(response.body)) return;
         table_fill();
         std::cout << "Рекорд отправлен на сервер\n";

@@ -21,6 +21,8 @@ class HighscoreTable {
 
 public:
     static constexpr const char* LOCAL_FILE = "logic/highscore_backup.txt";
+    // Beside the backup file: the replays of the scores added.
+    static constexpr const char* REPLAY_FOLDER = "replays";
     static constexpr std::chrono::milliseconds LOAD_TIMEOUT{2000};
     static constexpr std::chrono::milliseconds SUBMIT_TIMEOUT{3000};
 
@@ -42,7 +44,9 @@ public:
     // Overwrites the backup file with the first max_scores rows; throws when it cannot.
     // (Adding a score and the exit save never write over a file that is not UTF-8 text.)
     void save_to_file() const;
-    void add_score(const std::string& name, long long score);
+    // A score with its replay text keeps the replay in a file beside the backup and sends it
+    // along with the score.
+    void add_score(const std::string& name, long long score, const std::string& replay = "");
     std::vector<ScoreEntry> get_scores() const;
 
     std::vector<ScoreEntry> table;
@@ -57,7 +61,8 @@ private:
     void load_from_file();
     void sort_and_cut();
     void save_after_add();
-    void submit(const std::string& name, long long score);
+    void submit(const std::string& name, long long score, const std::string& replay);
+    void save_replay(const std::string& replay) const;
     void save_at_exit() const;
     bool file_is_not_text() const;
 

@@ -8,6 +8,7 @@ InputText::InputText(int x, int y, Application& window, int score_value)
     : x(x),
       y(y),
       score_value(score_value),
+      replay(window.last_game_replay),
       label("", {.font_name = "Comics Sans", .font_size = 16, .color = {255, 255, 255, 255}}, x, y),
       window(window) {
     layer_ = window.push_handlers({
@@ -34,7 +35,7 @@ bool InputText::on_key_press(Key symbol, Modifiers) {
         return true;
     }
     if (symbol == Key::Return) {
-        HighscoreTable::create()->add_score(text, score_value);
+        HighscoreTable::create()->add_score(text, score_value, replay);
         window.scene_activate("menu");
         return true;
     }

@@ -31,6 +31,7 @@ public:
     std::string text;
     std::size_t max_length = 7;  // in code points
     int score_value;
+    std::string replay;  // of the game that gave score_value, as text; may be empty
     TextLabel label;
     Application& window;
 
