@@ -19,6 +19,20 @@ auto first_in_reach(Items& items, const PlayerMotion& player, int reach) {
                         [&](const Collectible& item) { return in_reach(player, item.x, item.y, reach); });
 }
 
+// Small pellets sit on their cells' centres in row-major order, so only the rows the reach can
+// touch are searched: from the first pellet of the lowest such row to the last of the highest.
+auto first_seed_in_reach(std::vector<Collectible>& seeds, const PlayerMotion& player) {
+    const int lowest_row = (player.y - SEED_REACH - WALL_SIZE / 2) / WALL_SIZE - 1;
+    const int highest_row = (player.y + player.height + SEED_REACH) / WALL_SIZE + 1;
+    const auto from = std::lower_bound(seeds.begin(), seeds.end(), lowest_row,
+                                       [](const Collectible& seed, int row) { return seed.cell.row < row; });
+    const auto to = std::upper_bound(from, seeds.end(), highest_row,
+                                     [](int row, const Collectible& seed) { return row < seed.cell.row; });
+    const auto found = std::find_if(
+        from, to, [&](const Collectible& seed) { return in_reach(player, seed.x, seed.y, SEED_REACH); });
+    return found == to ? seeds.end() : found;
+}
+
 }  // namespace
 
 bool in_reach(const PlayerMotion& player, int cx, int cy, int reach) {
@@ -61,7 +75,7 @@ void Simulation::player_tick() {
 
 // At most one collectible a tick: small pellets first, then big ones, then the cherry.
 void Simulation::eat() {
-    if (auto seed = first_in_reach(seeds, player, SEED_REACH); seed != seeds.end()) {
+    if (auto seed = first_seed_in_reach(seeds, player); seed != seeds.end()) {
         events.push_back({ticks, EventKind::SeedEaten, seed->cell, seed->score});
         add_points(seed->score, seed->score);
         seeds.erase(seed);

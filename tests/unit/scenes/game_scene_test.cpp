@@ -118,7 +118,8 @@ TEST_F(GameSceneTest, ATickMovesThePicturesWhereTheRulesPutThem) {
 TEST_F(GameSceneTest, EatenPelletsLeaveTheMazeAndCherriesComeAndGo) {
     GameScene& scene = start(corridor_level());
     driver.app->dispatch_key_press(Key::D, modifier::none);
-    driver.tick(80);
+    driver.tick(40);  // halfway along the corridor: the level is not cleared yet
+    ASSERT_EQ(driver.scene<GameScene>(), &scene);
     EXPECT_EQ(scene.seeds.size(), scene.game.seeds.size());
     EXPECT_EQ(scene.big_seeds.size(), scene.game.big_seeds.size());
     EXPECT_EQ(scene.cherry.size(), scene.game.cherry ? 1u : 0u);
