@@ -198,7 +198,9 @@ TEST_P(SimulationCherry, PlacesACherryEveryTwentyPelletPoints) {
     EXPECT_EQ(game.cherry_points, c.cherry_points_after);
     EXPECT_EQ(game.cherry.has_value(), c.cherry_after);
     EXPECT_EQ(game.points, c.eaten == 's' ? 1 : c.eaten == 'b' ? 10 : 100);
-    if (c.cherry_after) EXPECT_TRUE(is_open_cell(game.field, game.cherry->cell.row, game.cherry->cell.col));
+    if (c.cherry_after) {
+        EXPECT_TRUE(is_open_cell(game.field, game.cherry->cell.row, game.cherry->cell.col));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
