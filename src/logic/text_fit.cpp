@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "logic/text_encoding.h"
+
 namespace {
 
 constexpr char32_t REPLACEMENT = U'\uFFFD';
@@ -9,33 +11,7 @@ constexpr char32_t REPLACEMENT = U'\uFFFD';
 // The code point at text[at] and its length in bytes; a byte that starts no well-formed
 // sequence is one REPLACEMENT.
 std::pair<char32_t, std::size_t> next_code_point(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length = 0;
-    char32_t code_point = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code_point = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code_point = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code_point = lead & 0x07;
-    } else {
-        return {REPLACEMENT, 1};
-    }
-    if (at + length > text.size()) return {REPLACEMENT, 1};
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto byte = static_cast<unsigned char>(text[at + k]);
-        if ((byte & 0xC0) != 0x80) return {REPLACEMENT, 1};
-        code_point = (code_point << 6) | (byte & 0x3F);
-    }
-    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code_point < smallest[length] || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-        return {REPLACEMENT, 1};
-    }
-    return {code_point, length};
+    return decode_utf8_at(text, at).value_or(std::pair<char32_t, std::size_t>{REPLACEMENT, 1});
 }
 
 void append_utf8(std::string& out, char32_t code_point) {
