@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# make test: three lanes side by side, each building its tree and then running its suites:
+# make test: three lanes build their trees side by side; their suites then run one after the
+# other, since several suites hold deadlines of a second or two that CPU-bound neighbours
+# (fuzzers, sanitizer-built servers under load) would break:
 #   optimised tree (make run's): the game, the service and the packages, then the end-to-end
 #     tests under Xvfb, several at a time (each has its own display, folders and ports);
 #   sanitizer tree: the unit tests under ASan/UBSan, in a few processes that mostly wait on
@@ -56,6 +58,11 @@ configure() {
   }
 }
 
+# after NAME: waits until that lane's tests have ended (or its lane gave up before them).
+after() {
+  while [ ! -e "$work/$1.done" ]; do sleep 0.5; done
+}
+
 optimised_lane() {
   phase "configure optimised" configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
     phase "build game, service, packages" cmake --build "$build" -j "$jobs" \
@@ -68,21 +75,25 @@ sanitizer_lane() {
   phase "configure sanitizer" configure "$asan" -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON &&
     phase "build unit tests (sanitizers)" cmake --build "$asan" -j "$jobs" \
       --target nomnik_tests nomnik_server_tests nomnik_server_postgres_tests &&
+    after optimised &&
     phase "unit tests" bash -c "cd '$asan' && ctest -L unit -j 8 --output-on-failure"
 }
 
 fuzz_lane() {
   CXX=clang++ phase "configure fuzz" configure "$fuzz" -DNOMNIK_FUZZ=ON &&
     phase "build fuzz targets" cmake --build "$fuzz" -j "$jobs" --target fuzz_targets &&
+    after sanitizer &&
     phase "fuzzing" env FUZZ_PARALLEL=2 fuzz/run.sh "$fuzz" "$fuzz_seconds"
 }
 
-# lane NAME NICENESS FUNCTION: a lane in its own process group, its output in a file.
+# lane NAME NICENESS FUNCTION: a lane in its own process group, its output in a file; NAME.done
+# marks its end for the lanes that run after it.
 lane() {
   local name=$1 niceness=$2 function=$3
-  setsid bash -c "$(declare -f phase configure "$function"); \
+  setsid bash -c "$(declare -f phase configure after "$function"); \
     work='$work' build='$build' asan='$asan' fuzz='$fuzz' package_dir='$package_dir' \
-    jobs='$jobs' fuzz_seconds='$fuzz_seconds'; renice -n $niceness \$\$ >/dev/null; $function" \
+    jobs='$jobs' fuzz_seconds='$fuzz_seconds'; renice -n $niceness \$\$ >/dev/null; \
+    $function; status=\$?; touch '$work/$name.done'; exit \$status" \
     >"$work/$name.log" 2>&1 &
   lane_pids+=($!)
   echo "$!" >"$work/$name.pid"
