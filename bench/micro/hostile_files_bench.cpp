@@ -120,10 +120,10 @@ BENCHMARK(BM_ImageLargestBmp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageDamagedAskedFourTimes)->Unit(benchmark::kMillisecond);
 
 // Loading is what the event thread does; converting runs beside it, and is the second row.
-void clip_rows(benchmark::State& state, const WavSpec& spec, bool convert) {
+void clip_rows(benchmark::State& state, const WavShape& shape, bool convert) {
     use_headless_drivers();
     TempDir dir;
-    dir.write("x.wav", wav_file(spec));
+    dir.write("x.wav", wav_file(shape));
     const std::string path = (dir / "x.wav").string();
     for (auto _ : state) {
         std::optional<AudioClip> clip;
@@ -140,9 +140,9 @@ void clip_rows(benchmark::State& state, const WavSpec& spec, bool convert) {
     record(state, convert ? 0 : CLIP_LIMIT_MS);
 }
 
-const WavSpec CLIP_1100KHZ{.rate = 1100000, .bits = 16, .data_bytes = 16000000};
-const WavSpec CLIP_8KHZ_30S{.rate = 8000, .data_bytes = 8000 * 30};
-const WavSpec CLIP_LYING{.data_bytes = 22000, .claimed_data_bytes = 0x7FFFFFF0};
+const WavShape CLIP_1100KHZ{.rate = 1100000, .bits = 16, .data_bytes = 16000000};
+const WavShape CLIP_8KHZ_30S{.rate = 8000, .data_bytes = 8000 * 30};
+const WavShape CLIP_LYING{.data_bytes = 22000, .claimed_data_bytes = 0x7FFFFFF0};
 
 void BM_ClipLoad1100kHz(benchmark::State& state) { clip_rows(state, CLIP_1100KHZ, false); }
 void BM_ClipConvert1100kHz(benchmark::State& state) { clip_rows(state, CLIP_1100KHZ, true); }

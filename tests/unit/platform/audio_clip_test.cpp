@@ -50,18 +50,18 @@ TEST(AudioClip, AFileThatChangedIsCheckedAnewWhileItsOldSamplesAreStillHeld) {
 // Clips inside the size bounds, at extreme rates: each converts once to its length as played.
 struct RateCase {
     std::string name;
-    WavSpec spec;
+    WavShape shape;
 };
 
 class ClipRates : public testing::TestWithParam<RateCase> {};
 
 TEST_P(ClipRates, ConvertToTheirLengthAsPlayed) {
-    const WavSpec& spec = GetParam().spec;
+    const WavShape& shape = GetParam().shape;
     TempDir dir;
-    dir.write("x.wav", wav_file(spec));
+    dir.write("x.wav", wav_file(shape));
     const AudioClip clip = AudioClip::load((dir / "x.wav").string());
     ASSERT_TRUE(clip.wait_until_converted());
-    const double seconds = static_cast<double>(spec.data_bytes / spec.block_align()) / spec.rate;
+    const double seconds = static_cast<double>(shape.data_bytes / shape.block_align()) / shape.rate;
     EXPECT_NEAR(clip.seconds_as_played(), seconds, 0.1);  // the resampler may keep back its last few ms
 }
 
