@@ -3,12 +3,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "logic/highscore_table.h"
 #include "logic/settings.h"
 #include "platform/window.h"
+#include "rules/replay.h"
 #include "scenes/base_scene.h"
 
 // The program's one window: the scene registry, the active scene, the score that passes
@@ -31,6 +33,10 @@ public:
     std::unique_ptr<BaseScene> scene;
     const std::map<std::string, SceneFactory> scenes;
     int last_game_score = 0;
+    // The replay of the game that gave last_game_score, as text.
+    std::string last_game_replay;
+    // A replay for the next game scene to show instead of a new game.
+    std::optional<Replay> replay_to_show;
     // Carries "the level held nothing to collect" from a restarted game scene to the next.
     bool empty_level_restart = false;
 

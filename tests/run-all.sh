@@ -66,7 +66,7 @@ after() {
 optimised_lane() {
   phase "configure optimised" configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
     phase "build game, service, packages" cmake --build "$build" -j "$jobs" \
-      --target nomnik nomnik-scores nomnik_package_files &&
+      --target nomnik nomnik-scores nomnik-replay-tool nomnik_package_files &&
     phase "make packages" packaging/make-packages.sh "$build" "$package_dir" &&
     phase "end-to-end tests" bash -c "cd '$build' && ctest -L e2e -j 4 --output-on-failure"
 }

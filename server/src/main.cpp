@@ -5,8 +5,10 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <memory>
 
 #include "admin_command.h"
+#include "replay_judge.h"
 #include "sanitizer_suppressions.h"
 #include "score_http_server.h"
 #include "server_options.h"
@@ -22,7 +24,8 @@ std::string address(const std::string& host, int port) {
 
 int run(const ServerOptions& options) {
     const auto store = open_store(options.db, options.threads);
-    ScoreHttpServer server(*store, options.limit, options.threads);
+    const auto judge = options.verify_replays ? std::make_unique<ReplayJudge>(read_levels(options.levels)) : nullptr;
+    ScoreHttpServer server(*store, options.limit, options.threads, {}, judge.get());
     const ShutdownSignals signals([&server] { server.stop(); });
     const auto port = server.bind(options.host, options.port);
     if (!port) {

@@ -39,10 +39,12 @@ HttpReply with_store(const char* what, Call call) {
 
 }  // namespace
 
-ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines)
+ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines,
+                                 const ReplayJudge* judge)
     : store_(store),
       limit_(limit),
       stop_grace_(deadlines.stop_grace),
+      judge_(judge),
       server_(routes(), threads, MAX_BODY_BYTES, deadlines) {}
 
 void ScoreHttpServer::stop() {
@@ -55,13 +57,17 @@ void ScoreHttpServer::stop() {
 HttpRoutes ScoreHttpServer::routes() {
     HttpRoutes routes(refusal);
     routes.add("GET", SCORES_PATH, [this](const HttpRequest&) { return answer_scores(); })
-        .add("POST", SCORES_PATH, [this](const HttpRequest& request) { return answer_submission(request.body); })
+        // A submission may carry a replay to play: CPU work for a worker, never the event thread.
+        .add(
+            "POST", SCORES_PATH, [this](const HttpRequest& request) { return answer_submission(request.body); },
+            HandlerRuns::on_worker)
         .add("GET", HEALTH_PATH, [this](const HttpRequest&) { return answer_health(); });
     return routes;
 }
 
 HttpReply ScoreHttpServer::answer_scores() {
-    return with_store("cannot read the scores", [this] { return reply_with_body(200, scores_body(store_.best(limit_))); });
+    return with_store("cannot read the scores",
+                      [this] { return reply_with_body(200, scores_body(store_.best(limit_, judge_ != nullptr))); });
 }
 
 HttpReply ScoreHttpServer::answer_health() {
@@ -95,8 +101,17 @@ std::string ScoreHttpServer::scores_body(const std::vector<ScoreRow>& rows) {
 HttpReply ScoreHttpServer::answer_submission(const std::string& body) {
     const SubmissionParse parse = parse_submission(body);
     if (!parse.submission) return refusal(400, parse.error);
-    return with_store("cannot store a submission", [this, &parse] {
-        store_.add(parse.submission->name, parse.submission->score);
+    const Submission& submission = *parse.submission;
+    // Without a replay to play, a score is kept but never listed while replays are verified.
+    bool verified = false;
+    if (judge_ != nullptr && submission.replay) {
+        if (const auto refused = judge_->judge(*submission.replay, submission.score)) {
+            return refusal(refused->status, refused->error);
+        }
+        verified = true;
+    }
+    return with_store("cannot store a submission", [this, &submission, verified] {
+        store_.add(submission.name, submission.score, verified);
         return reply(200, {{"success", true}});
     });
 }

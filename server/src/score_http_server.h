@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "http_server.h"
+#include "replay_judge.h"
 #include "score_store.h"
 
 constexpr const char* SCORES_PATH = "/nomnik/api/scores";
@@ -17,7 +18,10 @@ constexpr const char* HEALTH_PATH = "/nomnik/api/health";
 class ScoreHttpServer {
 public:
     // `limit` rows answer a GET; `threads` workers call the store, more requests wait their turn.
-    ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines = {});
+    // With a judge, submissions are stored as verified only when their replay earns their score,
+    // and a GET lists verified rows alone; the judge must outlive the server.
+    ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines = {},
+                    const ReplayJudge* judge = nullptr);
     ScoreHttpServer(const ScoreHttpServer&) = delete;
     ScoreHttpServer& operator=(const ScoreHttpServer&) = delete;
 
@@ -41,6 +45,7 @@ private:
     ScoreStore& store_;
     std::size_t limit_;
     std::chrono::milliseconds stop_grace_;
+    const ReplayJudge* judge_;
     std::mutex last_scores_mutex_;
     std::vector<ScoreRow> last_scores_;
     std::string last_scores_body_;

@@ -14,6 +14,9 @@ struct ServerOptions {
     std::size_t threads = 8;
     bool help = false;
     bool version = false;
+    // Lists only scores whose replay plays to them, on the shipped level or one of `levels`.
+    bool verify_replays = false;
+    std::vector<std::string> levels;
 
     bool operator==(const ServerOptions&) const = default;
 

@@ -18,11 +18,13 @@ namespace {
 class StoreDownForSome : public ScoreStore {
 public:
     explicit StoreDownForSome(const std::filesystem::path& file) : store_(file) {}
-    void add(const std::string& player, std::int64_t score) override {
+    void add(const std::string& player, std::int64_t score, bool verified) override {
         if (player == "down") throw StoreUnavailable("connection refused");
-        store_.add(player, score);
+        store_.add(player, score, verified);
     }
-    std::vector<ScoreRow> best(std::size_t limit) override { return store_.best(limit); }
+    std::vector<ScoreRow> best(std::size_t limit, bool verified_only) override {
+        return store_.best(limit, verified_only);
+    }
     std::vector<StoredRow> ranked(std::size_t limit) override { return store_.ranked(limit); }
     std::vector<StoredRow> newest(std::size_t limit) override { return store_.newest(limit); }
     Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override {

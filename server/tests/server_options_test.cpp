@@ -19,6 +19,8 @@ TEST(ServerOptions, DefaultsAndBothFlagForms) {
         {{"--host", "0.0.0.0", "--port=0", "--db", "/var/lib/nomnik/scores.db", "--limit=25", "--threads", "2", "--help",
           "--version"},
          {"0.0.0.0", 0, "/var/lib/nomnik/scores.db", 25, 2, true, true}},
+        {{"--level", "a.txt", "--verify-replays", "--level=b.txt"},
+         {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, false, false, true, {"a.txt", "b.txt"}}},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -31,7 +33,7 @@ TEST(ServerOptions, DefaultsAndBothFlagForms) {
 TEST(ServerOptions, RefusesBadFlagsAndValues) {
     const std::vector<std::vector<std::string>> cases{
         {"--verbose"}, {"--port"},          {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"},
-        {"--limit=0"}, {"--threads", "0"},  {"--threads=257"},   {"--db="},        {"--host", ""},
+        {"--limit=0"}, {"--threads", "0"},  {"--threads=257"},   {"--db="},        {"--host", ""}, {"--level"}, {"--level="},
     };
     for (const auto& arguments : cases) {
         std::string error;

@@ -1,9 +1,9 @@
-#include "logic/graphlogic.h"
+#include "rules/graphlogic.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/random.h"
+#include "rules/game_random.h"
 
 namespace {
 
@@ -47,10 +47,10 @@ void Graphlogic::field_as_graph() {
 
 // A cell's predecessor is the cell that first queued it, which gives the same path as
 // queueing whole paths and dropping those that end in an already expanded cell.
-std::optional<Path> Graphlogic::bfs(GridPos start, GridPos goal, bool was_home) const {
+std::optional<Path> Graphlogic::bfs(GridPos start, GridPos goal, bool was_home, GameRandom& random) const {
     if (was_home) {
         if (may_be_target.empty()) return std::nullopt;
-        goal = random_choice(may_be_target);
+        goal = random.choice(may_be_target);
     }
     if (start == goal) return Path{start};
     if (!field_graph.contains(start)) return std::nullopt;  // a wall or off the grid leads nowhere

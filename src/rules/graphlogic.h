@@ -4,7 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "logic/field_grid.h"
+#include "rules/field_grid.h"
+
+class GameRandom;
 
 using Path = std::vector<GridPos>;
 
@@ -16,9 +18,9 @@ public:
     // Fills the table and the pool of random goals; call once.
     void field_as_graph();
     // The shortest path from start to goal, both included, or none. With was_home the goal
-    // is replaced by a random open cell. Of equally short paths, the one whose steps come
-    // earliest in the order below, left, above, right wins.
-    std::optional<Path> bfs(GridPos start, GridPos goal, bool was_home) const;
+    // is replaced by an open cell drawn from random. Of equally short paths, the one whose
+    // steps come earliest in the order below, left, above, right wins.
+    std::optional<Path> bfs(GridPos start, GridPos goal, bool was_home, GameRandom& random) const;
 
     FieldGrid field;
     // Every open cell with its in-grid neighbours (walls included) below, left, above, right.
