@@ -18,6 +18,8 @@ namespace {
 class StoreDownForSome : public ScoreStore {
 public:
     explicit StoreDownForSome(const std::filesystem::path& file) : store_(file) {}
+    using ScoreStore::add;
+    using ScoreStore::best;
     void add(const std::string& player, std::int64_t score, bool verified) override {
         if (player == "down") throw StoreUnavailable("connection refused");
         store_.add(player, score, verified);

@@ -23,4 +23,7 @@ public:
     std::optional<Path> way;
     bool was_home = false;
     bool can_hit = true;
+    // The cell from which the last search found no way home: the maze never changes, so a
+    // search from there again would find none either.
+    std::optional<GridPos> no_way_home_from;
 };

@@ -12,24 +12,17 @@ bool inside(const FieldGrid& field, GridPos pos) {
            pos.col < static_cast<int>(field[pos.row].size());
 }
 
-// Cells of the grid numbered row by row over the longest row, for flat lookup tables.
-class CellIndex {
-public:
-    explicit CellIndex(const FieldGrid& field) : rows_(static_cast<int>(field.size())) {
-        for (const auto& row : field) cols_ = std::max(cols_, static_cast<int>(row.size()));
-    }
-    int size() const { return rows_ * cols_; }
-    int of(GridPos pos) const { return pos.row * cols_ + pos.col; }
-    GridPos at(int index) const { return {index / cols_, index % cols_}; }
-
-private:
-    int rows_;
-    int cols_ = 0;
-};
-
 }  // namespace
 
-Graphlogic::Graphlogic(FieldGrid field) : field(std::move(field)) {}
+Graphlogic::Graphlogic(FieldGrid field_grid) : field(std::move(field_grid)) {
+    for (const auto& row : field) columns_ = std::max(columns_, static_cast<int>(row.size()));
+    const std::size_t cells = field.size() * static_cast<std::size_t>(columns_);
+    neighbours_.assign(cells, {NO_CELL, NO_CELL, NO_CELL, NO_CELL});
+    open_.assign(cells, 0);
+    reached_.assign(cells, 0);
+    came_from_.assign(cells, NO_CELL);
+    queue_.reserve(cells);
+}
 
 void Graphlogic::field_as_graph() {
     for (int row = 0; row < static_cast<int>(field.size()); ++row) {
@@ -37,13 +30,20 @@ void Graphlogic::field_as_graph() {
             if (field[row][col] != 0) continue;
             may_be_target.push_back({row, col});
             auto& neighbours = field_graph[{row, col}];
+            const int number = number_of({row, col});
+            open_[number] = 1;
+            std::size_t count = 0;
             for (GridPos next : {GridPos{row - 1, col}, GridPos{row, col - 1}, GridPos{row + 1, col},
                                  GridPos{row, col + 1}}) {
-                if (inside(field, next)) neighbours.push_back(next);
+                if (!inside(field, next)) continue;
+                neighbours.push_back(next);
+                neighbours_[number][count++] = number_of(next);
             }
         }
     }
 }
+
+int Graphlogic::number_of(GridPos pos) const { return inside(field, pos) ? pos.row * columns_ + pos.col : NO_CELL; }
 
 // A cell's predecessor is the cell that first queued it, which gives the same path as
 // queueing whole paths and dropping those that end in an already expanded cell.
@@ -53,28 +53,36 @@ std::optional<Path> Graphlogic::bfs(GridPos start, GridPos goal, bool was_home, 
         goal = random.choice(may_be_target);
     }
     if (start == goal) return Path{start};
-    if (!field_graph.contains(start)) return std::nullopt;  // a wall or off the grid leads nowhere
+    const int from = number_of(start);
+    const int to = number_of(goal);
+    // A wall or off the grid leads nowhere; nothing reaches a goal off the grid.
+    if (from == NO_CELL || open_[from] == 0 || to == NO_CELL) return std::nullopt;
 
-    const CellIndex index(field);
-    constexpr int UNSEEN = -1;
-    std::vector<int> came_from(index.size(), UNSEEN);
-    std::vector<GridPos> queue{start};
-    came_from[index.of(start)] = index.of(start);
-    for (std::size_t next = 0; next < queue.size(); ++next) {
-        const GridPos current = queue[next];
-        if (current == goal) {
-            Path path{current};
-            while (path.back() != start) path.push_back(index.at(came_from[index.of(path.back())]));
+    if (++stamp_ == 0) {  // after 2^32 searches: forget every old stamp
+        std::fill(reached_.begin(), reached_.end(), 0);
+        stamp_ = 1;
+    }
+    queue_.clear();
+    queue_.push_back(from);
+    reached_[from] = stamp_;
+    for (std::size_t next = 0; next < queue_.size(); ++next) {
+        const int current = queue_[next];
+        if (current == to) {
+            Path path{goal};
+            for (int cell = current; cell != from;) {
+                cell = came_from_[cell];
+                path.push_back(cell_at(cell));
+            }
             std::reverse(path.begin(), path.end());
             return path;
         }
-        const auto entry = field_graph.find(current);
-        if (entry == field_graph.end()) continue;  // walls are queued but lead nowhere
-        for (const GridPos& neighbour : entry->second) {
-            int& seen = came_from[index.of(neighbour)];
-            if (seen != UNSEEN) continue;
-            seen = index.of(current);
-            queue.push_back(neighbour);
+        if (open_[current] == 0) continue;  // walls are queued but lead nowhere
+        for (const int neighbour : neighbours_[current]) {
+            if (neighbour == NO_CELL) break;
+            if (reached_[neighbour] == stamp_) continue;
+            reached_[neighbour] = stamp_;
+            came_from_[neighbour] = current;
+            queue_.push_back(neighbour);
         }
     }
     return std::nullopt;

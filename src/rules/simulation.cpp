@@ -19,18 +19,23 @@ auto first_in_reach(Items& items, const PlayerMotion& player, int reach) {
                         [&](const Collectible& item) { return in_reach(player, item.x, item.y, reach); });
 }
 
-// Small pellets sit on their cells' centres in row-major order, so only the rows the reach can
-// touch are searched: from the first pellet of the lowest such row to the last of the highest.
+// Small pellets sit on their cells' centres in row-major order, so only the cells the reach can
+// touch are searched: in each row it can touch, from the first pellet of the leftmost such
+// column to the last of the rightmost, in row-major order like a search of the whole list.
 auto first_seed_in_reach(std::vector<Collectible>& seeds, const PlayerMotion& player) {
     const int lowest_row = (player.y - SEED_REACH - WALL_SIZE / 2) / WALL_SIZE - 1;
     const int highest_row = (player.y + player.height + SEED_REACH) / WALL_SIZE + 1;
-    const auto from = std::lower_bound(seeds.begin(), seeds.end(), lowest_row,
-                                       [](const Collectible& seed, int row) { return seed.cell.row < row; });
-    const auto to = std::upper_bound(from, seeds.end(), highest_row,
-                                     [](int row, const Collectible& seed) { return row < seed.cell.row; });
-    const auto found = std::find_if(
-        from, to, [&](const Collectible& seed) { return in_reach(player, seed.x, seed.y, SEED_REACH); });
-    return found == to ? seeds.end() : found;
+    const int lowest_col = (player.x - SEED_REACH - WALL_SIZE / 2) / WALL_SIZE - 1;
+    const int highest_col = (player.x + player.width + SEED_REACH) / WALL_SIZE + 1;
+    const auto before = [](const Collectible& seed, GridPos cell) { return seed.cell < cell; };
+    auto from = std::lower_bound(seeds.begin(), seeds.end(), GridPos{lowest_row, lowest_col}, before);
+    for (int row = lowest_row; row <= highest_row && from != seeds.end(); ++row) {
+        from = std::lower_bound(from, seeds.end(), GridPos{row, lowest_col}, before);
+        for (; from != seeds.end() && from->cell.row == row && from->cell.col <= highest_col; ++from) {
+            if (in_reach(player, from->x, from->y, SEED_REACH)) return from;
+        }
+    }
+    return seeds.end();
 }
 
 }  // namespace
@@ -108,7 +113,10 @@ void Simulation::ghost_tick() {
             ghost.can_hit = false;
         }
         if (!touching) ghost.can_hit = true;
-        if (!ghost.way || ghost.way->empty()) ghost.way = graph.bfs(ghost.pos, ghost.home, ghost.was_home, random);
+        if ((!ghost.way || ghost.way->empty()) && (ghost.was_home || ghost.no_way_home_from != ghost.pos)) {
+            ghost.way = graph.bfs(ghost.pos, ghost.home, ghost.was_home, random);
+            if (!ghost.way && !ghost.was_home) ghost.no_way_home_from = ghost.pos;
+        }
         ghost.move();
     }
 }
