@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return replace(replay_text(r), "inputs", std::string(MAX_REPLAY_BYTES, '0') + "\ninputs");
                     }},
         // Past the body limit the HTTP layer refuses the request before the replay is looked at.
-        ForgeryCase{"OneMegabyte", 400,
+        ForgeryCase{"OneMegabyte", 413,
                     [](const Replay& r, long long&) { return replay_text(r) + std::string(1 << 20, ' '); }}),
     [](const auto& info) { return info.param.name; });
 

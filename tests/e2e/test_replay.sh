@@ -30,10 +30,9 @@ write_level() {
   done >"$ROOT/logic/field"
 }
 
-# The result screens' titles: yellow on a win, red on a game over.
-on_result_screen() {
-  [ "$(count_color "$1" 470 475 212 40 255,255,0)" -gt 20 ] || [ "$(count_color "$1" 470 475 212 40 213,0,0)" -gt 20 ]
-}
+# Both result screens show "Your score: N" in green below the name entry, over a row that
+# is all wall in this level.
+on_result_screen() { [ "$(count_color "$1" 476 320 200 30 0,255,0)" -gt 20 ]; }
 
 [ -x "$TOOL" ] || fail "no replay tool at $TOOL"
 start_xvfb
@@ -66,7 +65,7 @@ xdotool type --window "$WID" --delay 80 "Rex"
 press Return
 for _ in $(seq 20); do [ "$(pixel "$(screenshot menu)" 480 430)" = 255,255,0 ] && break; sleep 0.25; done
 
-score=$(grep -o '^Rex [0-9-]*' "$ROOT/logic/highscore_backup.txt" | head -n1 | cut -d' ' -f2)
+score=$(grep -o '^Rex [0-9-]*' "$ROOT/logic/highscore_backup.txt" 2>/dev/null | head -n1 | cut -d' ' -f2 || true)
 [ -n "$score" ] || fail "no row for Rex in the backup file: $(cat "$ROOT/logic/highscore_backup.txt" 2>&1)"
 
 replays=("$ROOT"/logic/replays/*.replay)
