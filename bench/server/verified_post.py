@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """CPU of nomnik-scores per POST with a replay it plays again (--verify-replays) beside the
 same POSTs to a service that does not verify: user + system time of the service process over
-N sequential POSTs on SQLite, divided by N. The replay is a five-minute game of the replay
-tool's scripted player on the shipped level.
+N sequential POSTs on SQLite, divided by N. The replay is a whole game of the replay tool's
+scripted player on the shipped level; its length is printed with the rows.
 
 usage: bench/server/verified_post.py BUILD_DIR [N]"""
 import json, os, socket, subprocess, sys, tempfile, time, urllib.request
