@@ -32,6 +32,25 @@ constexpr const char* CREATE_MODERATION = R"(
     ))";
 constexpr const char* CREATE_RANK_INDEX =
     "CREATE INDEX IF NOT EXISTS submissions_by_rank ON submissions (score DESC, id)";
+// Every statement that changes the submissions announces it when its transaction commits,
+// whoever runs it: the instances, the moderation commands, a host's own SQL.
+constexpr const char* CREATE_NOTIFY_FUNCTION = R"(
+    CREATE OR REPLACE FUNCTION nomnik_submissions_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN
+        PERFORM pg_notify('nomnik_submissions', '');
+        RETURN NULL;
+    END
+    $$)";
+constexpr const char* CREATE_NOTIFY_TRIGGER = R"(
+    DO $$
+    BEGIN
+        IF NOT EXISTS (SELECT 1 FROM pg_trigger
+                       WHERE tgname = 'submissions_changed' AND tgrelid = 'submissions'::regclass) THEN
+            CREATE TRIGGER submissions_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON submissions
+                FOR EACH STATEMENT EXECUTE FUNCTION nomnik_submissions_changed();
+        END IF;
+    END
+    $$)";
 constexpr const char* INSERT = "INSERT INTO submissions (player, score) VALUES ($1, $2)";
 constexpr const char* SELECT_BEST =
     "SELECT player, score FROM submissions WHERE NOT hidden ORDER BY score DESC, id ASC LIMIT $1";
@@ -62,7 +81,10 @@ bool is_unavailable(const pqxx::sql_error& e) {
 }  // namespace
 
 PostgresScoreStore::PostgresScoreStore(const std::string& uri, std::size_t readers)
-    : uri_(with_service_defaults(uri)), redacted_uri_(redact_uri(uri)), max_readers_(std::max<std::size_t>(readers, 1)) {
+    : uri_(with_service_defaults(uri)),
+      redacted_uri_(redact_uri(uri)),
+      listener_(uri_, redacted_uri_),
+      max_readers_(std::max<std::size_t>(readers, 1)) {
     try {
         writer_ = connect(deadline_from_now());
     } catch (const StoreUnavailable& e) {
@@ -88,6 +110,8 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
             setup.exec(ADD_HIDDEN);
             setup.exec(CREATE_RANK_INDEX);
             setup.exec(CREATE_MODERATION);
+            setup.exec(CREATE_NOTIFY_FUNCTION);
+            setup.exec(CREATE_NOTIFY_TRIGGER);
             setup.commit();
             schema_ready_ = true;
         }
@@ -106,6 +130,7 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
 
 void PostgresScoreStore::add(const std::string& player, std::int64_t score) {
     group_commit_.add(player, score, deadline_from_now());
+    run_commit_hooks();
 }
 
 void PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
@@ -238,6 +263,7 @@ Moderation PostgresScoreStore::set_hidden(std::int64_t id, bool hidden, const st
         transaction.exec_params(UPDATE_HIDDEN, id, hidden);
         transaction.exec_params(INSERT_MODERATION, id, hidden, reason);
         transaction.commit();
+        run_commit_hooks();
         return Moderation::changed;
     } catch (const pqxx::broken_connection& e) {
         throw StoreUnavailable(std::string("lost the database: ") + e.what());

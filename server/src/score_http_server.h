@@ -1,19 +1,19 @@
 #pragma once
 
 #include <cstddef>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "http_server.h"
 #include "score_store.h"
+#include "top_ten_cache.h"
 
 constexpr const char* SCORES_PATH = "/nomnik/api/scores";
 constexpr const char* HEALTH_PATH = "/nomnik/api/health";
 
 // The service's HTTP side: GET and POST of SCORES_PATH and GET of HEALTH_PATH, every reply a
-// JSON object. It owns no data; the store does. New paths go in routes().
+// JSON object. It owns no data; the store does, and GET answers from a copy of the best rows
+// kept in memory (top_ten_cache.h). New paths go in routes().
 class ScoreHttpServer {
 public:
     // `limit` rows answer a GET; `threads` workers call the store, more requests wait their turn.
@@ -24,7 +24,7 @@ public:
     // Binds the listening socket; port 0 takes a free one. Returns the bound port.
     std::optional<int> bind(const std::string& host, int port) { return server_.bind(host, port); }
     // Answers requests until stop(). False when the listener failed.
-    bool serve() { return server_.serve(); }
+    bool serve();
     // From any thread, before or during serve(): stops accepting, answers the requests under
     // way (store calls still running near the end of the grace period fail) and makes serve() return.
     void stop();
@@ -35,14 +35,8 @@ private:
     HttpReply answer_submission(const std::string& body);
     HttpReply answer_health();
 
-    // The body for these rows, made once: building JSON costs more than the rest of a GET.
-    std::string scores_body(const std::vector<ScoreRow>& rows);
-
     ScoreStore& store_;
-    std::size_t limit_;
     std::chrono::milliseconds stop_grace_;
-    std::mutex last_scores_mutex_;
-    std::vector<ScoreRow> last_scores_;
-    std::string last_scores_body_;
+    TopTenCache top_ten_;
     HttpServer server_;
 };

@@ -77,7 +77,10 @@ SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file)
       select_newest_(reader_.prepare(SELECT_NEWEST)),
       data_version_(reader_.prepare("PRAGMA data_version")) {}
 
-void SqliteScoreStore::add(const std::string& player, std::int64_t score) { group_commit_.add(player, score); }
+void SqliteScoreStore::add(const std::string& player, std::int64_t score) {
+    group_commit_.add(player, score);
+    run_commit_hooks();
+}
 
 void SqliteScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
     writer_.run(begin_.get());
@@ -182,6 +185,7 @@ Moderation SqliteScoreStore::set_hidden(std::int64_t id, bool hidden, const std:
             connection.run(record.get());
         }
         connection.execute(found == Moderation::changed ? "COMMIT" : "ROLLBACK");
+        if (found == Moderation::changed) run_commit_hooks();
         return found;
     } catch (const std::exception&) {
         sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);

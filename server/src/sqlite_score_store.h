@@ -24,6 +24,7 @@ public:
     std::vector<StoredRow> newest(std::size_t limit) override;
     Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override;
     void check() override;
+    bool reports_commits() const override { return true; }
 
 private:
     void write(const std::vector<GroupCommit::Row>& batch);
