@@ -128,6 +128,12 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
     }
 }
 
+// One waiter at a time on the one connection; another waits its turn (until `latest` at most).
+bool PostgresScoreStore::await_outside_change(std::chrono::steady_clock::time_point latest) {
+    const std::lock_guard lock(listener_mutex_);
+    return listener_.wait(latest);
+}
+
 void PostgresScoreStore::add(const std::string& player, std::int64_t score) {
     group_commit_.add(player, score, deadline_from_now());
     run_commit_hooks();

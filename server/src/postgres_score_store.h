@@ -37,7 +37,7 @@ public:
     void check() override;
     void stop_calls_by(std::chrono::steady_clock::time_point latest) override { deadlines_.cap(latest); }
     bool reports_commits() const override { return true; }
-    bool await_outside_change(std::chrono::steady_clock::time_point latest) override { return listener_.wait(latest); }
+    bool await_outside_change(std::chrono::steady_clock::time_point latest) override;
 
     static constexpr std::chrono::milliseconds CALL_LIMIT{2500};
 
@@ -63,6 +63,7 @@ private:
     std::string uri_;
     std::string redacted_uri_;
 
+    std::mutex listener_mutex_;
     PostgresChangeListener listener_;
 
     std::mutex schema_mutex_;
