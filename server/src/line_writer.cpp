@@ -39,16 +39,19 @@ LineWriter::~LineWriter() {
 }
 
 void LineWriter::write(std::string line) {
+    line += '\n';
+    bool was_empty = false;
     {
         const std::lock_guard lock(mutex_);
         if (waiting_.size() >= max_waiting_) {
             ++dropped_;
             return;
         }
-        line += '\n';
+        was_empty = waiting_.empty();
         waiting_.push_back(std::move(line));
     }
-    wake_.notify_one();
+    // The writer takes every waiting line at once: it needs waking only for the first.
+    if (was_empty) wake_.notify_one();
 }
 
 void LineWriter::run() {
