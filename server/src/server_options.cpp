@@ -105,7 +105,8 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
 
 std::string ServerOptions::usage() {
     return "usage: nomnik-scores [options]\n"
-           "Serves Nomnik's shared high-score table at /nomnik/api/scores.\n"
+           "Serves Nomnik's shared high-score table at /nomnik/api/scores, as a web page at\n"
+           "/nomnik/ and its metrics at /nomnik/api/metrics.\n"
            "\n"
            "  --host ADDRESS  address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
            "  --port PORT     TCP port, 0 for any free one (default 8080)\n"
