@@ -8,13 +8,13 @@
 
 #include "logic/highscore_table.h"
 #include "logic/settings.h"
-#include "platform/window.h"
 #include "scenes/base_scene.h"
+#include "scenes/scene_host.h"
 
 // The program's one window: the scene registry, the active scene, the score that passes
 // from a finished game to the result screens, and the high-score table that the records
 // screen and the name entry share.
-class Application : public Window {
+class Application : public SceneHost {
 public:
     using SceneFactory = std::function<std::unique_ptr<BaseScene>(Application&)>;
 
@@ -22,17 +22,13 @@ public:
     explicit Application(std::shared_ptr<Clock> clock = nullptr);
     ~Application() override;
 
-    // Builds a fresh scene for the key and makes it active. The replaced scene lives
-    // until the handler that called this has returned.
-    void scene_activate(const std::string& key);
+    void scene_activate(const std::string& key) override;
+    bool is_active(const BaseScene& scene) const override { return this->scene.get() == &scene; }
 
     // Made before any scene; its requests move on with the window's 60 Hz update.
     const std::shared_ptr<HighscoreTable> scores;
     std::unique_ptr<BaseScene> scene;
     const std::map<std::string, SceneFactory> scenes;
-    int last_game_score = 0;
-    // Carries "the level held nothing to collect" from a restarted game scene to the next.
-    bool empty_level_restart = false;
 
 protected:
     void on_draw() override;

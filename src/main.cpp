@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     switch (command_line.action) {
         case CommandLine::Action::Help: std::cout << CommandLine::usage(); return 0;
         case CommandLine::Action::Version: std::cout << "nomnik " << NOMNIK_VERSION << '\n'; return 0;
-        case CommandLine::Action::Refuse: std::cerr << "nomnik: " << command_line.error << '\n'; return 2;
+        case CommandLine::Action::Refuse: std::cerr << "nomnik: " << command_line.error << '\n'; return 1;
         case CommandLine::Action::Play: break;
     }
     return play();

@@ -3,6 +3,7 @@
 # measured in the same run:
 #   GET  on SQLite and on PostgreSQL (one instance) against nginx answering the very bytes of
 #   that instance's top ten from memory (`return 200 '...'`);
+#   GET  of the top-ten page on SQLite beside the JSON GET of the same instance;
 #   POST on SQLite against bare one-row SQLite commits with the same durability (WAL, synchronous FULL);
 #   GET and POST on PostgreSQL, one instance, and two instances behind HAProxy (configured by
 #   server/deploy/haproxy.cfg with its addresses replaced); POST against bare one-row PostgreSQL
@@ -79,13 +80,13 @@ wait_ok() {
   exit 1
 }
 
-# measure PORT METHOD: one wrk run; prints "REQUESTS_PER_SECOND P99_MS ERRORS".
+# measure PORT METHOD [PATH]: one wrk run; prints "REQUESTS_PER_SECOND P99_MS ERRORS".
 measure() {
-  local port=$1 method=$2 output
+  local port=$1 method=$2 path=${3:-/nomnik/api/scores} output
   local script=()
   [[ $method == POST ]] && script=(-s "$HERE/post.lua")
   output=$(wrk -t "$WRK_THREADS" -c "$CONNECTIONS" -d "${SECONDS_PER_RUN}s" --timeout 3s --latency \
-    "${script[@]}" "http://127.0.0.1:$port/nomnik/api/scores")
+    "${script[@]}" "http://127.0.0.1:$port$path")
   awk '/^Requests\/sec:/ {rate = $2}
        $1 == "99%" {v = $2; u = v; gsub(/[0-9.]/, "", u); gsub(/[a-z]/, "", v);
                     p99 = v * ((u == "us") ? 0.001 : (u == "s") ? 1000 : (u == "m") ? 60000 : 1)}
@@ -161,12 +162,22 @@ rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 echo "measuring the SQLite insert floor" >&2
 insert_rate=$("$INSERTS" "$WORK/floor.db" | awk '{printf "%.0f", $2}')
 
-start_server scores "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/scores.db" --threads "$SERVER_THREADS"
+# The load comes from one address: the per-client submission limit is lifted.
+start_server scores "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/scores.db" --threads "$SERVER_THREADS" \
+  --post-rate 0
 scores_port=$PORT
 
 echo "measuring nomnik-scores POST on SQLite" >&2
 read -r post_rate post_p99 post_errors <<<"$(measure "$scores_port" POST | best)"
 save_body "$scores_port" "$WORK/body.sqlite"
+
+echo "measuring GET of the page beside the JSON GET on SQLite, $ROUNDS rounds" >&2
+for _ in $(seq "$ROUNDS"); do
+  measure "$scores_port" GET /nomnik/ >>"$WORK/get.page"
+  measure "$scores_port" GET >>"$WORK/get.json"
+done
+read -r page_rate page_p99 page_errors <<<"$(best <"$WORK/get.page")"
+read -r json_rate json_p99 json_errors <<<"$(best <"$WORK/get.json")"
 
 # ---- PostgreSQL
 echo "starting PostgreSQL 15" >&2
@@ -183,9 +194,11 @@ pg_uri() { echo "postgresql://nomnik@127.0.0.1:$pg_port/$1"; }
 echo "measuring the PostgreSQL insert floor" >&2
 pg_insert_rate=$("$PG_INSERTS" "$(pg_uri floor)" | awk '{printf "%.0f", $2}')
 
-start_server pg1 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS"
+start_server pg1 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS" \
+  --post-rate 0 --trusted-proxy 127.0.0.1
 pg1_port=$PORT
-start_server pg2 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS"
+start_server pg2 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS" \
+  --post-rate 0 --trusted-proxy 127.0.0.1
 pg2_port=$PORT
 front_port=$(free_port)
 # The load comes from one address: the shipped per-client submission limit is lifted.
@@ -231,6 +244,7 @@ rss_verdict=$(awk -v g="$rss_growth_mb" 'BEGIN {print (g <= 10) ? "ok" : "ABOVE_
 
 read -r get_ratio get_verdict <<<"$(ratio "$get_rate" "$floor_rate" 0.9)"
 read -r pg_get_ratio pg_get_verdict <<<"$(ratio "$pg_get_rate" "$pg_floor_rate" 0.85)"
+read -r page_ratio page_verdict <<<"$(ratio "$page_rate" "$json_rate" 0.8)"
 read -r post_ratio post_verdict <<<"$(ratio "$post_rate" "$insert_rate" 0.5)"
 read -r pg_post_ratio pg_post_verdict <<<"$(ratio "$pg_post_rate" "$pg_insert_rate" 0.5)"
 read -r lb_get_ratio lb_get_verdict <<<"$(ratio "$lb_get_rate" "$pg_get_rate" 1.5)"
@@ -244,6 +258,8 @@ row "GET  floor: nginx, the same bytes" "$floor_rate" "$floor_p99" "$floor_error
 row "GET  PostgreSQL, one instance" "$pg_get_rate" "$pg_get_p99" "$pg_get_errors"
 row "GET  floor: nginx, the same bytes" "$pg_floor_rate" "$pg_floor_p99" "$pg_floor_errors"
 row "GET  PostgreSQL, two instances + HAProxy" "$lb_get_rate" "$lb_get_p99" "$lb_get_errors"
+row "GET  SQLite page /nomnik/" "$page_rate" "$page_p99" "$page_errors"
+row "GET  SQLite JSON, beside the page" "$json_rate" "$json_p99" "$json_errors"
 row "POST SQLite" "$post_rate" "$post_p99" "$post_errors"
 row "POST floor: SQLite one-row commits" "$insert_rate" "-" "-"
 row "POST PostgreSQL, one instance" "$pg_post_rate" "$pg_post_p99" "$pg_post_errors"
@@ -255,6 +271,7 @@ printf '%-46s %12s KB   (%s replies, %s closes)\n' "RSS after $BAD_REQUESTS bad 
 target() { printf '%-46s %12s   target >= %s  %s\n' "$@"; }
 target "GET  SQLite / nginx" "$get_ratio" 0.9 "$get_verdict"
 target "GET  PostgreSQL / nginx" "$pg_get_ratio" 0.85 "$pg_get_verdict"
+target "GET  page / JSON GET" "$page_ratio" 0.8 "$page_verdict"
 target "POST SQLite / its floor" "$post_ratio" 0.5 "$post_verdict"
 target "POST PostgreSQL / its floor" "$pg_post_ratio" 0.5 "$pg_post_verdict"
 target "GET  two instances / one instance" "$lb_get_ratio" 1.5 "$lb_get_verdict"

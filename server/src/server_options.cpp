@@ -4,10 +4,13 @@
 #include <functional>
 #include <map>
 
+#include "client_address.h"
+
 namespace {
 
 constexpr long long MAX_LIMIT = 1000;
 constexpr long long MAX_THREADS = 256;
+constexpr long long MAX_POST_RATE = 1'000'000;
 
 std::optional<long long> whole_number(const std::string& text, long long low, long long high) {
     long long value = 0;
@@ -28,6 +31,13 @@ Setter text_setter(std::string ServerOptions::*field) {
     };
 }
 
+Setter cidr_adder(std::vector<std::string> ServerOptions::*field) {
+    return [field](ServerOptions& options, const std::string& value) {
+        (options.*field).push_back(value);
+        return Cidr::parse(value).has_value();
+    };
+}
+
 template <class Field>
 Setter number_setter(Field ServerOptions::*field, long long low, long long high) {
     return [field, low, high](ServerOptions& options, const std::string& value) {
@@ -44,6 +54,8 @@ const std::map<std::string, Setter>& setters() {
         {"--db", text_setter(&ServerOptions::db)},
         {"--limit", number_setter(&ServerOptions::limit, 1, MAX_LIMIT)},
         {"--threads", number_setter(&ServerOptions::threads, 1, MAX_THREADS)},
+        {"--post-rate", number_setter(&ServerOptions::post_rate, 0, MAX_POST_RATE)},
+        {"--trusted-proxy", cidr_adder(&ServerOptions::trusted_proxies)},
     };
     return table;
 }
@@ -60,6 +72,10 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
         }
         if (flag == "--version") {
             options.version = true;
+            continue;
+        }
+        if (flag == "--quiet") {
+            options.quiet = true;
             continue;
         }
         std::optional<std::string> value;
@@ -89,7 +105,8 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
 
 std::string ServerOptions::usage() {
     return "usage: nomnik-scores [options]\n"
-           "Serves Nomnik's shared high-score table at /nomnik/api/scores.\n"
+           "Serves Nomnik's shared high-score table at /nomnik/api/scores, as a web page at\n"
+           "/nomnik/ and its metrics at /nomnik/api/metrics.\n"
            "\n"
            "  --host ADDRESS  address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
            "  --port PORT     TCP port, 0 for any free one (default 8080)\n"
@@ -98,6 +115,13 @@ std::string ServerOptions::usage() {
            "                  best kept out of the command line: PGPASSWORD or PGPASSFILE)\n"
            "  --limit N       rows a GET returns, 1 to 1000 (default 10)\n"
            "  --threads N     worker threads calling the store, 1 to 256 (default 8)\n"
+           "  --post-rate N   submissions a minute from one client, 0 for no limit (default 30);\n"
+           "                  a client may send a tenth of them at once, then one as each comes back\n"
+           "  --trusted-proxy CIDR\n"
+           "                  a proxy (address or block, e.g. 127.0.0.1 or 10.0.0.0/8) whose\n"
+           "                  X-Forwarded-For names the client; repeat for several\n"
+           "  --quiet         no access log (by default one line per request on standard output:\n"
+           "                  time, client, method, target, status, body bytes, microseconds)\n"
            "  --help          show this text\n"
            "  --version       show the version\n";
 }

@@ -26,9 +26,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// An instance on an ephemeral port, its GET listing up to 1000 rows (all a test submits).
+// An instance on an ephemeral port, its GET listing up to 1000 rows (all a test submits). The
+// balancer limits submissions here; every request comes to an instance from its one address.
 ScoresProcess instance_on(const std::string& uri) {
-    return ScoresProcess({"--host", "127.0.0.1", "--port", "0", "--db", uri, "--limit", "1000"});
+    return ScoresProcess({"--host", "127.0.0.1", "--port", "0", "--db", uri, "--limit", "1000", "--post-rate", "0"});
 }
 
 int status_of(int port, const char* path) {

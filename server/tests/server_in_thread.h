@@ -10,8 +10,9 @@
 // The HTTP layer on an ephemeral port of 127.0.0.1, serving in a thread over the store given.
 class ServerInThread {
 public:
-    ServerInThread(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines = {})
-        : server_(store, limit, threads, deadlines), port_(server_.bind("127.0.0.1", 0).value_or(-1)) {
+    ServerInThread(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines = {},
+                   ServiceSettings settings = {})
+        : server_(store, limit, threads, deadlines, std::move(settings)), port_(server_.bind("127.0.0.1", 0).value_or(-1)) {
         thread_ = std::thread([this] { server_.serve(); });
     }
     ~ServerInThread() { stop(); }

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "application.h"
+#include "scenes/scene_host.h"
 #include "config/constants.h"
 #include "logic/field.h"
 #include "objects/big_seed_drawer.h"
@@ -63,7 +63,7 @@ auto first_in_reach(std::vector<std::unique_ptr<Item>>& items, const Nomnik& pla
 
 }  // namespace
 
-GameScene::GameScene(Application& window)
+GameScene::GameScene(SceneHost& window)
     : BaseScene(window),
       field_data(Field().load_field()),
       wall_size(WALL_SIZE),

@@ -24,7 +24,7 @@
 // player and the ghosts; they stop when the scene is dropped.
 class GameScene : public BaseScene {
 public:
-    explicit GameScene(Application& window);
+    explicit GameScene(SceneHost& window);
 
     void draw() override;
     void on_mouse_press(int x, int y) override;

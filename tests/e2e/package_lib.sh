@@ -18,11 +18,12 @@ stop_session() {
 }
 trap 'stop_session; cleanup' EXIT
 
-# run_lintian DEB: lintian, its informational tags included, into $E2E_TMP/lintian.out; fails on
-# any hardening-* tag (a program without the stack protector, fortified libc calls, PIE or
-# read-only relocations). The callers judge the other tags.
-run_lintian() {
-  lintian -I --tag-display-limit 0 "$1" >"$E2E_TMP/lintian.out" 2>&1 || true
+# lintian_report DEB: lintian, its informational tags included, into $E2E_TMP/lintian.out.
+lintian_report() { lintian -I --tag-display-limit 0 "$1" >"$E2E_TMP/lintian.out" 2>&1 || true; }
+
+# no_hardening_tags: fails on any hardening-* tag in that report (a program without the stack
+# protector, fortified libc calls, PIE or read-only relocations). The callers judge the rest.
+no_hardening_tags() {
   if grep -q '^[EWI]: [^ ]*: hardening-' "$E2E_TMP/lintian.out"; then
     fail "lintian: $(grep '^[EWI]: [^ ]*: hardening-' "$E2E_TMP/lintian.out")"
   fi

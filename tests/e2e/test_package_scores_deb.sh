@@ -9,7 +9,8 @@ TREE=$E2E_TMP/tree
 SERVICE_PID=""
 trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null; stop_session; cleanup' EXIT
 
-run_lintian "$DEB"
+lintian_report "$DEB"
+no_hardening_tags
 if grep -q '^[EW]:' "$E2E_TMP/lintian.out"; then fail "lintian: $(grep '^[EW]:' "$E2E_TMP/lintian.out")"; fi
 
 dpkg-deb -x "$DEB" "$TREE"
