@@ -71,7 +71,7 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size
       access_log_(std::move(settings.access_log)),
       metrics_(std::move(settings.version)),
       submissions_(settings.post_rate),
-      top_ten_(store, limit),
+      top_ten_(store, limit, PAGE_ROWS),
       server_(routes(), threads, MAX_BODY_BYTES, deadlines, ClientAddress(std::move(settings.trusted_proxies)), this) {}
 
 bool ScoreHttpServer::serve() {
@@ -96,7 +96,7 @@ HttpRoutes ScoreHttpServer::routes() {
     routes.add("GET", SCORES_PATH, [this](const HttpRequest&) { return answer_scores(); }, HandlerRuns::at_once)
         .add("POST", SCORES_PATH, [this](const HttpRequest& request) { return answer_submission(request); })
         .add("GET", HEALTH_PATH, [this](const HttpRequest&) { return answer_health(); })
-        .add("GET", PAGE_PATH, [this](const HttpRequest& request) { return answer_page(request); })
+        .add("GET", PAGE_PATH, [this](const HttpRequest& request) { return answer_page(request); }, HandlerRuns::at_once)
         .add(
             "GET", "/",
             [](const HttpRequest&) {
@@ -128,21 +128,26 @@ HttpReply ScoreHttpServer::answer_scores() {
 }
 
 HttpReply ScoreHttpServer::answer_page(const HttpRequest& request) {
-    return with_store(metrics_, top_ten_, "cannot read the scores", [this, &request] {
-        const auto page = page_of(store_.ranked(PAGE_ROWS));
-        HttpReply answer{200,
-                         {},
-                         {{"ETag", page->etag},
-                          {"Cache-Control", TopTenPage::CACHE_CONTROL},
-                          {"Content-Security-Policy", TopTenPage::content_security_policy()}},
-                         TopTenPage::CONTENT_TYPE};
-        if (none_match_hits(request.header("If-None-Match"), page->etag)) {
-            answer.status = 304;
-        } else {
-            answer.body = page->body;
-        }
-        return answer;
-    });
+    const auto top_ten = top_ten_.current();
+    if (top_ten->status != 200) {
+        metrics_.store_failed();
+        return refusal(top_ten->status, top_ten->error);
+    }
+    const std::vector<StoredRow>& ranked = top_ten->ranked;
+    const auto page = ranked.size() <= PAGE_ROWS ? page_of(ranked)
+                                                 : page_of({ranked.begin(), ranked.begin() + PAGE_ROWS});
+    HttpReply answer{200,
+                     {},
+                     {{"ETag", page->etag},
+                      {"Cache-Control", TopTenPage::CACHE_CONTROL},
+                      {"Content-Security-Policy", TopTenPage::content_security_policy()}},
+                     TopTenPage::CONTENT_TYPE};
+    if (none_match_hits(request.header("If-None-Match"), page->etag)) {
+        answer.status = 304;
+    } else {
+        answer.body = page->body;
+    }
+    return answer;
 }
 
 std::shared_ptr<const TopTenPage> ScoreHttpServer::page_of(const std::vector<StoredRow>& rows) {

@@ -1,5 +1,6 @@
 #include "top_ten_cache.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "log_line.h"
@@ -11,7 +12,7 @@ using nlohmann::json;
 constexpr const char* UNAVAILABLE = "the score store is unavailable";
 
 std::shared_ptr<const TopTenCache::Reply> failure(int status, std::string error) {
-    return std::make_shared<const TopTenCache::Reply>(TopTenCache::Reply{status, {}, std::move(error), {}});
+    return std::make_shared<const TopTenCache::Reply>(TopTenCache::Reply{status, {}, std::move(error), {}, {}});
 }
 
 // Names are checked UTF-8 on the way in; replace anything else rather than fail the reply.
@@ -34,8 +35,12 @@ constexpr std::int64_t STALLED_TICKS = std::chrono::duration_cast<TopTenCache::C
 
 }  // namespace
 
-TopTenCache::TopTenCache(ScoreStore& store, std::size_t limit)
-    : store_(store), limit_(limit), sees_commits_(store.reports_commits()), unavailable_(failure(503, UNAVAILABLE)) {
+TopTenCache::TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranked_rows)
+    : store_(store),
+      limit_(limit),
+      ranked_rows_(std::max(limit, ranked_rows)),
+      sees_commits_(store.reports_commits()),
+      unavailable_(failure(503, UNAVAILABLE)) {
     // Hooked first: a commit during the first read is read again.
     store_.add_commit_hook(this, [this] { refresh(); });
     read();
@@ -76,9 +81,14 @@ void TopTenCache::read() {
     std::shared_ptr<const Reply> reply;
     std::string failure_text;
     try {
-        std::vector<ScoreRow> rows = store_.best(limit_);
+        std::vector<StoredRow> ranked = store_.ranked(ranked_rows_);
+        std::vector<ScoreRow> rows;
+        for (const StoredRow& row : ranked) {
+            if (rows.size() == limit_) break;
+            rows.push_back({row.player, row.score});
+        }
         std::string body = scores_body(rows);
-        reply = std::make_shared<const Reply>(Reply{200, std::move(body), {}, std::move(rows)});
+        reply = std::make_shared<const Reply>(Reply{200, std::move(body), {}, std::move(rows), std::move(ranked)});
     } catch (const StoreUnavailable& e) {
         reply = unavailable_;
         failure_text = e.what();

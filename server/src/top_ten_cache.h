@@ -12,7 +12,8 @@
 
 #include "score_store.h"
 
-// The best rows and the JSON body of GET, kept in memory so a GET never waits for the store.
+// The best rows and the JSON body of GET, kept in memory so a GET never waits for the store
+// (and the rows of the web page, with their ids and times).
 // Read again after every change committed through the store (before that commit's call
 // returns), as soon as the database announces another process's change, and at least every
 // REREAD: that also catches changes nobody announced (a SQLite file moderated by a command)
@@ -34,10 +35,11 @@ public:
         std::string body;            // the JSON of `rows` when 200
         std::string error;           // why not, otherwise
         std::vector<ScoreRow> rows;  // the best `limit` rows when 200
+        std::vector<StoredRow> ranked;  // the best `ranked_rows` (or `limit`, if more) when 200
     };
 
     // Reads the store once before returning; hooks onto its commits where it reports them.
-    TopTenCache(ScoreStore& store, std::size_t limit);
+    TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranked_rows = 0);
     ~TopTenCache();
     TopTenCache(const TopTenCache&) = delete;
     TopTenCache& operator=(const TopTenCache&) = delete;
@@ -71,6 +73,7 @@ private:
 
     ScoreStore& store_;
     std::size_t limit_;
+    std::size_t ranked_rows_;
 
     bool sees_commits_;
 

@@ -48,14 +48,22 @@ public:
         const std::lock_guard lock(mutex_);
         rows_.push_back({player, score});
     }
-    std::vector<ScoreRow> best(std::size_t) override {
+    std::vector<ScoreRow> best(std::size_t limit) override {
+        std::vector<ScoreRow> rows;
+        for (const StoredRow& row : ranked(limit)) rows.push_back({row.player, row.score});
+        return rows;
+    }
+    std::vector<StoredRow> ranked(std::size_t) override {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return reads_ != Reads::hang; });
         if (reads_ == Reads::unavailable) throw StoreUnavailable("connection refused");
         if (reads_ == Reads::fail) throw std::runtime_error("disk gone");
-        return rows_;
+        std::vector<StoredRow> rows;
+        for (const ScoreRow& row : rows_) {
+            rows.push_back({static_cast<std::int64_t>(rows.size()) + 1, row.player, row.score, "", false});
+        }
+        return rows;
     }
-    std::vector<StoredRow> ranked(std::size_t) override { return {}; }
     std::vector<StoredRow> newest(std::size_t) override { return {}; }
     Moderation set_hidden(std::int64_t, bool, const std::string&) override { return Moderation::no_such_row; }
     void check() override {}
@@ -74,7 +82,7 @@ private:
 TEST(TopTenCache, FollowsCommitsAtOnceAndOtherWritersWithinTheRereadInterval) {
     TempDir dir;
     SqliteScoreStore store(dir / "scores.db");
-    TopTenCache cache(store, 2);
+    TopTenCache cache(store, 2, 3);
     EXPECT_EQ(cache.current()->status, 200);
     EXPECT_EQ(nlohmann::json::parse(cache.current()->body), nlohmann::json::parse(R"({"scores": []})"));
     cache.start();
@@ -85,6 +93,10 @@ TEST(TopTenCache, FollowsCommitsAtOnceAndOtherWritersWithinTheRereadInterval) {
     store.add("Cid", 10);
     EXPECT_EQ(names(cache), (std::vector<std::string>{"Bob", "Ann"}));
     EXPECT_EQ(cache.current()->body, R"({"scores":[{"player":"Bob","score":90},{"player":"Ann","score":70}]})");
+    // The page's rows go further than the GET's, with their ids.
+    ASSERT_EQ(cache.current()->ranked.size(), 3u);
+    EXPECT_EQ(cache.current()->ranked[2].player, "Cid");
+    EXPECT_EQ(cache.current()->ranked[2].id, 3);
     ASSERT_EQ(store.set_hidden(2, true, "checked"), Moderation::changed);
     EXPECT_EQ(names(cache), (std::vector<std::string>{"Ann", "Cid"}));
 
@@ -143,7 +155,7 @@ TEST(TopTenCache, IsUnavailableOnceTheStoreFailsACallOrAReadStalls) {
 // before they were asked.
 TEST(TopTenCache, EveryRefreshSeesWhatCommittedBeforeIt) {
     ScriptedStore store;
-    TopTenCache cache(store, 100);
+    TopTenCache cache(store, 1000);
     std::vector<std::thread> writers;
     std::atomic<int> missing = 0;
     for (int writer = 0; writer < 8; ++writer) {
