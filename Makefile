@@ -20,7 +20,7 @@ PLAY_PACKAGES := g++ cmake make pkg-config python3 ccache \
 TEST_PACKAGES := $(PLAY_PACKAGES) libcpp-httplib-dev libgtest-dev libgmock-dev postgresql haproxy \
   xvfb xdotool x11-utils evilwm imagemagick procps openssl systemd \
   makeself lintian dpkg-dev fakeroot file appstream clang libclang-rt-14-dev chromium
-BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev wrk
+BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev wrk nginx-light curl
 
 .PHONY: all deps deps-test deps-bench configure build run test test-only e2e-asan fuzz fuzz-build bench serve package clean
 

@@ -187,7 +187,7 @@ def measure(binary, cwd, mode, seconds):
             calls[int(timer)] = calls.get(int(timer), 0) + 1
     per_ten_seconds = {timer: round(count * 10 / span) for timer, count in sorted(calls.items())}
     # The game's first frame: from the click on Start to the end of the first frame after it.
-    first_frame = [at + seconds for at, seconds in frames if at >= clicked]
+    first_frame = [at + seconds for at, seconds, _ in frames if at >= clicked]
     return {
         "first_frame_after_click_ms": (first_frame[0] - clicked) * 1000 if first_frame else float("nan"),
         "longest_timer_gap_ms": longest_gap_ms(timers, window_start, window_end),

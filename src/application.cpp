@@ -31,7 +31,7 @@ Application::SceneFactory with_scores() {
 }  // namespace
 
 Application::Application(std::shared_ptr<Clock> clock)
-    : Window(WALL_SIZE * WINDOW_WIDTH, WALL_SIZE * WINDOW_HEIGHT, "Nomnik", std::move(clock)),
+    : SceneHost(WALL_SIZE * WINDOW_WIDTH, WALL_SIZE * WINDOW_HEIGHT, "Nomnik", std::move(clock)),
       scores(HighscoreTable::create()),
       scenes{
           {"menu", with_scores<MenuScene>()},

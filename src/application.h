@@ -3,20 +3,18 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "logic/highscore_table.h"
 #include "logic/settings.h"
-#include "platform/window.h"
-#include "rules/replay.h"
 #include "scenes/base_scene.h"
+#include "scenes/scene_host.h"
 
 // The program's one window: the scene registry, the active scene, the score that passes
 // from a finished game to the result screens, and the high-score table that the records
 // screen and the name entry share.
-class Application : public Window {
+class Application : public SceneHost {
 public:
     using SceneFactory = std::function<std::unique_ptr<BaseScene>(Application&)>;
 
@@ -24,21 +22,13 @@ public:
     explicit Application(std::shared_ptr<Clock> clock = nullptr);
     ~Application() override;
 
-    // Builds a fresh scene for the key and makes it active. The replaced scene lives
-    // until the handler that called this has returned.
-    void scene_activate(const std::string& key);
+    void scene_activate(const std::string& key) override;
+    bool is_active(const BaseScene& scene) const override { return this->scene.get() == &scene; }
 
     // Made before any scene; its requests move on with the window's 60 Hz update.
     const std::shared_ptr<HighscoreTable> scores;
     std::unique_ptr<BaseScene> scene;
     const std::map<std::string, SceneFactory> scenes;
-    int last_game_score = 0;
-    // The replay of the game that gave last_game_score, as text.
-    std::string last_game_replay;
-    // A replay for the next game scene to show instead of a new game.
-    std::optional<Replay> replay_to_show;
-    // Carries "the level held nothing to collect" from a restarted game scene to the next.
-    bool empty_level_restart = false;
 
 protected:
     void on_draw() override;

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     switch (command_line.action) {
         case CommandLine::Action::Help: std::cout << CommandLine::usage(); return 0;
         case CommandLine::Action::Version: std::cout << "nomnik " << NOMNIK_VERSION << '\n'; return 0;
-        case CommandLine::Action::Refuse: std::cerr << "nomnik: " << command_line.error << '\n'; return 2;
+        case CommandLine::Action::Refuse: std::cerr << "nomnik: " << command_line.error << '\n'; return 1;
         case CommandLine::Action::Replay: break;
         case CommandLine::Action::Play: return play();
     }
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         replay = parse_replay(read_file(command_line.replay_file, REPLAY_FILE_MAX_BYTES));
     } catch (const std::exception& error) {
         std::cerr << "nomnik: " << command_line.replay_file << ": " << error.what() << '\n';
-        return 2;
+        return 1;
     }
     return play(replay);
 }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# make test: three lanes build their trees side by side; their suites then run one after the
-# other, since several suites hold deadlines of a second or two that CPU-bound neighbours
-# (fuzzers, sanitizer-built servers under load) would break:
+# make test: three lanes build their trees side by side; then the end-to-end tests and the
+# unit tests run one after the other, since both hold deadlines of a second or two that a
+# CPU-bound neighbour (a sanitizer-built server under load) would break:
 #   optimised tree (make run's): the game, the service and the packages, then the end-to-end
 #     tests under Xvfb, several at a time (each has its own display, folders and ports);
 #   sanitizer tree: the unit tests under ASan/UBSan, in a few processes that mostly wait on
 #     clocks, sockets and child processes, so eight run at once, the slowest started first;
-#   clang tree: the fuzz targets, two at a time, for FUZZ_SECONDS each.
+#   clang tree: the fuzz targets, two at a time, for FUZZ_SECONDS each, beside both suites
+#     once every tree is built. They run under the idle scheduling class: they take only the
+#     time the suites leave free, so they never delay a window or a deadline.
 # The optimised lane runs at normal priority and the others a little below it, so that the
 # end-to-end tests, which wait on real windows, are not starved by compilers. Each lane's
 # output is shown whole when it ends; the wall time of every phase is printed last.
@@ -63,11 +65,19 @@ after() {
   while [ ! -e "$work/$1.done" ]; do sleep 0.5; done
 }
 
+# built NAME: marks that lane's tree as built; after_built NAME waits for the mark, or for the
+# lane's end if it gave up first.
+built() { touch "$work/$1.built"; }
+after_built() {
+  while [ ! -e "$work/$1.built" ] && [ ! -e "$work/$1.done" ]; do sleep 0.5; done
+}
+
 optimised_lane() {
   phase "configure optimised" configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
     phase "build game, service, packages" cmake --build "$build" -j "$jobs" \
       --target nomnik nomnik-scores nomnik-replay-tool nomnik_package_files &&
     phase "make packages" packaging/make-packages.sh "$build" "$package_dir" &&
+    built optimised &&
     phase "end-to-end tests" bash -c "cd '$build' && ctest -L e2e -j 4 --output-on-failure"
 }
 
@@ -75,6 +85,7 @@ sanitizer_lane() {
   phase "configure sanitizer" configure "$asan" -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON &&
     phase "build unit tests (sanitizers)" cmake --build "$asan" -j "$jobs" \
       --target nomnik_tests nomnik_server_tests nomnik_server_postgres_tests &&
+    built sanitizer &&
     after optimised &&
     phase "unit tests" bash -c "cd '$asan' && ctest -L unit -j 8 --output-on-failure"
 }
@@ -82,15 +93,15 @@ sanitizer_lane() {
 fuzz_lane() {
   CXX=clang++ phase "configure fuzz" configure "$fuzz" -DNOMNIK_FUZZ=ON &&
     phase "build fuzz targets" cmake --build "$fuzz" -j "$jobs" --target fuzz_targets &&
-    after sanitizer &&
-    phase "fuzzing" env FUZZ_PARALLEL=2 fuzz/run.sh "$fuzz" "$fuzz_seconds"
+    after_built optimised && after_built sanitizer &&
+    phase "fuzzing (idle class)" chrt --idle 0 env FUZZ_PARALLEL=2 fuzz/run.sh "$fuzz" "$fuzz_seconds"
 }
 
 # lane NAME NICENESS FUNCTION: a lane in its own process group, its output in a file; NAME.done
 # marks its end for the lanes that run after it.
 lane() {
   local name=$1 niceness=$2 function=$3
-  setsid bash -c "$(declare -f phase configure after "$function"); \
+  setsid bash -c "$(declare -f phase configure after built after_built "$function"); \
     work='$work' build='$build' asan='$asan' fuzz='$fuzz' package_dir='$package_dir' \
     jobs='$jobs' fuzz_seconds='$fuzz_seconds'; renice -n $niceness \$\$ >/dev/null; \
     $function; status=\$?; touch '$work/$name.done'; exit \$status" \

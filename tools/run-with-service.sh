@@ -45,7 +45,7 @@ PY
 # before the service binds it, makes the service exit: then another is taken.
 for attempt in 1 2 3 4 5; do
   if [ "$attempt" = 1 ] && [ -n "${NOMNIK_SCORES_PORT:-}" ]; then port=$NOMNIK_SCORES_PORT; else port=$(free_port); fi
-  "$service" --host 127.0.0.1 --port "$port" --db "$data/nomnik-scores.db" &
+  "$service" --host 127.0.0.1 --port "$port" --db "$data/nomnik-scores.db" --quiet &
   service_pid=$!
   url=http://127.0.0.1:$port/nomnik/api
   wait_until_serving "$url" && break

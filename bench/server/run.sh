@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Requests per second and p99 latency of nomnik-scores on 127.0.0.1, each beside a floor
 # measured in the same run:
-#   GET  on SQLite against the service's own HTTP layer answering a fixed top-ten body;
+#   GET  on SQLite and on PostgreSQL (one instance) against nginx answering the very bytes of
+#   that instance's top ten from memory (`return 200 '...'`);
+#   GET  of the top-ten page on SQLite beside the JSON GET of the same instance;
 #   POST on SQLite against bare one-row SQLite commits with the same durability (WAL, synchronous FULL);
 #   GET and POST on PostgreSQL, one instance, and two instances behind HAProxy (configured by
 #   server/deploy/haproxy.cfg with its addresses replaced); POST against bare one-row PostgreSQL
-#   commits with the same durability (the server's defaults: fsync, synchronous_commit on).
-# The SQLite GET runs alternate with the fixed-body floor, ROUNDS times, and the best round of
-# each counts, so load from other programs on the machine skews both sides alike.
+#   commits with the same durability (the server's defaults: fsync, synchronous_commit on);
+#   the resident memory of a fresh instance at start and after 10,000 bad requests.
+# Each GET run alternates with its floor, ROUNDS times, and the best round of each counts, so
+# load from other programs on the machine skews both sides alike.
 # PostgreSQL 15 runs from a temporary folder as an unprivileged user; everything started here
-# is stopped at the end.
-# usage: bench/server/run.sh BUILD_DIR     (about 90 s)
+# is stopped at the end. NOMNIK_BENCH_SCORES measures another nomnik-scores binary.
+# usage: bench/server/run.sh BUILD_DIR     (about two minutes)
 set -euo pipefail
 
 BUILD=${1:?usage: $0 BUILD_DIR}
@@ -23,14 +26,14 @@ WRK_THREADS=2
 SERVER_THREADS=8
 PG_BIN=/usr/lib/postgresql/15/bin
 
-SCORES=$BUILD/nomnik-scores
-FIXED=$BUILD/bench/server/nomnik_bench_fixed_body
+SCORES=${NOMNIK_BENCH_SCORES:-$BUILD/nomnik-scores}
 INSERTS=$BUILD/bench/server/nomnik_bench_sqlite_inserts
 PG_INSERTS=$BUILD/bench/server/nomnik_bench_postgres_inserts
-for program in "$SCORES" "$FIXED" "$INSERTS" "$PG_INSERTS"; do
+BAD_REQUESTS=10000
+for program in "$SCORES" "$INSERTS" "$PG_INSERTS"; do
   [[ -x $program ]] || { echo "missing $program (build with -DNOMNIK_BENCH=ON)" >&2; exit 1; }
 done
-for tool in wrk haproxy "$PG_BIN/initdb"; do
+for tool in wrk haproxy nginx "$PG_BIN/initdb"; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (make deps)" >&2; exit 1; }
 done
 
@@ -77,13 +80,13 @@ wait_ok() {
   exit 1
 }
 
-# measure PORT METHOD: one wrk run; prints "REQUESTS_PER_SECOND P99_MS ERRORS".
+# measure PORT METHOD [PATH]: one wrk run; prints "REQUESTS_PER_SECOND P99_MS ERRORS".
 measure() {
-  local port=$1 method=$2 output
+  local port=$1 method=$2 path=${3:-/nomnik/api/scores} output
   local script=()
   [[ $method == POST ]] && script=(-s "$HERE/post.lua")
   output=$(wrk -t "$WRK_THREADS" -c "$CONNECTIONS" -d "${SECONDS_PER_RUN}s" --timeout 3s --latency \
-    "${script[@]}" "http://127.0.0.1:$port/nomnik/api/scores")
+    "${script[@]}" "http://127.0.0.1:$port$path")
   awk '/^Requests\/sec:/ {rate = $2}
        $1 == "99%" {v = $2; u = v; gsub(/[0-9.]/, "", u); gsub(/[a-z]/, "", v);
                     p99 = v * ((u == "us") ? 0.001 : (u == "s") ? 1000 : (u == "m") ? 60000 : 1)}
@@ -113,22 +116,68 @@ ratio() {
       printf "%.2f %s\n", r, (r >= t) ? "ok" : "BELOW_TARGET"}'
 }
 
+# start_nginx SQLITE_BODY_FILE PG_BODY_FILE: nginx with one worker process per core, on two
+# free ports (NGINX_SQLITE_PORT, NGINX_PG_PORT), each answering GET with its file's bytes.
+start_nginx() {
+  local dir=$WORK/nginx body_sqlite body_pg
+  body_sqlite=$(cat "$1")
+  body_pg=$(cat "$2")
+  # Inside nginx's single quotes only these would need care; bench names never have them.
+  if [[ $body_sqlite$body_pg == *[\'\\\$]* ]]; then echo "a top ten nginx cannot quote" >&2; exit 1; fi
+  mkdir -p "$dir"
+  NGINX_SQLITE_PORT=$(free_port)
+  NGINX_PG_PORT=$(free_port)
+  local user=""
+  [[ $(id -u) == 0 ]] && user="user nobody nogroup;"
+  cat >"$dir/nginx.conf" <<CONF
+$user
+worker_processes auto;
+pid $dir/nginx.pid;
+error_log $dir/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  keepalive_requests 100000000;
+  default_type application/json;
+  client_body_temp_path $dir/body; proxy_temp_path $dir/proxy; fastcgi_temp_path $dir/fastcgi;
+  uwsgi_temp_path $dir/uwsgi; scgi_temp_path $dir/scgi;
+  server { listen 127.0.0.1:$NGINX_SQLITE_PORT; location = /nomnik/api/scores { return 200 '$body_sqlite'; } }
+  server { listen 127.0.0.1:$NGINX_PG_PORT; location = /nomnik/api/scores { return 200 '$body_pg'; } }
+}
+CONF
+  nginx -p "$dir" -c "$dir/nginx.conf" -g 'daemon off;' >"$dir/out.log" 2>&1 &
+  PIDS+=($!)
+  wait_ok "http://127.0.0.1:$NGINX_SQLITE_PORT/nomnik/api/scores"
+  wait_ok "http://127.0.0.1:$NGINX_PG_PORT/nomnik/api/scores"
+  curl -s "http://127.0.0.1:$NGINX_SQLITE_PORT/nomnik/api/scores" | cmp -s - "$1" ||
+    { echo "nginx does not answer the same bytes" >&2; exit 1; }
+}
+
+# save_body PORT FILE: the GET body of the scores as the service sends it.
+save_body() { curl -s --fail "http://127.0.0.1:$1/nomnik/api/scores" >"$2"; }
+
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+
 # ---- SQLite
 echo "measuring the SQLite insert floor" >&2
 insert_rate=$("$INSERTS" "$WORK/floor.db" | awk '{printf "%.0f", $2}')
 
-start_server scores "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/scores.db" --threads "$SERVER_THREADS"
+# The load comes from one address: the per-client submission limit is lifted.
+start_server scores "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/scores.db" --threads "$SERVER_THREADS" \
+  --post-rate 0
 scores_port=$PORT
-start_server fixed "$FIXED" "$SERVER_THREADS"
-fixed_port=$PORT
 
 echo "measuring nomnik-scores POST on SQLite" >&2
 read -r post_rate post_p99 post_errors <<<"$(measure "$scores_port" POST | best)"
+save_body "$scores_port" "$WORK/body.sqlite"
 
-echo "measuring GET: nomnik-scores on SQLite and the fixed-body floor, $ROUNDS rounds" >&2
-alternate_gets "$scores_port" scores "$fixed_port" fixed
-read -r get_rate get_p99 get_errors <<<"$(best <"$WORK/get.scores")"
-read -r floor_rate floor_p99 floor_errors <<<"$(best <"$WORK/get.fixed")"
+echo "measuring GET of the page beside the JSON GET on SQLite, $ROUNDS rounds" >&2
+for _ in $(seq "$ROUNDS"); do
+  measure "$scores_port" GET /nomnik/ >>"$WORK/get.page"
+  measure "$scores_port" GET >>"$WORK/get.json"
+done
+read -r page_rate page_p99 page_errors <<<"$(best <"$WORK/get.page")"
+read -r json_rate json_p99 json_errors <<<"$(best <"$WORK/get.json")"
 
 # ---- PostgreSQL
 echo "starting PostgreSQL 15" >&2
@@ -145,9 +194,11 @@ pg_uri() { echo "postgresql://nomnik@127.0.0.1:$pg_port/$1"; }
 echo "measuring the PostgreSQL insert floor" >&2
 pg_insert_rate=$("$PG_INSERTS" "$(pg_uri floor)" | awk '{printf "%.0f", $2}')
 
-start_server pg1 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS"
+start_server pg1 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS" \
+  --post-rate 0 --trusted-proxy 127.0.0.1
 pg1_port=$PORT
-start_server pg2 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS"
+start_server pg2 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS" \
+  --post-rate 0 --trusted-proxy 127.0.0.1
 pg2_port=$PORT
 front_port=$(free_port)
 # The load comes from one address: the shipped per-client submission limit is lifted.
@@ -160,14 +211,40 @@ haproxy -db -f "$WORK/haproxy.cfg" >"$WORK/haproxy.log" 2>&1 &
 PIDS+=($!)
 wait_ok "http://127.0.0.1:$front_port/nomnik/api/health"
 
-echo "measuring nomnik-scores on PostgreSQL: one instance, then two behind HAProxy" >&2
+echo "measuring nomnik-scores POST on PostgreSQL: one instance, then two behind HAProxy" >&2
 read -r pg_post_rate pg_post_p99 pg_post_errors <<<"$(measure "$pg1_port" POST | best)"
 read -r lb_post_rate lb_post_p99 lb_post_errors <<<"$(measure "$front_port" POST | best)"
-alternate_gets "$pg1_port" pg "$front_port" lb
+save_body "$pg1_port" "$WORK/body.pg"
+
+# ---- GET, each beside nginx answering the same bytes
+start_nginx "$WORK/body.sqlite" "$WORK/body.pg"
+echo "measuring GET: nomnik-scores on SQLite and nginx, $ROUNDS rounds" >&2
+alternate_gets "$scores_port" scores "$NGINX_SQLITE_PORT" nginx_sqlite
+echo "measuring GET: nomnik-scores on PostgreSQL and nginx, then two instances behind HAProxy" >&2
+alternate_gets "$pg1_port" pg "$NGINX_PG_PORT" nginx_pg
+alternate_gets "$front_port" lb "$pg1_port" pg
+read -r get_rate get_p99 get_errors <<<"$(best <"$WORK/get.scores")"
+read -r floor_rate floor_p99 floor_errors <<<"$(best <"$WORK/get.nginx_sqlite")"
 read -r pg_get_rate pg_get_p99 pg_get_errors <<<"$(best <"$WORK/get.pg")"
+read -r pg_floor_rate pg_floor_p99 pg_floor_errors <<<"$(best <"$WORK/get.nginx_pg")"
 read -r lb_get_rate lb_get_p99 lb_get_errors <<<"$(best <"$WORK/get.lb")"
 
-read -r get_ratio get_verdict <<<"$(ratio "$get_rate" "$floor_rate" 0.5)"
+# ---- Memory: a fresh instance before and after a stream of bad requests
+echo "sending $BAD_REQUESTS bad requests to a fresh instance" >&2
+start_server rss "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/rss.db" --threads "$SERVER_THREADS"
+rss_port=$PORT
+rss_pid=${PIDS[-1]}
+wait_ok "http://127.0.0.1:$rss_port/nomnik/api/scores"
+rss_start=$(rss_kb "$rss_pid")
+read -r bad_replied bad_closed <<<"$(python3 "$HERE/bad_requests.py" "$rss_port" "$BAD_REQUESTS")"
+wait_ok "http://127.0.0.1:$rss_port/nomnik/api/scores"
+rss_after=$(rss_kb "$rss_pid")
+rss_growth_mb=$(awk -v a="$rss_after" -v b="$rss_start" 'BEGIN {printf "%.1f", (a - b) / 1024}')
+rss_verdict=$(awk -v g="$rss_growth_mb" 'BEGIN {print (g <= 10) ? "ok" : "ABOVE_TARGET"}')
+
+read -r get_ratio get_verdict <<<"$(ratio "$get_rate" "$floor_rate" 0.9)"
+read -r pg_get_ratio pg_get_verdict <<<"$(ratio "$pg_get_rate" "$pg_floor_rate" 0.85)"
+read -r page_ratio page_verdict <<<"$(ratio "$page_rate" "$json_rate" 0.8)"
 read -r post_ratio post_verdict <<<"$(ratio "$post_rate" "$insert_rate" 0.5)"
 read -r pg_post_ratio pg_post_verdict <<<"$(ratio "$pg_post_rate" "$pg_insert_rate" 0.5)"
 read -r lb_get_ratio lb_get_verdict <<<"$(ratio "$lb_get_rate" "$pg_get_rate" 1.5)"
@@ -177,16 +254,25 @@ printf '\nnomnik-scores on 127.0.0.1: wrk %d threads, %d connections, %d s runs;
 row() { printf '%-46s %12s %10s %8s\n' "$@"; }
 row "measure" "requests/s" "p99 ms" "errors"
 row "GET  SQLite" "$get_rate" "$get_p99" "$get_errors"
-row "GET  floor: fixed body, same HTTP layer" "$floor_rate" "$floor_p99" "$floor_errors"
+row "GET  floor: nginx, the same bytes" "$floor_rate" "$floor_p99" "$floor_errors"
+row "GET  PostgreSQL, one instance" "$pg_get_rate" "$pg_get_p99" "$pg_get_errors"
+row "GET  floor: nginx, the same bytes" "$pg_floor_rate" "$pg_floor_p99" "$pg_floor_errors"
+row "GET  PostgreSQL, two instances + HAProxy" "$lb_get_rate" "$lb_get_p99" "$lb_get_errors"
+row "GET  SQLite page /nomnik/" "$page_rate" "$page_p99" "$page_errors"
+row "GET  SQLite JSON, beside the page" "$json_rate" "$json_p99" "$json_errors"
 row "POST SQLite" "$post_rate" "$post_p99" "$post_errors"
 row "POST floor: SQLite one-row commits" "$insert_rate" "-" "-"
-row "GET  PostgreSQL, one instance" "$pg_get_rate" "$pg_get_p99" "$pg_get_errors"
-row "GET  PostgreSQL, two instances + HAProxy" "$lb_get_rate" "$lb_get_p99" "$lb_get_errors"
 row "POST PostgreSQL, one instance" "$pg_post_rate" "$pg_post_p99" "$pg_post_errors"
 row "POST PostgreSQL, two instances + HAProxy" "$lb_post_rate" "$lb_post_p99" "$lb_post_errors"
 row "POST floor: PostgreSQL one-row commits" "$pg_insert_rate" "-" "-"
+printf '%-46s %12s KB\n' "RSS of a fresh instance at start" "$rss_start"
+printf '%-46s %12s KB   (%s replies, %s closes)\n' "RSS after $BAD_REQUESTS bad requests" "$rss_after" \
+  "$bad_replied" "$bad_closed"
 target() { printf '%-46s %12s   target >= %s  %s\n' "$@"; }
-target "GET  SQLite / its floor" "$get_ratio" 0.5 "$get_verdict"
+target "GET  SQLite / nginx" "$get_ratio" 0.9 "$get_verdict"
+target "GET  PostgreSQL / nginx" "$pg_get_ratio" 0.85 "$pg_get_verdict"
+target "GET  page / JSON GET" "$page_ratio" 0.8 "$page_verdict"
 target "POST SQLite / its floor" "$post_ratio" 0.5 "$post_verdict"
 target "POST PostgreSQL / its floor" "$pg_post_ratio" 0.5 "$pg_post_verdict"
 target "GET  two instances / one instance" "$lb_get_ratio" 1.5 "$lb_get_verdict"
+printf '%-46s %12s   target <= 10 MB  %s\n' "RSS growth after bad requests (MB)" "$rss_growth_mb" "$rss_verdict"

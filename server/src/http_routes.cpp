@@ -1,5 +1,14 @@
 #include "http_routes.h"
 
+#include <boost/beast/core/string.hpp>
+
+std::string_view HttpRequest::header(std::string_view name) const {
+    for (const auto& [field, value] : headers) {
+        if (boost::beast::iequals(field, name)) return value;
+    }
+    return {};
+}
+
 HttpRoutes& HttpRoutes::add(std::string method, std::string path, HttpHandler handler, HandlerRuns runs) {
     routes_.push_back({std::move(method), std::move(path), std::move(handler), runs});
     return *this;

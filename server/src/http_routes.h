@@ -11,6 +11,11 @@ struct HttpRequest {
     std::string method;
     std::string path;  // the target's path, without query, in origin form
     std::string body;
+    std::string client;  // the client's address (client_address.h), for limits and logs
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    // The first field of that name (any case), "" when there is none.
+    std::string_view header(std::string_view name) const;
 };
 
 // One reply as the service sends it: a status, extra header fields and a body.

@@ -51,6 +51,29 @@ bool has_body(const http::request_parser<http::string_body>& parser) {
 
 bool needs_length(std::string_view method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
 
+// The peer as text; an IPv4 client of a dual-stack listener shows as IPv4.
+std::string peer_address(const tcp::socket& socket) {
+    beast::error_code error;
+    const auto endpoint = socket.remote_endpoint(error);
+    if (error) return "-";
+    const auto address = endpoint.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string();
+    }
+    return address.to_string();
+}
+
+// Every X-Forwarded-For field's value, in order, joined by commas.
+std::string forwarded_for(const RequestHeader& head) {
+    std::string joined;
+    for (const auto& field : head) {
+        if (!beast::iequals(field.name_string(), "X-Forwarded-For")) continue;
+        if (!joined.empty()) joined += ',';
+        joined += field.value();
+    }
+    return joined;
+}
+
 }  // namespace
 
 // One client connection: read a request, answer it, read the next, in that order and never
@@ -58,8 +81,14 @@ bool needs_length(std::string_view method) { return method == "POST" || method =
 // worker's task holds it.
 class HttpServer::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(HttpServer& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
-    ~Session() { server_.forget(this); }
+    Session(HttpServer& server, tcp::socket socket)
+        : server_(server), stream_(std::move(socket)), peer_(peer_address(stream_.socket())) {
+        if (server_.observer_ != nullptr) server_.observer_->connection_opened();
+    }
+    ~Session() {
+        if (server_.observer_ != nullptr) server_.observer_->connection_closed();
+        server_.forget(this);
+    }
 
     void start() {
         deadline_ = server_.capped(Clock::now() + server_.deadlines_.request);
@@ -87,7 +116,10 @@ private:
         parser_->body_limit(server_.max_body_bytes_);
         head_request_ = false;
         keep_alive_ = false;
+        target_.clear();
+        route_ = nullptr;
         if (buffer_.size() > 0) {
+            started_ = Clock::now();
             read_head();
             return;
         }
@@ -109,7 +141,8 @@ private:
     void on_first_bytes(beast::error_code error, std::size_t bytes) {
         if (error) return close();
         buffer_.commit(bytes);
-        deadline_ = server_.capped(Clock::now() + server_.deadlines_.request);
+        started_ = Clock::now();
+        deadline_ = server_.capped(started_ + server_.deadlines_.request);
         read_head();
     }
 
@@ -125,10 +158,13 @@ private:
         if (error) return refuse_failed_read(error);
         const auto& head = parser_->get();
         head_request_ = head.method() == http::verb::head;
+        request_.method = std::string(head.method_string());
+        target_ = std::string(head.target());
+        request_.client = server_.clients_.of(peer_, forwarded_for(head));
         if (const auto refused = check_head(head)) return reply(server_.routes_.refuse(refused->status, refused->error), false);
         keep_alive_ = head.keep_alive();
-        request_.method = std::string(head.method_string());
         request_.path = *target_path(head.target());
+        for (const auto& field : head) request_.headers.emplace_back(field.name_string(), field.value());
         HttpReply refused;
         route_ = server_.routes_.find(request_.method, request_.path, refused);
         // Early replies read no body: with one on the way, the connection cannot be used again.
@@ -198,13 +234,25 @@ private:
         reply_.set(http::field::content_type, answered.content_type);
         for (const auto& [name, value] : answered.headers) reply_.insert(name, value);
         reply_.set(http::field::connection, keep ? "keep-alive" : "close");
-        reply_.content_length(answered.body.size());
+        // 304 has no body, so no length: the one it would have is not known here.
+        if (answered.status != 304) reply_.content_length(answered.body.size());
         if (!head_request_) reply_.body() = answered.body;
+        report(answered);
         state_ = State::writing;
         stream_.expires_at(server_.capped(Clock::now() + server_.deadlines_.write));
         http::async_write(stream_, reply_, [self = shared_from_this()](beast::error_code error, std::size_t) {
             self->on_written(error);
         });
+    }
+
+    void report(const HttpReply& answered) const {
+        if (server_.observer_ == nullptr) return;
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_);
+        server_.observer_->request_answered({route_ != nullptr ? std::string_view(route_->path) : "other",
+                                             request_.method.empty() ? "-" : std::string_view(request_.method),
+                                             target_.empty() ? "-" : std::string_view(target_),
+                                             request_.client.empty() ? std::string_view(peer_) : request_.client,
+                                             answered.status, head_request_ ? 0 : answered.body.size(), took});
     }
 
     void on_written(beast::error_code error) {
@@ -238,7 +286,10 @@ private:
     beast::flat_buffer buffer_{MAX_BUFFERED_BYTES};
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> reply_;
+    std::string peer_;
     HttpRequest request_;
+    std::string target_;
+    Clock::time_point started_ = Clock::now();
     const HttpRoutes::Route* route_ = nullptr;
     State state_ = State::idle;
     Clock::time_point deadline_;
@@ -248,7 +299,13 @@ private:
 };
 
 HttpServer::HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines)
+    : HttpServer(std::move(routes), workers, max_body_bytes, deadlines, ClientAddress({}), nullptr) {}
+
+HttpServer::HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines,
+                       ClientAddress clients, HttpObserver* observer)
     : routes_(std::move(routes)),
+      clients_(std::move(clients)),
+      observer_(observer),
       max_body_bytes_(max_body_bytes),
       deadlines_(deadlines),
       max_connections_(connection_cap()),

@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
+#include "client_address.h"
 #include "http_routes.h"
 #include "worker_pool.h"
 
@@ -23,6 +25,27 @@ struct HttpDeadlines {
     std::chrono::milliseconds stop_grace{5000};
 };
 
+// One request as answered, for logs and metrics.
+struct AnsweredRequest {
+    std::string_view route;   // the route's path as added, or "other": never what the client wrote
+    std::string_view method;  // as the client wrote them ("-" when unreadable)
+    std::string_view target;
+    std::string_view client;
+    int status = 0;
+    std::size_t body_bytes = 0;      // sent: none for HEAD
+    std::chrono::microseconds took;  // from the request's first byte to its answer
+};
+
+// What the connection loop tells its owner. Calls come from the loop's one thread and must
+// not block it.
+class HttpObserver {
+public:
+    virtual ~HttpObserver() = default;
+    virtual void connection_opened() {}
+    virtual void connection_closed() {}
+    virtual void request_answered(const AnsweredRequest& /*answered*/) {}
+};
+
 // HTTP/1.1 on Boost.Beast: one thread runs every connection's loop (read a request within its
 // caps and deadlines, answer it, read the next); only handlers that may block go to the worker
 // pool. So a slow or silent client costs a socket and a few KB, never a worker, and every reply
@@ -30,6 +53,10 @@ struct HttpDeadlines {
 class HttpServer {
 public:
     HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines = {});
+    // `clients` tells whose request it is behind trusted proxies; `observer`, when given, must
+    // outlive the server.
+    HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines,
+               ClientAddress clients, HttpObserver* observer);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -58,6 +85,8 @@ private:
     Clock::time_point capped(Clock::time_point deadline) const;
 
     HttpRoutes routes_;
+    ClientAddress clients_;
+    HttpObserver* observer_;
     std::size_t max_body_bytes_;
     HttpDeadlines deadlines_;
     std::size_t max_connections_;

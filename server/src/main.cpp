@@ -1,6 +1,7 @@
 // nomnik-scores: Nomnik's shared high-score table over HTTP, kept in a SQLite file or a
 // PostgreSQL database.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <exception>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "admin_command.h"
+#include "line_writer.h"
 #include "replay_judge.h"
 #include "sanitizer_suppressions.h"
 #include "score_http_server.h"
@@ -22,22 +24,39 @@ std::string address(const std::string& host, int port) {
     return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
+ServiceSettings settings_of(const ServerOptions& options, LineWriter* access_log, const ReplayJudge* judge) {
+    ServiceSettings settings;
+    settings.judge = judge;
+    for (const std::string& block : options.trusted_proxies) settings.trusted_proxies.push_back(*Cidr::parse(block));
+    settings.post_rate = options.post_rate;
+    if (access_log != nullptr) settings.access_log = [access_log](std::string line) { access_log->write(std::move(line)); };
+    settings.version = NOMNIK_VERSION;
+    return settings;
+}
+
 int run(const ServerOptions& options) {
     const auto store = open_store(options.db, options.threads);
-    const auto judge = options.verify_replays ? std::make_unique<ReplayJudge>(read_levels(options.levels)) : nullptr;
-    ScoreHttpServer server(*store, options.limit, options.threads, {}, judge.get());
-    const ShutdownSignals signals([&server] { server.stop(); });
-    const auto port = server.bind(options.host, options.port);
-    if (!port) {
-        std::cerr << "nomnik-scores: cannot listen on " << address(options.host, options.port) << '\n';
-        return 1;
+    {
+        // Standard output, so journald keeps it under systemd; written by a thread of its own.
+        std::optional<LineWriter> access_log;
+        if (!options.quiet) access_log.emplace(STDOUT_FILENO);
+        const auto judge = options.verify_replays ? std::make_unique<ReplayJudge>(read_levels(options.levels)) : nullptr;
+        ScoreHttpServer server(*store, options.limit, options.threads, {},
+                               settings_of(options, access_log ? &*access_log : nullptr, judge.get()));
+        const ShutdownSignals signals([&server] { server.stop(); });
+        const auto port = server.bind(options.host, options.port);
+        if (!port) {
+            std::cerr << "nomnik-scores: cannot listen on " << address(options.host, options.port) << '\n';
+            return 1;
+        }
+        // Tests and scripts read the bound port from this line (useful with --port 0).
+        std::cout << "listening on " << address(options.host, *port) << std::endl;
+        if (!server.serve()) {
+            std::cerr << "nomnik-scores: the listener failed\n";
+            return 1;
+        }
     }
-    // Tests and scripts read the bound port from this line (useful with --port 0).
-    std::cout << "listening on " << address(options.host, *port) << std::endl;
-    if (!server.serve()) {
-        std::cerr << "nomnik-scores: the listener failed\n";
-        return 1;
-    }
+    // After the access log's last line.
     std::cout << "stopped" << std::endl;
     return 0;
 }

@@ -38,6 +38,25 @@ constexpr const char* CREATE_MODERATION = R"(
     ))";
 constexpr const char* CREATE_RANK_INDEX =
     "CREATE INDEX IF NOT EXISTS submissions_by_rank ON submissions (score DESC, id)";
+// Every statement that changes the submissions announces it when its transaction commits,
+// whoever runs it: the instances, the moderation commands, a host's own SQL.
+constexpr const char* CREATE_NOTIFY_FUNCTION = R"(
+    CREATE OR REPLACE FUNCTION nomnik_submissions_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN
+        PERFORM pg_notify('nomnik_submissions', '');
+        RETURN NULL;
+    END
+    $$)";
+constexpr const char* CREATE_NOTIFY_TRIGGER = R"(
+    DO $$
+    BEGIN
+        IF NOT EXISTS (SELECT 1 FROM pg_trigger
+                       WHERE tgname = 'submissions_changed' AND tgrelid = 'submissions'::regclass) THEN
+            CREATE TRIGGER submissions_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON submissions
+                FOR EACH STATEMENT EXECUTE FUNCTION nomnik_submissions_changed();
+        END IF;
+    END
+    $$)";
 constexpr const char* INSERT = "INSERT INTO submissions (player, score, verified) VALUES ($1, $2, $3)";
 constexpr const char* SELECT_BEST =
     "SELECT player, score FROM submissions WHERE NOT hidden ORDER BY score DESC, id ASC LIMIT $1";
@@ -47,6 +66,9 @@ constexpr const char* SELECT_VERIFIED_BEST =
 constexpr const char* SELECT_RANKED =
     "SELECT id, player, score, to_char(arrived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), hidden "
     "FROM submissions WHERE NOT hidden ORDER BY score DESC, id ASC LIMIT $1";
+constexpr const char* SELECT_VERIFIED_RANKED =
+    "SELECT id, player, score, to_char(arrived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), hidden "
+    "FROM submissions WHERE NOT hidden AND verified ORDER BY score DESC, id ASC LIMIT $1";
 constexpr const char* SELECT_NEWEST =
     "SELECT id, player, score, to_char(arrived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), hidden "
     "FROM submissions ORDER BY id DESC LIMIT $1";
@@ -70,7 +92,10 @@ bool is_unavailable(const pqxx::sql_error& e) {
 }  // namespace
 
 PostgresScoreStore::PostgresScoreStore(const std::string& uri, std::size_t readers)
-    : uri_(with_service_defaults(uri)), redacted_uri_(redact_uri(uri)), max_readers_(std::max<std::size_t>(readers, 1)) {
+    : uri_(with_service_defaults(uri)),
+      redacted_uri_(redact_uri(uri)),
+      listener_(uri_, redacted_uri_),
+      max_readers_(std::max<std::size_t>(readers, 1)) {
     try {
         writer_ = connect(deadline_from_now());
     } catch (const StoreUnavailable& e) {
@@ -98,6 +123,8 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
             setup.exec(CREATE_RANK_INDEX);
             setup.exec(CREATE_VERIFIED_RANK_INDEX);
             setup.exec(CREATE_MODERATION);
+            setup.exec(CREATE_NOTIFY_FUNCTION);
+            setup.exec(CREATE_NOTIFY_TRIGGER);
             setup.commit();
             schema_ready_ = true;
         }
@@ -105,6 +132,7 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
         connection->prepare("best", SELECT_BEST);
         connection->prepare("verified_best", SELECT_VERIFIED_BEST);
         connection->prepare("ranked", SELECT_RANKED);
+        connection->prepare("verified_ranked", SELECT_VERIFIED_RANKED);
         connection->prepare("newest", SELECT_NEWEST);
         return connection;
     } catch (const pqxx::broken_connection& e) {
@@ -115,8 +143,15 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
     }
 }
 
+// One waiter at a time on the one connection; another waits its turn (until `latest` at most).
+bool PostgresScoreStore::await_outside_change(std::chrono::steady_clock::time_point latest) {
+    const std::lock_guard lock(listener_mutex_);
+    return listener_.wait(latest);
+}
+
 void PostgresScoreStore::add(const std::string& player, std::int64_t score, bool verified) {
     group_commit_.add(player, score, verified, deadline_from_now());
+    run_commit_hooks();
 }
 
 void PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
@@ -237,6 +272,10 @@ std::vector<StoredRow> PostgresScoreStore::stored_rows(const char* statement, st
 
 std::vector<StoredRow> PostgresScoreStore::ranked(std::size_t limit) { return stored_rows("ranked", limit); }
 
+std::vector<StoredRow> PostgresScoreStore::verified_ranked(std::size_t limit) {
+    return stored_rows("verified_ranked", limit);
+}
+
 std::vector<StoredRow> PostgresScoreStore::newest(std::size_t limit) { return stored_rows("newest", limit); }
 
 // Rare and run by hand: a connection of its own, in one transaction with the row locked.
@@ -250,6 +289,7 @@ Moderation PostgresScoreStore::set_hidden(std::int64_t id, bool hidden, const st
         transaction.exec_params(UPDATE_HIDDEN, id, hidden);
         transaction.exec_params(INSERT_MODERATION, id, hidden, reason);
         transaction.commit();
+        run_commit_hooks();
         return Moderation::changed;
     } catch (const pqxx::broken_connection& e) {
         throw StoreUnavailable(std::string("lost the database: ") + e.what());

@@ -10,6 +10,7 @@
 
 #include "call_deadlines.h"
 #include "group_commit.h"
+#include "postgres_change_listener.h"
 #include "score_store.h"
 
 // Submissions in a PostgreSQL database that several service instances share. The table and its
@@ -20,6 +21,8 @@
 // the store comes back by itself when the database does. Every call ends within CALL_LIMIT,
 // whatever the database does (a stopped server, a cut network): past it the call's connection
 // is shut down and dropped, and an unfinished write rolls back.
+// Every change to the submissions is announced on a channel (a trigger), so instances that keep
+// the top ten in memory hear of each other's commits.
 class PostgresScoreStore : public ScoreStore {
 public:
     // Does not fail when the database is down: the first calls then throw StoreUnavailable.
@@ -31,10 +34,13 @@ public:
     void add(const std::string& player, std::int64_t score, bool verified) override;
     std::vector<ScoreRow> best(std::size_t limit, bool verified_only) override;
     std::vector<StoredRow> ranked(std::size_t limit) override;
+    std::vector<StoredRow> verified_ranked(std::size_t limit) override;
     std::vector<StoredRow> newest(std::size_t limit) override;
     Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override;
     void check() override;
     void stop_calls_by(std::chrono::steady_clock::time_point latest) override { deadlines_.cap(latest); }
+    bool reports_commits() const override { return true; }
+    bool await_outside_change(std::chrono::steady_clock::time_point latest) override;
 
     static constexpr std::chrono::milliseconds CALL_LIMIT{2500};
 
@@ -59,6 +65,9 @@ private:
     CallDeadlines deadlines_;
     std::string uri_;
     std::string redacted_uri_;
+
+    std::mutex listener_mutex_;
+    PostgresChangeListener listener_;
 
     std::mutex schema_mutex_;
     bool schema_ready_ = false;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "access_log.h"
 #include "log_line.h"
 #include "submission.h"
 
@@ -10,6 +11,8 @@ namespace {
 using nlohmann::json;
 
 constexpr std::chrono::milliseconds STORE_STOP_MARGIN{300};
+// The page shows the top ten whatever --limit a GET of the scores has.
+constexpr std::size_t PAGE_ROWS = 10;
 
 // Names are checked UTF-8 on the way in; replace anything else rather than fail the reply.
 std::string to_text(const json& body) { return body.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -23,31 +26,66 @@ HttpReply refusal(int status, const std::string& error) {
 }
 
 // A store failure as the client sees it: 503 when the store may come back, 500 otherwise;
-// never a success.
+// never a success. Until the store answers again, a GET of the scores says it is unavailable too.
 template <class Call>
-HttpReply with_store(const char* what, Call call) {
+HttpReply with_store(Metrics& metrics, TopTenCache& top_ten, const char* what, Call call) {
     try {
         return call();
     } catch (const StoreUnavailable& e) {
+        metrics.store_failed();
+        top_ten.store_failed();
         log_line(std::string(what) + ": " + e.what());
         return refusal(503, "the score store is unavailable");
     } catch (const std::exception& e) {
+        metrics.store_failed();
         log_line(std::string(what) + ": " + e.what());
         return refusal(500, "the score store failed");
     }
 }
 
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// If-None-Match holds "*" or a list of entity tags, weak ones compared as strong.
+bool none_match_hits(std::string_view if_none_match, std::string_view etag) {
+    while (!if_none_match.empty()) {
+        const auto comma = if_none_match.find(',');
+        std::string_view tag = trimmed(if_none_match.substr(0, comma));
+        if_none_match = comma == std::string_view::npos ? std::string_view() : if_none_match.substr(comma + 1);
+        if (tag == "*") return true;
+        if (tag.substr(0, 2) == "W/") tag.remove_prefix(2);
+        if (tag == etag) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines,
-                                 const ReplayJudge* judge)
+                                 ServiceSettings settings)
     : store_(store),
-      limit_(limit),
+      judge_(settings.judge),
       stop_grace_(deadlines.stop_grace),
-      judge_(judge),
-      server_(routes(), threads, MAX_BODY_BYTES, deadlines) {}
+      access_log_(std::move(settings.access_log)),
+      metrics_(std::move(settings.version)),
+      submissions_(settings.post_rate),
+      top_ten_(store, limit, PAGE_ROWS, settings.judge != nullptr),
+      server_(routes(), threads, MAX_BODY_BYTES, deadlines, ClientAddress(std::move(settings.trusted_proxies)), this) {}
+
+bool ScoreHttpServer::serve() {
+    top_ten_.start();
+    const bool served = server_.serve();
+    top_ten_.stop();
+    top_ten_.join();
+    return served;
+}
 
 void ScoreHttpServer::stop() {
+    // No store call starts after this one: the copy in memory serves the grace period.
+    top_ten_.stop();
     // Store calls end a little before the grace does, so their replies still go out.
     store_.stop_calls_by(std::chrono::steady_clock::now() + stop_grace_ - STORE_STOP_MARGIN);
     server_.stop();
@@ -56,50 +94,100 @@ void ScoreHttpServer::stop() {
 // Every path and method the service answers; anything else on a known path is 405.
 HttpRoutes ScoreHttpServer::routes() {
     HttpRoutes routes(refusal);
-    routes.add("GET", SCORES_PATH, [this](const HttpRequest&) { return answer_scores(); })
+    routes.add("GET", SCORES_PATH, [this](const HttpRequest&) { return answer_scores(); }, HandlerRuns::at_once)
         // A submission may carry a replay to play: CPU work for a worker, never the event thread.
         .add(
-            "POST", SCORES_PATH, [this](const HttpRequest& request) { return answer_submission(request.body); },
+            "POST", SCORES_PATH, [this](const HttpRequest& request) { return answer_submission(request); },
             HandlerRuns::on_worker)
-        .add("GET", HEALTH_PATH, [this](const HttpRequest&) { return answer_health(); });
+        .add("GET", HEALTH_PATH, [this](const HttpRequest&) { return answer_health(); })
+        .add("GET", PAGE_PATH, [this](const HttpRequest& request) { return answer_page(request); }, HandlerRuns::at_once)
+        .add(
+            "GET", "/",
+            [](const HttpRequest&) {
+                return HttpReply{301, {}, {{"Location", PAGE_PATH}}, "text/plain; charset=utf-8"};
+            },
+            HandlerRuns::at_once)
+        .add(
+            "GET", METRICS_PATH,
+            [this](const HttpRequest&) { return HttpReply{200, metrics_.render(), {}, Metrics::CONTENT_TYPE}; },
+            HandlerRuns::at_once);
     return routes;
 }
 
+void ScoreHttpServer::request_answered(const AnsweredRequest& answered) {
+    metrics_.request_answered(std::string(answered.route), answered.status, answered.took);
+    if (!access_log_) return;
+    access_log_(format_access_line({std::chrono::system_clock::now(), std::string(answered.client),
+                                    std::string(answered.method), std::string(answered.target), answered.status,
+                                    answered.body_bytes, answered.took}));
+}
+
 HttpReply ScoreHttpServer::answer_scores() {
-    return with_store("cannot read the scores",
-                      [this] { return reply_with_body(200, scores_body(store_.best(limit_, judge_ != nullptr))); });
+    const auto top_ten = top_ten_.current();
+    if (top_ten->status != 200) {
+        metrics_.store_failed();
+        return refusal(top_ten->status, top_ten->error);
+    }
+    return reply_with_body(200, top_ten->body);
+}
+
+HttpReply ScoreHttpServer::answer_page(const HttpRequest& request) {
+    const auto top_ten = top_ten_.current();
+    if (top_ten->status != 200) {
+        metrics_.store_failed();
+        return refusal(top_ten->status, top_ten->error);
+    }
+    const std::vector<StoredRow>& ranked = top_ten->ranked;
+    const auto page = ranked.size() <= PAGE_ROWS ? page_of(ranked)
+                                                 : page_of({ranked.begin(), ranked.begin() + PAGE_ROWS});
+    HttpReply answer{200,
+                     {},
+                     {{"ETag", page->etag},
+                      {"Cache-Control", TopTenPage::CACHE_CONTROL},
+                      {"Content-Security-Policy", TopTenPage::content_security_policy()}},
+                     TopTenPage::CONTENT_TYPE};
+    if (none_match_hits(request.header("If-None-Match"), page->etag)) {
+        answer.status = 304;
+    } else {
+        answer.body = page->body;
+    }
+    return answer;
+}
+
+std::shared_ptr<const TopTenPage> ScoreHttpServer::page_of(const std::vector<StoredRow>& rows) {
+    const std::lock_guard lock(last_page_mutex_);
+    if (!last_page_ || rows != last_page_rows_) {
+        last_page_ = std::make_shared<const TopTenPage>(TopTenPage::render(rows));
+        last_page_rows_ = rows;
+    }
+    return last_page_;
 }
 
 HttpReply ScoreHttpServer::answer_health() {
+    const auto unhealthy = [this](const std::exception& e) {
+        metrics_.store_failed();
+        log_line(std::string("health check: ") + e.what());
+        return reply(503, {{"ok", false}, {"error", "the score store is unavailable"}});
+    };
     try {
         store_.check();
         return reply(200, {{"ok", true}});
+    } catch (const StoreUnavailable& e) {
+        top_ten_.store_failed();
+        return unhealthy(e);
     } catch (const std::exception& e) {
-        log_line(std::string("health check: ") + e.what());
-        return reply(503, {{"ok", false}, {"error", "the score store is unavailable"}});
+        return unhealthy(e);
     }
 }
 
-std::string ScoreHttpServer::scores_body(const std::vector<ScoreRow>& rows) {
-    const std::lock_guard lock(last_scores_mutex_);
-    if (last_scores_body_.empty() || rows != last_scores_) {
-        json scores = json::array();
-        for (const ScoreRow& row : rows) {
-            json entry = json::object();
-            entry["player"] = row.player;
-            entry["score"] = row.score;
-            scores.push_back(std::move(entry));
-        }
-        json body = json::object();
-        body["scores"] = std::move(scores);
-        last_scores_body_ = to_text(body);
-        last_scores_ = rows;
+HttpReply ScoreHttpServer::answer_submission(const HttpRequest& request) {
+    const auto admitted = submissions_.admit(request.client, RateLimiter::Clock::now());
+    if (!admitted.allowed) {
+        HttpReply refused = refusal(429, "too many submissions");
+        refused.headers.emplace_back("Retry-After", std::to_string(admitted.retry_after.count()));
+        return refused;
     }
-    return last_scores_body_;
-}
-
-HttpReply ScoreHttpServer::answer_submission(const std::string& body) {
-    const SubmissionParse parse = parse_submission(body);
+    const SubmissionParse parse = parse_submission(request.body);
     if (!parse.submission) return refusal(400, parse.error);
     const Submission& submission = *parse.submission;
     // Without a replay to play, a score is kept but never listed while replays are verified.
@@ -110,8 +198,11 @@ HttpReply ScoreHttpServer::answer_submission(const std::string& body) {
         }
         verified = true;
     }
-    return with_store("cannot store a submission", [this, &submission, verified] {
+    return with_store(metrics_, top_ten_, "cannot store a submission", [this, &submission, verified] {
         store_.add(submission.name, submission.score, verified);
+        // So this client's next GET lists it; stores that report commits have done it already.
+        if (!top_ten_.sees_commits()) top_ten_.refresh();
+        metrics_.submission_stored(false);
         return reply(200, {{"success", true}});
     });
 }

@@ -2,7 +2,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <shared_mutex>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,10 @@ public:
 
     // The same rows as best(), with their ids and arrival times.
     virtual std::vector<StoredRow> ranked(std::size_t limit) = 0;
+    // The same of the verified rows alone. Stores that keep no verified column throw.
+    virtual std::vector<StoredRow> verified_ranked(std::size_t /*limit*/) {
+        throw std::runtime_error("this store keeps no verified rows");
+    }
 
     // The newest `limit` rows, hidden ones included, newest first.
     virtual std::vector<StoredRow> newest(std::size_t limit) = 0;
@@ -68,4 +76,35 @@ public:
     // From any thread: the service is stopping, and no call may run past `latest`; those still
     // under way then fail (a write rolls back). Stores whose calls cannot hang ignore it.
     virtual void stop_calls_by(std::chrono::steady_clock::time_point /*latest*/) {}
+
+    // Runs `committed` after every change committed through this store (add(), set_hidden()),
+    // on the committing thread before that call returns, until remove_commit_hook(owner).
+    // Stores that cannot tell (reports_commits() false) never run it: callers look themselves.
+    void add_commit_hook(const void* owner, std::function<void()> committed) {
+        const std::lock_guard lock(hooks_mutex_);
+        hooks_.emplace_back(owner, std::move(committed));
+    }
+    // Once it returns, the owner's hook is not running and never runs again.
+    void remove_commit_hook(const void* owner) {
+        const std::lock_guard lock(hooks_mutex_);
+        std::erase_if(hooks_, [owner](const auto& hook) { return hook.first == owner; });
+    }
+    virtual bool reports_commits() const { return false; }
+
+    // Blocks until the database announces a change made by another process (another instance,
+    // a moderation command), or until `latest`. True when one may have been missed or made;
+    // false at `latest` with nothing heard, and at once from stores that hear of none.
+    virtual bool await_outside_change(std::chrono::steady_clock::time_point /*latest*/) { return false; }
+
+protected:
+    // For stores that report their commits: after each one.
+    // Hooks run side by side: commits that end together can share one refresh.
+    void run_commit_hooks() {
+        const std::shared_lock lock(hooks_mutex_);
+        for (const auto& hook : hooks_) hook.second();
+    }
+
+private:
+    std::shared_mutex hooks_mutex_;
+    std::vector<std::pair<const void*, std::function<void()>>> hooks_;
 };

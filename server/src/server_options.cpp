@@ -4,10 +4,13 @@
 #include <functional>
 #include <map>
 
+#include "client_address.h"
+
 namespace {
 
 constexpr long long MAX_LIMIT = 1000;
 constexpr long long MAX_THREADS = 256;
+constexpr long long MAX_POST_RATE = 1'000'000;
 
 std::optional<long long> whole_number(const std::string& text, long long low, long long high) {
     long long value = 0;
@@ -25,6 +28,13 @@ Setter text_setter(std::string ServerOptions::*field) {
     return [field](ServerOptions& options, const std::string& value) {
         options.*field = value;
         return !value.empty();
+    };
+}
+
+Setter cidr_adder(std::vector<std::string> ServerOptions::*field) {
+    return [field](ServerOptions& options, const std::string& value) {
+        (options.*field).push_back(value);
+        return Cidr::parse(value).has_value();
     };
 }
 
@@ -49,6 +59,8 @@ const std::map<std::string, Setter>& setters() {
              options.levels.push_back(value);
              return !value.empty();
          }},
+        {"--post-rate", number_setter(&ServerOptions::post_rate, 0, MAX_POST_RATE)},
+        {"--trusted-proxy", cidr_adder(&ServerOptions::trusted_proxies)},
     };
     return table;
 }
@@ -69,6 +81,10 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
         }
         if (flag == "--verify-replays") {
             options.verify_replays = true;
+            continue;
+        }
+        if (flag == "--quiet") {
+            options.quiet = true;
             continue;
         }
         std::optional<std::string> value;
@@ -98,7 +114,8 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
 
 std::string ServerOptions::usage() {
     return "usage: nomnik-scores [options]\n"
-           "Serves Nomnik's shared high-score table at /nomnik/api/scores.\n"
+           "Serves Nomnik's shared high-score table at /nomnik/api/scores, as a web page at\n"
+           "/nomnik/ and its metrics at /nomnik/api/metrics.\n"
            "\n"
            "  --host ADDRESS  address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
            "  --port PORT     TCP port, 0 for any free one (default 8080)\n"
@@ -110,6 +127,13 @@ std::string ServerOptions::usage() {
            "  --verify-replays  play each submission's replay again; list only scores it earns\n"
            "  --level FILE    with --verify-replays, also accept games on this level (repeatable;\n"
            "                  the shipped level is always accepted)\n"
+           "  --post-rate N   submissions a minute from one client, 0 for no limit (default 30);\n"
+           "                  a client may send a tenth of them at once, then one as each comes back\n"
+           "  --trusted-proxy CIDR\n"
+           "                  a proxy (address or block, e.g. 127.0.0.1 or 10.0.0.0/8) whose\n"
+           "                  X-Forwarded-For names the client; repeat for several\n"
+           "  --quiet         no access log (by default one line per request on standard output:\n"
+           "                  time, client, method, target, status, body bytes, microseconds)\n"
            "  --help          show this text\n"
            "  --version       show the version\n";
 }

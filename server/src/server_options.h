@@ -12,6 +12,9 @@ struct ServerOptions {
     std::string db = "nomnik-scores.db";
     std::size_t limit = 10;
     std::size_t threads = 8;
+    unsigned post_rate = 30;                   // submissions a minute per client; 0 for no limit
+    std::vector<std::string> trusted_proxies;  // CIDR blocks, each checked by the parser
+    bool quiet = false;                        // no access log
     bool help = false;
     bool version = false;
     // Lists only scores whose replay plays to them, on the shipped level or one of `levels`.

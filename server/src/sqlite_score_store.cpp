@@ -91,6 +91,7 @@ SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file)
 
 void SqliteScoreStore::add(const std::string& player, std::int64_t score, bool verified) {
     group_commit_.add(player, score, verified);
+    run_commit_hooks();
 }
 
 void SqliteScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
@@ -129,6 +130,11 @@ std::vector<ScoreRow> SqliteScoreStore::best(std::size_t limit, bool verified_on
 std::vector<StoredRow> SqliteScoreStore::ranked(std::size_t limit) {
     const std::lock_guard lock(read_mutex_);
     return ranked_locked(limit, false);
+}
+
+std::vector<StoredRow> SqliteScoreStore::verified_ranked(std::size_t limit) {
+    const std::lock_guard lock(read_mutex_);
+    return ranked_locked(limit, true);
 }
 
 std::vector<StoredRow> SqliteScoreStore::ranked_locked(std::size_t limit, bool verified_only) {
@@ -198,6 +204,7 @@ Moderation SqliteScoreStore::set_hidden(std::int64_t id, bool hidden, const std:
             connection.run(record.get());
         }
         connection.execute(found == Moderation::changed ? "COMMIT" : "ROLLBACK");
+        if (found == Moderation::changed) run_commit_hooks();
         return found;
     } catch (const std::exception&) {
         sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);

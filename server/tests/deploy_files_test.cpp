@@ -34,7 +34,8 @@ TEST(DeployFiles, TemplateUnitVerifiesAndIsSealed) {
     text.replace(at + 10, installed.size(), SCORES_BINARY);
     for (const char* setting : {"--port %i", "EnvironmentFile=-/etc/nomnik-scores/nomnik-scores.conf",
                                 "EnvironmentFile=-/etc/nomnik-scores/%i.conf", "User=nomnik-scores",
-                                "StateDirectory=nomnik-scores", "ProtectSystem=strict"}) {
+                                "StateDirectory=nomnik-scores", "ProtectSystem=strict",
+                                "\"NOMNIK_OPTIONS=--trusted-proxy 127.0.0.1\""}) {
         EXPECT_NE(text.find(setting), std::string::npos) << setting;
     }
     EXPECT_EQ(text.find("PASSWORD="), std::string::npos);

@@ -85,7 +85,7 @@ const std::vector<FirstRequest>& first_requests() {
         {"HEAD 200", "HEAD /nomnik/api/scores HTTP/1.1\r\nHost: a\r\n\r\n", 200, true},
         {"bad body 400", post("nope"), 400, true},
         {"malformed head 400", "GET /nomnik/api/scores HTTP/1.1\r\nHost: a\r\nNo colon\r\n\r\n", 400, false},
-        {"unknown path 404", "GET / HTTP/1.1\r\nHost: a\r\n\r\n", 404, true},
+        {"unknown path 404", "GET /favicon.ico HTTP/1.1\r\nHost: a\r\n\r\n", 404, true},
         {"HEAD unknown path 404", "HEAD /x HTTP/1.1\r\nHost: a\r\n\r\n", 404, true},
         {"404 with an unread body", "POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 2\r\n\r\n{}", 404, false},
         {"405", "DELETE /nomnik/api/scores HTTP/1.1\r\nHost: a\r\n\r\n", 405, true},

@@ -2,6 +2,8 @@
 // what it says.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <pqxx/pqxx>
 
 #include "postgres_score_store.h"
@@ -78,4 +80,42 @@ TEST(PostgresScoreStore, ErrorsNeverShowThePassword) {
             EXPECT_NE(std::string(e.what()).find("***"), std::string::npos) << e.what();
         }
     }
+}
+
+// Whatever changes the submissions on the same database (another instance's submission, a
+// moderation command, a host's own SQL) is announced to a store waiting for it; a cut
+// notification connection counts as a change that may have been missed.
+TEST(PostgresScoreStore, HearsOfChangesMadeElsewhere) {
+    using Clock = std::chrono::steady_clock;
+    const std::string db = shared_postgres().fresh_database();
+    PostgresScoreStore waiting(db, 1);
+    PostgresScoreStore elsewhere(db, 1);
+    elsewhere.add("Ann", 70);
+    pqxx::connection admin(db);
+    // Until nothing more is heard: the (re)connection and changes already announced.
+    const auto settle = [&waiting] {
+        while (waiting.await_outside_change(Clock::now() + std::chrono::milliseconds(300))) {
+        }
+    };
+    settle();
+    EXPECT_FALSE(waiting.await_outside_change(Clock::now() + std::chrono::milliseconds(100)));
+
+    const std::vector<std::pair<std::string, std::function<void()>>> changes{
+        {"submission", [&] { elsewhere.add("Bob", 80); }},
+        {"hide", [&] { elsewhere.set_hidden(1, true, "checked"); }},
+        {"unhide", [&] { elsewhere.set_hidden(1, false, "checked again"); }},
+        {"own SQL", [&] { pqxx::nontransaction(admin).exec("UPDATE submissions SET score = 71 WHERE id = 1"); }},
+        {"cut connection",
+         [&] {
+             pqxx::nontransaction(admin).exec(
+                 "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                 "WHERE application_name = 'nomnik-scores notifications' AND datname = current_database()");
+         }},
+    };
+    for (const auto& [label, change] : changes) {
+        change();
+        EXPECT_TRUE(waiting.await_outside_change(Clock::now() + std::chrono::seconds(2))) << label;
+        settle();
+    }
+    EXPECT_EQ(waiting.best(10), (std::vector<ScoreRow>{{"Bob", 80}, {"Ann", 71}}));
 }

@@ -1,5 +1,6 @@
 // The real nomnik-scores processes on one PostgreSQL database: behind HAProxy with an instance
-// killed mid-load, the balancer's submission limit and rows hidden from the command line, the
+// killed mid-load, the balancer's submission limit and rows hidden from the command line, one
+// instance serving another's submissions (notified, and with its notifications cut), the
 // database stopped and started again under load, and one made by the shipped set-up script.
 #include <gtest/gtest.h>
 
@@ -25,9 +26,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// An instance on an ephemeral port, its GET listing up to 1000 rows (all a test submits).
+// An instance on an ephemeral port, its GET listing up to 1000 rows (all a test submits). The
+// balancer limits submissions here; every request comes to an instance from its one address.
 ScoresProcess instance_on(const std::string& uri) {
-    return ScoresProcess({"--host", "127.0.0.1", "--port", "0", "--db", uri, "--limit", "1000"});
+    return ScoresProcess({"--host", "127.0.0.1", "--port", "0", "--db", uri, "--limit", "1000", "--post-rate", "0"});
 }
 
 int status_of(int port, const char* path) {
@@ -169,6 +171,52 @@ TEST(ServiceOnPostgres, BalancerLimitsSubmissionsAndHiddenRowsLeaveEveryInstance
         EXPECT_EQ(moderation.wait_exit_code(), 0) << moderation.output();
         EXPECT_TRUE(everywhere(listed)) << command;
     }
+}
+
+// Each instance keeps the top ten in memory: a row submitted to one is in the other's GET
+// within a second, whether that one hears of it (LISTEN) or has just lost the connection it
+// listens on and reads the table again.
+TEST(ServiceOnPostgres, EveryInstanceListsAnotherOnesSubmissionWithinASecond) {
+    const std::string uri = shared_postgres().fresh_database();
+    ScoresProcess first = instance_on(uri);
+    ScoresProcess second = instance_on(uri);
+    ASSERT_GT(first.port(), 0) << first.output();
+    ASSERT_GT(second.port(), 0) << second.output();
+    pqxx::connection admin(uri);
+    const auto cut_listeners = [&admin] {
+        return pqxx::nontransaction(admin)
+            .exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                  "WHERE application_name = 'nomnik-scores notifications' AND datname = current_database()")
+            .size();
+    };
+    struct Round {
+        std::string name;
+        bool cut;
+    };
+    for (const Round& round : {Round{"heard", false}, Round{"cut", true}, Round{"heard-again", false}}) {
+        if (round.cut) {
+            EXPECT_EQ(cut_listeners(), 2u) << "each instance listens on a connection of its own";
+        }
+        auto client = client_for(first.port());
+        ASSERT_TRUE(submit(client, round.name, 100)) << first.output();
+        EXPECT_EQ(listed_names(first.port()).count(round.name), 1u) << "its own submission, at once";
+        const auto deadline = std::chrono::steady_clock::now() + 1s;
+        while (listed_names(second.port()).count(round.name) == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_EQ(listed_names(second.port()).count(round.name), 1u) << round.name;
+    }
+    // The connections come back once cut.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    std::size_t listening = 0;
+    while ((listening = pqxx::nontransaction(admin)
+                            .exec("SELECT 1 FROM pg_stat_activity WHERE application_name = "
+                                  "'nomnik-scores notifications' AND datname = current_database()")
+                            .size()) < 2 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(listening, 2u);
 }
 
 // The shipped set-up script on a real server: a role that is no superuser, owning a database

@@ -9,7 +9,8 @@
 // requests, stalls, bodies in pieces.
 class RawConnection {
 public:
-    explicit RawConnection(int port);
+    // From `source` (another loopback address such as 127.0.0.2) when given.
+    explicit RawConnection(int port, const std::string& source = "");
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;

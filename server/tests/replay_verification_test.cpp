@@ -74,7 +74,7 @@ protected:
     TempDir dir_;
     SqliteScoreStore store_{dir_ / "scores.db"};
     ReplayJudge judge_{{EXTRA_LEVEL}};
-    ServerInThread server_{store_, 100, 2, {}, &judge_};
+    ServerInThread server_{store_, 100, 2, {}, ServiceSettings{.judge = &judge_}};
     Replay shipped_ = played(shipped_level(), 21);
 };
 

@@ -111,7 +111,7 @@ TEST_F(ScoreHttpServerTest, BodyOverTheLimitIsRefusedAlsoWhenChunked) {
 
 TEST_F(ScoreHttpServerTest, UnknownPathsAre404AndOtherMethods405AllInJson) {
     auto client = server_.client();
-    expect_refusal(client.Get("/"), 404, "GET /");
+    expect_refusal(client.Get("/favicon.ico"), 404, "GET /favicon.ico");
     expect_refusal(client.Get("/nomnik/api/scores/"), 404, "trailing slash");
     expect_refusal(client.Get("/nomnik/api"), 404, "GET api root");
     expect_refusal(client.Post("/nomnik/api/score", R"({"name":"Ann","score":1})", "application/json"), 404,
@@ -178,7 +178,7 @@ TEST(ScoreHttpServerStorageFailure, IsReported500NeverSuccess) {
     ServerInThread server(store, 10, 1);
     auto client = server.client();
     for (const auto& result : {client.Post(SCORES_PATH, R"({"name":"Ann","score":1})", "application/json"),
-                               client.Get(SCORES_PATH)}) {
+                               client.Get(SCORES_PATH), client.Get(PAGE_PATH)}) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 500);
         EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
@@ -201,7 +201,7 @@ TEST(ScoreHttpServerStorageFailure, UnavailableStoreIs503AndUnhealthy) {
     ServerInThread server(store, 10, 1);
     auto client = server.client();
     for (const auto& result : {client.Post(SCORES_PATH, R"({"name":"Ann","score":1})", "application/json"),
-                               client.Get(SCORES_PATH), client.Get(HEALTH_PATH)}) {
+                               client.Get(SCORES_PATH), client.Get(PAGE_PATH), client.Get(HEALTH_PATH)}) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 503);
         EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");

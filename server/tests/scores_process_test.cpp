@@ -32,7 +32,7 @@ std::set<std::string> stored_names(const std::filesystem::path& db) {
 TEST(ScoresProcess, HelpListsEveryFlag) {
     ScoresProcess process({"--help"});
     EXPECT_EQ(process.wait_exit_code(), 0);
-    for (const char* flag : {"--host", "--port", "--db", "--limit", "--threads", "--help"}) {
+    for (const char* flag : {"--host", "--port", "--db", "--limit", "--threads", "--post-rate", "--trusted-proxy", "--quiet", "--help"}) {
         EXPECT_NE(process.output().find(flag), std::string::npos) << flag;
     }
 }

@@ -11,8 +11,8 @@
 class ServerInThread {
 public:
     ServerInThread(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines = {},
-                   const ReplayJudge* judge = nullptr)
-        : server_(store, limit, threads, deadlines, judge), port_(server_.bind("127.0.0.1", 0).value_or(-1)) {
+                   ServiceSettings settings = {})
+        : server_(store, limit, threads, deadlines, std::move(settings)), port_(server_.bind("127.0.0.1", 0).value_or(-1)) {
         thread_ = std::thread([this] { server_.serve(); });
     }
     ~ServerInThread() { stop(); }

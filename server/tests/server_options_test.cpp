@@ -5,8 +5,10 @@
 #include <ostream>
 
 static std::ostream& operator<<(std::ostream& out, const ServerOptions& o) {
-    return out << o.host << ':' << o.port << " db=" << o.db << " limit=" << o.limit << " threads=" << o.threads
-               << " help=" << o.help << " version=" << o.version;
+    out << o.host << ':' << o.port << " db=" << o.db << " limit=" << o.limit << " threads=" << o.threads
+        << " post-rate=" << o.post_rate << " trusted=";
+    for (const auto& block : o.trusted_proxies) out << block << ',';
+    return out << " quiet=" << o.quiet << " help=" << o.help << " version=" << o.version;
 }
 
 TEST(ServerOptions, DefaultsAndBothFlagForms) {
@@ -15,12 +17,18 @@ TEST(ServerOptions, DefaultsAndBothFlagForms) {
         ServerOptions expected;
     };
     const std::vector<Case> cases{
-        {{}, {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, false}},
+        {{}, {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 30, {}, false, false, false}},
         {{"--host", "0.0.0.0", "--port=0", "--db", "/var/lib/nomnik/scores.db", "--limit=25", "--threads", "2", "--help",
           "--version"},
-         {"0.0.0.0", 0, "/var/lib/nomnik/scores.db", 25, 2, true, true}},
+         {"0.0.0.0", 0, "/var/lib/nomnik/scores.db", 25, 2, 30, {}, false, true, true}},
+        // The proxy flag adds up; a rate of 0 lifts the limit.
+        {{"--post-rate", "0", "--trusted-proxy", "127.0.0.1", "--trusted-proxy=10.0.0.0/8", "--quiet",
+          "--trusted-proxy", "2001:db8::/32"},
+         {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 0, {"127.0.0.1", "10.0.0.0/8", "2001:db8::/32"}, true, false,
+          false}},
+        {{"--post-rate=1000000"}, {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 1000000, {}, false, false, false}},
         {{"--level", "a.txt", "--verify-replays", "--level=b.txt"},
-         {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, false, false, true, {"a.txt", "b.txt"}}},
+         {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 30, {}, false, false, false, true, {"a.txt", "b.txt"}}},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -33,7 +41,10 @@ TEST(ServerOptions, DefaultsAndBothFlagForms) {
 TEST(ServerOptions, RefusesBadFlagsAndValues) {
     const std::vector<std::vector<std::string>> cases{
         {"--verbose"}, {"--port"},          {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"},
-        {"--limit=0"}, {"--threads", "0"},  {"--threads=257"},   {"--db="},        {"--host", ""}, {"--level"}, {"--level="},
+        {"--limit=0"}, {"--threads", "0"},  {"--threads=257"},   {"--db="},        {"--host", ""},
+        {"--post-rate", "-1"}, {"--post-rate=1000001"}, {"--post-rate", "ten"}, {"--trusted-proxy"},
+        {"--trusted-proxy", "example.org"}, {"--trusted-proxy=10.0.0.0/33"}, {"--trusted-proxy", "::1/129"},
+        {"--trusted-proxy", "10.0.0.1:80"}, {"--quiet=yes"}, {"--level"}, {"--level="},
     };
     for (const auto& arguments : cases) {
         std::string error;

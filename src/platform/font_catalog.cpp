@@ -23,6 +23,12 @@ void FontCatalog::prepare() {
     configured = true;
 }
 
+void FontCatalog::release_unused() {
+    if (live_catalogs > 0 || !configured) return;
+    FcFini();
+    configured = false;
+}
+
 FontCatalog::FontCatalog() {
     TTF_Init();
     ++live_catalogs;

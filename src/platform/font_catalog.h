@@ -17,6 +17,8 @@ public:
     // the window does it on a helper thread while the display opens; joined before any
     // catalog is made.
     static void prepare();
+    // Lets go of what prepare() loaded when no catalog came to use it (the window never opened).
+    static void release_unused();
 
     ~FontCatalog();
     FontCatalog(const FontCatalog&) = delete;

@@ -174,6 +174,7 @@ std::unique_ptr<Window::Sdl> open_display_and_fonts(int width, int height, const
         return sdl;
     } catch (...) {
         fonts.join();
+        FontCatalog::release_unused();
         throw;
     }
 }

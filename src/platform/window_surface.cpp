@@ -1,7 +1,11 @@
 #include "platform/window_surface.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -16,6 +20,16 @@ void fill_bars(SDL_Surface& screen, const SDL_Rect& viewport) {
     for (const SDL_Rect& bar : bars) {
         if (bar.w > 0 && bar.h > 0) SDL_FillRect(&screen, &bar, black);
     }
+}
+
+// A window surface made anew (at a new size) is fresh shared memory: writing the first
+// picture into it would fault once per page, which on a large screen costs more than the
+// frame itself. One call maps all of its pages first. Only a hint: older kernels refuse it.
+void map_pages_ahead(const SDL_Surface& screen) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(screen.pixels) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(screen.pixels) + static_cast<std::uintptr_t>(screen.pitch) * screen.h;
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
 }  // namespace
@@ -48,6 +62,11 @@ SDL_Point WindowSurface::to_picture(int x, int y) const {
 bool WindowSurface::show(SDL_Surface& shown, const std::vector<PixelBox>& areas, bool whole) {
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen) return false;
+    if (screen != last_screen_ || screen->w != last_screen_size_.x || screen->h != last_screen_size_.y) {
+        map_pages_ahead(*screen);
+        last_screen_ = screen;
+        last_screen_size_ = {screen->w, screen->h};
+    }
     const SDL_Rect viewport = placement().viewport;
     if (!SDL_RectEquals(&viewport, &last_viewport_)) whole = true;
     last_viewport_ = viewport;

@@ -33,4 +33,6 @@ private:
     int picture_width_;
     int picture_height_;
     SDL_Rect last_viewport_{0, 0, 0, 0};
+    const SDL_Surface* last_screen_ = nullptr;
+    SDL_Point last_screen_size_{0, 0};
 };

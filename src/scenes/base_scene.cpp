@@ -1,8 +1,8 @@
 #include "scenes/base_scene.h"
 
-#include "application.h"
+#include "scenes/scene_host.h"
 
-BaseScene::BaseScene(Application& window) : window(window) {}
+BaseScene::BaseScene(SceneHost& window) : window(window) {}
 
 void BaseScene::draw() { batch.draw(window.canvas()); }
 
@@ -16,6 +16,6 @@ void BaseScene::on_focus_lost() {}
 
 std::function<void()> BaseScene::while_active(std::function<void()> action) {
     return [this, alive = std::weak_ptr<const int>(alive_), action = std::move(action)] {
-        if (alive.lock() && window.scene.get() == this) action();
+        if (alive.lock() && window.is_active(*this)) action();
     };
 }

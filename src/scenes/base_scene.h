@@ -6,13 +6,13 @@
 #include "platform/draw_batch.h"
 #include "platform/input.h"
 
-class Application;
+class SceneHost;
 
 // Common base of the screens: the window, a batch of its own and do-nothing handlers.
 // Members of a subclass are destroyed before the batch, so drawables leave it in time.
 class BaseScene {
 public:
-    explicit BaseScene(Application& window);
+    explicit BaseScene(SceneHost& window);
     virtual ~BaseScene() = default;
     BaseScene(const BaseScene&) = delete;
     BaseScene& operator=(const BaseScene&) = delete;
@@ -23,7 +23,7 @@ public:
     virtual void on_key_press(Key symbol);
     virtual void on_focus_lost();
 
-    Application& window;
+    SceneHost& window;
     DrawBatch batch;
 
 protected:

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "application.h"
+#include "scenes/scene_host.h"
 #include "config/constants.h"
 #include "logic/field.h"
 #include "objects/big_seed_drawer.h"
@@ -55,7 +55,7 @@ void erase_any_at(std::vector<std::unique_ptr<Circle>>& circles, GridPos cell) {
 
 }  // namespace
 
-GameScene::GameScene(Application& window)
+GameScene::GameScene(SceneHost& window)
     : BaseScene(window),
       field_data(window.replay_to_show ? window.replay_to_show->level : Field().load_field()),
       shown_replay(std::exchange(window.replay_to_show, std::nullopt)),

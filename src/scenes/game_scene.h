@@ -27,7 +27,7 @@
 // that replay's steers instead of the keys.
 class GameScene : public BaseScene {
 public:
-    explicit GameScene(Application& window);
+    explicit GameScene(SceneHost& window);
 
     void draw() override;
     void on_mouse_press(int x, int y) override;

@@ -1,8 +1,8 @@
 #include "scenes/highscore_scene.h"
 
-#include "application.h"
+#include "scenes/scene_host.h"
 
-HighscoreScene::HighscoreScene(Application& window, std::shared_ptr<const HighscoreTable> scores)
+HighscoreScene::HighscoreScene(SceneHost& window, std::shared_ptr<const HighscoreTable> scores)
     : BaseScene(window),
       exit_button(window.width() - 100, window.height() - 50, 100, 50, GRAY, "Menu", &batch),
       highscore_table(std::move(scores)),

@@ -11,7 +11,7 @@
 class HighscoreScene : public BaseScene {
 public:
     // Shows the table as it is now: the menu read it before opening this screen.
-    HighscoreScene(Application& window, std::shared_ptr<const HighscoreTable> scores);
+    HighscoreScene(SceneHost& window, std::shared_ptr<const HighscoreTable> scores);
 
     void draw() override;
     void on_mouse_press(int x, int y) override;

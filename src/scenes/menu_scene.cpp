@@ -1,8 +1,8 @@
 #include "scenes/menu_scene.h"
 
-#include "application.h"
+#include "scenes/scene_host.h"
 
-MenuScene::MenuScene(Application& window, std::shared_ptr<HighscoreTable> scores)
+MenuScene::MenuScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores)
     : BaseScene(window),
       start_button(window.width() / 2 - 100, window.height() / 2, 200, 50, YELLOW, "Start", &batch),
       exit_button(window.width() / 2 - 100, window.height() / 2 - 150, 200, 50, RED, "Exit", &batch),

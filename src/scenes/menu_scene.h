@@ -11,7 +11,7 @@
 // opens once the table has been read, the menu answering meanwhile.
 class MenuScene : public BaseScene {
 public:
-    MenuScene(Application& window, std::shared_ptr<HighscoreTable> scores);
+    MenuScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores);
 
     void on_mouse_press(int x, int y) override;
     void on_key_press(Key symbol) override;

@@ -1,6 +1,6 @@
 #include "scenes/result_scene.h"
 
-#include "application.h"
+#include "scenes/scene_host.h"
 #include "config/colors.h"
 
 namespace {
@@ -12,7 +12,7 @@ TextStyle centred(int font_size, Color color) {
 }  // namespace
 
 // The score is read once, here: the game wrote it just before switching.
-ResultScene::ResultScene(Application& window, std::shared_ptr<HighscoreTable> scores, const std::string& title,
+ResultScene::ResultScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, const std::string& title,
                          Color title_color)
     : BaseScene(window),
       input_field(window.width() / 2 - 100, window.height() / 2, window, window.last_game_score,

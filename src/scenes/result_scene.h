@@ -25,7 +25,7 @@ public:
     bool recording = false;  // Return was pressed: the table is at work
 
 protected:
-    ResultScene(Application& window, std::shared_ptr<HighscoreTable> scores, const std::string& title,
+    ResultScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, const std::string& title,
                 Color title_color);
 
 private:

@@ -1,8 +1,8 @@
 #include "scenes/settings_scene.h"
 
-#include "application.h"
+#include "scenes/scene_host.h"
 
-SettingsScene::SettingsScene(Application& window)
+SettingsScene::SettingsScene(SceneHost& window)
     : BaseScene(window),
       exit_button(window.width() - 700, window.height() - 50, 700, 50, GRAY,
                   "You are in settigs. Click this button to get to Menu", &batch) {}

@@ -6,7 +6,7 @@
 // A placeholder screen whose one button, like the main-row 2, leads back to the menu.
 class SettingsScene : public BaseScene {
 public:
-    explicit SettingsScene(Application& window);
+    explicit SettingsScene(SceneHost& window);
 
     void on_mouse_press(int x, int y) override;
     void on_key_press(Key symbol) override;

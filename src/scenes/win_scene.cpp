@@ -2,5 +2,5 @@
 
 #include "config/colors.h"
 
-WinScene::WinScene(Application& window, std::shared_ptr<HighscoreTable> scores)
+WinScene::WinScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores)
     : ResultScene(window, std::move(scores), "YOU WIN!", YELLOW) {}

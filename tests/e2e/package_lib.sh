@@ -18,6 +18,17 @@ stop_session() {
 }
 trap 'stop_session; cleanup' EXIT
 
+# lintian_report DEB: lintian, its informational tags included, into $E2E_TMP/lintian.out.
+lintian_report() { lintian -I --tag-display-limit 0 "$1" >"$E2E_TMP/lintian.out" 2>&1 || true; }
+
+# no_hardening_tags: fails on any hardening-* tag in that report (a program without the stack
+# protector, fortified libc calls, PIE or read-only relocations). The callers judge the rest.
+no_hardening_tags() {
+  if grep -q '^[EWI]: [^ ]*: hardening-' "$E2E_TMP/lintian.out"; then
+    fail "lintian: $(grep '^[EWI]: [^ ]*: hardening-' "$E2E_TMP/lintian.out")"
+  fi
+}
+
 package_file() {
   local found
   found=$(ls "$NOMNIK_PACKAGE_DIR"/$1 2>/dev/null | head -n1)

@@ -31,7 +31,7 @@ for option in $(grep -oE -- '(^|[[ |])--?[a-z][a-z-]*' "$E2E_TMP/out" | tr -d ' 
   grep -qF -- "$option" <<<"$manual" || fail "the manual page lacks $option"
 done
 run_case "nomnik-scores --version" 0 "^nomnik-scores $VERSION\$" 0 "$SCORES_BINARY" --version
-run_case "an unknown option" 2 "" 1 "$NOMNIK_BINARY" --fullscreen
+run_case "an unknown option" 1 "" 1 "$NOMNIK_BINARY" --fullscreen
 grep -qF "unknown option '--fullscreen'" "$E2E_TMP/err" || fail "unknown option: $(cat "$E2E_TMP/err")"
 run_case "no display" 1 "" 1 "$NOMNIK_BINARY"
 grep -q "^nomnik: no display" "$E2E_TMP/err" || fail "no display: $(cat "$E2E_TMP/err")"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Debian package: lintian finds no errors; its tree, unpacked anywhere with dpkg-deb -x,
+# The Debian package: lintian finds no errors and no hardening-* tag; its tree, unpacked anywhere with dpkg-deb -x,
 # runs like the .run through its launcher, and its game alone finds its files beside itself.
 source "$(dirname "$0")/package_lib.sh"
 
@@ -7,9 +7,9 @@ DEB=$(package_file 'nomnik_*_amd64.deb')
 TREE=$E2E_TMP/anywhere/tree
 mkdir -p "$E2E_TMP/empty" "$TREE"
 
-lintian --tag-display-limit 0 "$DEB" >"$E2E_TMP/lintian.out" 2>&1 || true
-if grep -q '^E:' "$E2E_TMP/lintian.out"; then fail "lintian errors: $(grep '^E:' "$E2E_TMP/lintian.out")"; fi
-grep -q '^W:' "$E2E_TMP/lintian.out" && sed 's/^/  lintian: /' "$E2E_TMP/lintian.out"
+# lintian takes a while and needs no display: it runs beside the rest and is read at the end.
+lintian_report "$DEB" &
+LINTIAN_PID=$!
 
 dpkg-deb -x "$DEB" "$TREE"
 VERSION=$(dpkg-deb -f "$DEB" Version)
@@ -48,4 +48,8 @@ start_packaged "$E2E_TMP/empty" "$TREE/usr/lib/nomnik/nomnik"
 expect_line "   ✅ Нашел в папке проекта: $ROOT/sounds/start_of_game.wav"
 play_and_exit direct
 expect_line "🔧 Development mode. Base path: $ROOT"
+wait "$LINTIAN_PID" || true
+no_hardening_tags
+if grep -q '^E:' "$E2E_TMP/lintian.out"; then fail "lintian errors: $(grep '^E:' "$E2E_TMP/lintian.out")"; fi
+grep -q '^W:' "$E2E_TMP/lintian.out" && sed 's/^/  lintian: /' "$E2E_TMP/lintian.out"
 echo "package deb: ok"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The hosts' package nomnik-scores: lintian finds nothing to fix; unpacked with dpkg-deb -x,
+# The hosts' package nomnik-scores: lintian finds nothing to fix, no hardening-* tag either; unpacked with dpkg-deb -x,
 # its template unit verifies and is sealed (systemd-analyze), its program serves and takes the
 # host's commands with the shipped settings, and its HAProxy example is valid.
 source "$(dirname "$0")/package_lib.sh"
@@ -9,7 +9,8 @@ TREE=$E2E_TMP/tree
 SERVICE_PID=""
 trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null; stop_session; cleanup' EXIT
 
-lintian --tag-display-limit 0 "$DEB" >"$E2E_TMP/lintian.out" 2>&1 || true
+lintian_report "$DEB"
+no_hardening_tags
 if grep -q '^[EW]:' "$E2E_TMP/lintian.out"; then fail "lintian: $(grep '^[EW]:' "$E2E_TMP/lintian.out")"; fi
 
 dpkg-deb -x "$DEB" "$TREE"

@@ -21,7 +21,8 @@ constexpr const char* LISTENING = "listening on 127.0.0.1:";
 }  // namespace
 
 std::vector<std::string> local_service_arguments(const std::string& db) {
-    return {"--host", "127.0.0.1", "--port", "0", "--db", db};
+    // Tests submit in bursts from one address; those of the limit itself set their own.
+    return {"--host", "127.0.0.1", "--port", "0", "--db", db, "--post-rate", "0"};
 }
 
 ScoresProcess::ScoresProcess(const std::vector<std::string>& arguments) {

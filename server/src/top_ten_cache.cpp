@@ -1,0 +1,146 @@
+#include "top_ten_cache.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "log_line.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* UNAVAILABLE = "the score store is unavailable";
+
+std::shared_ptr<const TopTenCache::Reply> failure(int status, std::string error) {
+    return std::make_shared<const TopTenCache::Reply>(TopTenCache::Reply{status, {}, std::move(error), {}, {}});
+}
+
+// Names are checked UTF-8 on the way in; replace anything else rather than fail the reply.
+std::string scores_body(const std::vector<ScoreRow>& rows) {
+    json scores = json::array();
+    for (const ScoreRow& row : rows) {
+        json entry = json::object();
+        entry["player"] = row.player;
+        entry["score"] = row.score;
+        scores.push_back(std::move(entry));
+    }
+    json body = json::object();
+    body["scores"] = std::move(scores);
+    return body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::int64_t ticks(TopTenCache::Clock::time_point time) { return time.time_since_epoch().count(); }
+
+constexpr std::int64_t STALLED_TICKS = std::chrono::duration_cast<TopTenCache::Clock::duration>(TopTenCache::STALLED).count();
+
+}  // namespace
+
+TopTenCache::TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranked_rows, bool verified_only)
+    : store_(store),
+      limit_(limit),
+      ranked_rows_(std::max(limit, ranked_rows)),
+      verified_only_(verified_only),
+      sees_commits_(store.reports_commits()),
+      unavailable_(failure(503, UNAVAILABLE)) {
+    // Hooked first: a commit during the first read is read again.
+    store_.add_commit_hook(this, [this] { refresh(); });
+    read();
+}
+
+TopTenCache::~TopTenCache() {
+    store_.remove_commit_hook(this);
+    stop();
+    join();
+}
+
+std::shared_ptr<const TopTenCache::Reply> TopTenCache::current() const {
+    const std::int64_t started = read_started_.load(std::memory_order_relaxed);
+    if (started != 0 && ticks(Clock::now()) - started > STALLED_TICKS) return unavailable_;
+    const std::lock_guard lock(reply_mutex_);
+    return reply_;
+}
+
+void TopTenCache::refresh() noexcept {
+    const std::uint64_t asked = ++asked_;
+    const std::lock_guard lock(read_mutex_);
+    if (covered_ >= asked) return;
+    // Every refresh asked for so far was asked after its change committed: this read sees them all.
+    const std::uint64_t covers = asked_.load();
+    read();
+    covered_ = covers;
+}
+
+void TopTenCache::store_failed() {
+    const std::lock_guard lock(reply_mutex_);
+    if (failed_) return;
+    failed_ = true;
+    reply_ = unavailable_;
+}
+
+void TopTenCache::read() {
+    read_started_.store(ticks(Clock::now()), std::memory_order_relaxed);
+    std::shared_ptr<const Reply> reply;
+    std::string failure_text;
+    try {
+        std::vector<StoredRow> ranked =
+            verified_only_ ? store_.verified_ranked(ranked_rows_) : store_.ranked(ranked_rows_);
+        std::vector<ScoreRow> rows;
+        for (const StoredRow& row : ranked) {
+            if (rows.size() == limit_) break;
+            rows.push_back({row.player, row.score});
+        }
+        std::string body = scores_body(rows);
+        reply = std::make_shared<const Reply>(Reply{200, std::move(body), {}, std::move(rows), std::move(ranked)});
+    } catch (const StoreUnavailable& e) {
+        reply = unavailable_;
+        failure_text = e.what();
+    } catch (const std::exception& e) {
+        reply = failure(500, "the score store failed");
+        failure_text = e.what();
+    }
+    read_started_.store(0, std::memory_order_relaxed);
+    publish(std::move(reply), failure_text);
+}
+
+// Only changes of state are logged: an outage makes one line, not one a second.
+void TopTenCache::publish(std::shared_ptr<const Reply> reply, const std::string& failure_text) {
+    const bool failed = reply->status != 200;
+    const std::lock_guard lock(reply_mutex_);
+    if (failed && !failed_) log_line("cannot read the scores: " + failure_text);
+    if (!failed && failed_) log_line("reading the scores again");
+    failed_ = failed;
+    reply_ = std::move(reply);
+}
+
+void TopTenCache::start() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+}
+
+void TopTenCache::stop() {
+    {
+        const std::lock_guard lock(run_mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+}
+
+void TopTenCache::join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+bool TopTenCache::pause_until(Clock::time_point until) {
+    std::unique_lock lock(run_mutex_);
+    return !wake_.wait_until(lock, until, [this] { return stopping_; });
+}
+
+void TopTenCache::run() {
+    Clock::time_point next = Clock::now() + REREAD;
+    while (pause_until(Clock::now())) {
+        // Stores that hear of no outside changes return at once: then the pause is the wait.
+        const bool heard = store_.await_outside_change(next);
+        if (!(heard ? pause_until(Clock::now()) : pause_until(next))) return;
+        refresh();
+        next = Clock::now() + REREAD;
+        if (!pause_until(Clock::now() + MIN_GAP)) return;
+    }
+}

@@ -1,0 +1,178 @@
+// The copy of the best rows that GET answers from: how it follows the store's own commits,
+// changes made behind its back, and a store that fails or stops answering.
+#include "top_ten_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "sqlite_score_store.h"
+#include "temp_dir.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::string> names(const TopTenCache& cache) {
+    std::vector<std::string> listed;
+    for (const ScoreRow& row : cache.current()->rows) listed.push_back(row.player);
+    return listed;
+}
+
+// Polls (bounded) until the cache lists `expected`.
+bool comes_to_list(const TopTenCache& cache, const std::vector<std::string>& expected, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (names(cache) != expected) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// Whose reads can be made to fail, or to hang until let go.
+class ScriptedStore : public ScoreStore {
+public:
+    using ScoreStore::add;
+    using ScoreStore::best;
+    enum class Reads { answer, unavailable, fail, hang };
+
+    void set(Reads reads) {
+        {
+            const std::lock_guard lock(mutex_);
+            reads_ = reads;
+        }
+        changed_.notify_all();
+    }
+    void add(const std::string& player, std::int64_t score, bool) override {
+        const std::lock_guard lock(mutex_);
+        rows_.push_back({player, score});
+    }
+    std::vector<ScoreRow> best(std::size_t limit, bool) override {
+        std::vector<ScoreRow> rows;
+        for (const StoredRow& row : ranked(limit)) rows.push_back({row.player, row.score});
+        return rows;
+    }
+    std::vector<StoredRow> ranked(std::size_t) override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return reads_ != Reads::hang; });
+        if (reads_ == Reads::unavailable) throw StoreUnavailable("connection refused");
+        if (reads_ == Reads::fail) throw std::runtime_error("disk gone");
+        std::vector<StoredRow> rows;
+        for (const ScoreRow& row : rows_) {
+            rows.push_back({static_cast<std::int64_t>(rows.size()) + 1, row.player, row.score, "", false});
+        }
+        return rows;
+    }
+    std::vector<StoredRow> newest(std::size_t) override { return {}; }
+    Moderation set_hidden(std::int64_t, bool, const std::string&) override { return Moderation::no_such_row; }
+    void check() override {}
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Reads reads_ = Reads::answer;
+    std::vector<ScoreRow> rows_;
+};
+
+}  // namespace
+
+// Commits through the store are in the copy before the committing call returns; a change made
+// by another connection to the file (the moderation command) within the reread interval.
+TEST(TopTenCache, FollowsCommitsAtOnceAndOtherWritersWithinTheRereadInterval) {
+    TempDir dir;
+    SqliteScoreStore store(dir / "scores.db");
+    TopTenCache cache(store, 2, 3);
+    EXPECT_EQ(cache.current()->status, 200);
+    EXPECT_EQ(nlohmann::json::parse(cache.current()->body), nlohmann::json::parse(R"({"scores": []})"));
+    cache.start();
+
+    store.add("Ann", 70);
+    EXPECT_EQ(names(cache), std::vector<std::string>{"Ann"});
+    store.add("Bob", 90);
+    store.add("Cid", 10);
+    EXPECT_EQ(names(cache), (std::vector<std::string>{"Bob", "Ann"}));
+    EXPECT_EQ(cache.current()->body, R"({"scores":[{"player":"Bob","score":90},{"player":"Ann","score":70}]})");
+    // The page's rows go further than the GET's, with their ids.
+    ASSERT_EQ(cache.current()->ranked.size(), 3u);
+    EXPECT_EQ(cache.current()->ranked[2].player, "Cid");
+    EXPECT_EQ(cache.current()->ranked[2].id, 3);
+    ASSERT_EQ(store.set_hidden(2, true, "checked"), Moderation::changed);
+    EXPECT_EQ(names(cache), (std::vector<std::string>{"Ann", "Cid"}));
+
+    SqliteScoreStore other_process(dir / "scores.db");
+    ASSERT_EQ(other_process.set_hidden(2, false, "checked again"), Moderation::changed);
+    other_process.add("Dan", 80);
+    EXPECT_TRUE(comes_to_list(cache, {"Bob", "Dan"}, TopTenCache::REREAD + 1s)) << testing::PrintToString(names(cache));
+}
+
+// Every way a read can go, and what GET is then told; the copy comes back with the store.
+TEST(TopTenCache, SaysWhatTheStoreIsWhileItFailsAndRecovers) {
+    struct Case {
+        const char* label;
+        ScriptedStore::Reads reads;
+        int status;
+    };
+    for (const Case& c : {Case{"unavailable", ScriptedStore::Reads::unavailable, 503},
+                          Case{"failing", ScriptedStore::Reads::fail, 500}}) {
+        ScriptedStore store;
+        store.add("Ann", 70);
+        store.set(c.reads);
+        TopTenCache cache(store, 10);
+        EXPECT_EQ(cache.current()->status, c.status) << c.label;
+        EXPECT_TRUE(cache.current()->rows.empty()) << c.label;
+        EXPECT_FALSE(cache.current()->error.empty()) << c.label;
+        EXPECT_FALSE(cache.sees_commits()) << c.label;
+        cache.start();
+        store.set(ScriptedStore::Reads::answer);
+        EXPECT_TRUE(comes_to_list(cache, {"Ann"}, TopTenCache::REREAD + 1s)) << c.label;
+    }
+}
+
+// Another call that found the store gone, and a read that hangs, both turn GET to 503 without
+// waiting for the read to give up; refresh() brings the rows back.
+TEST(TopTenCache, IsUnavailableOnceTheStoreFailsACallOrAReadStalls) {
+    ScriptedStore store;
+    store.add("Ann", 70);
+    TopTenCache cache(store, 10);
+    ASSERT_EQ(cache.current()->status, 200);
+    cache.store_failed();
+    EXPECT_EQ(cache.current()->status, 503);
+    cache.refresh();
+    EXPECT_EQ(names(cache), std::vector<std::string>{"Ann"});
+
+    store.set(ScriptedStore::Reads::hang);
+    auto stalled = std::async(std::launch::async, [&cache] { cache.refresh(); });
+    EXPECT_EQ(cache.current()->status, 200) << "a read just begun is no reason to refuse";
+    std::this_thread::sleep_for(TopTenCache::STALLED + 200ms);
+    EXPECT_EQ(cache.current()->status, 503);
+    store.set(ScriptedStore::Reads::answer);
+    stalled.get();
+    EXPECT_EQ(cache.current()->status, 200);
+}
+
+// Refreshes asked for side by side each return with a copy that has every row committed
+// before they were asked.
+TEST(TopTenCache, EveryRefreshSeesWhatCommittedBeforeIt) {
+    ScriptedStore store;
+    TopTenCache cache(store, 1000);
+    std::vector<std::thread> writers;
+    std::atomic<int> missing = 0;
+    for (int writer = 0; writer < 8; ++writer) {
+        writers.emplace_back([&, writer] {
+            for (int i = 0; i < 20; ++i) {
+                const std::string name = std::to_string(writer) + "-" + std::to_string(i);
+                store.add(name, i);
+                cache.refresh();
+                const auto rows = cache.current()->rows;
+                if (std::none_of(rows.begin(), rows.end(), [&](const ScoreRow& row) { return row.player == name; })) {
+                    ++missing;
+                }
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(missing, 0);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/window.h"
+#include "rules/replay.h"
+
+class BaseScene;
+
+// The window as the screens see it: they draw in it, ask it for another screen by name and
+// hand a finished game's result to the screens after it. The program implements it; the
+// screens never see what else the program holds.
+class SceneHost : public Window {
+public:
+    using Window::Window;
+
+    // Builds a fresh scene for the key and makes it active. The replaced scene lives until
+    // the handler that called this has returned.
+    virtual void scene_activate(const std::string& key) = 0;
+    virtual bool is_active(const BaseScene& scene) const = 0;
+
+    int last_game_score = 0;
+    // The replay of the game that gave last_game_score, as text.
+    std::string last_game_replay;
+    // A replay for the next game scene to show instead of a new game.
+    std::optional<Replay> replay_to_show;
+    // Carries "the level held nothing to collect" from a restarted game scene to the next.
+    bool empty_level_restart = false;
+};
