@@ -17,6 +17,8 @@ cleanup() {
   [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
   [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  # Whatever else a failed check left running would hold the wait below.
+  kill $(jobs -p) 2>/dev/null || true
   wait 2>/dev/null || true
   [ -n "${NOMNIK_E2E_KEEP:-}" ] && cp "$E2E_TMP"/*.png "$NOMNIK_E2E_KEEP"/ 2>/dev/null
   rm -rf "$E2E_TMP"
@@ -30,7 +32,9 @@ start_xvfb() {
   exec 3>"$E2E_TMP/display"
   Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  for _ in $(seq 100); do [ -s "$E2E_TMP/display" ] && break; sleep 0.05; done
+  # A loaded machine can take seconds to start a server.
+  for _ in $(seq 600); do [ -s "$E2E_TMP/display" ] && break; sleep 0.05; done
+  [ -s "$E2E_TMP/display" ] || fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
 }
 
