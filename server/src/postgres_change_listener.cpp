@@ -67,7 +67,8 @@ bool PostgresChangeListener::listen(Clock::time_point latest) {
     }
     if (!listening) {
         if (!reported_loss_) {
-            const std::string why = raw != nullptr ? PQerrorMessage(raw) : "out of memory";
+            std::string why = raw != nullptr ? PQerrorMessage(raw) : "out of memory";
+            if (why.empty()) why = "no answer in time";
             log_line("nomnik-scores: cannot listen for changes on " + redacted_uri_ + ": " +
                      why.substr(0, why.find_last_not_of("\n ") + 1) + "; reading the table every second");
             reported_loss_ = true;

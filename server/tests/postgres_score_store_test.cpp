@@ -92,9 +92,12 @@ TEST(PostgresScoreStore, HearsOfChangesMadeElsewhere) {
     PostgresScoreStore elsewhere(db, 1);
     elsewhere.add("Ann", 70);
     pqxx::connection admin(db);
-    // Until nothing more is heard: the (re)connection and changes already announced.
+    // Until nothing more is heard: the (re)connection and changes already announced. Two quiet
+    // waits in a row, since on a loaded machine a first one may be a connection that did not
+    // finish in time and is made again by the next.
     const auto settle = [&waiting] {
-        while (waiting.await_outside_change(Clock::now() + std::chrono::milliseconds(300))) {
+        for (int quiet = 0; quiet < 2;) {
+            quiet = waiting.await_outside_change(Clock::now() + std::chrono::milliseconds(300)) ? 0 : quiet + 1;
         }
     };
     settle();

@@ -74,7 +74,12 @@ protected:
     TempDir dir_;
     SqliteScoreStore store_{dir_ / "scores.db"};
     ReplayJudge judge_{{EXTRA_LEVEL}};
-    ServerInThread server_{store_, 100, 2, {}, ServiceSettings{.judge = &judge_}};
+    static ServiceSettings judged_by(const ReplayJudge& judge) {
+        ServiceSettings settings;
+        settings.judge = &judge;
+        return settings;
+    }
+    ServerInThread server_{store_, 100, 2, {}, judged_by(judge_)};
     Replay shipped_ = played(shipped_level(), 21);
 };
 

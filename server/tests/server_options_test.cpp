@@ -17,16 +17,17 @@ TEST(ServerOptions, DefaultsAndBothFlagForms) {
         ServerOptions expected;
     };
     const std::vector<Case> cases{
-        {{}, {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 30, {}, false, false, false}},
+        {{}, {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 30, {}, false, false, false, false, {}}},
         {{"--host", "0.0.0.0", "--port=0", "--db", "/var/lib/nomnik/scores.db", "--limit=25", "--threads", "2", "--help",
           "--version"},
-         {"0.0.0.0", 0, "/var/lib/nomnik/scores.db", 25, 2, 30, {}, false, true, true}},
+         {"0.0.0.0", 0, "/var/lib/nomnik/scores.db", 25, 2, 30, {}, false, true, true, false, {}}},
         // The proxy flag adds up; a rate of 0 lifts the limit.
         {{"--post-rate", "0", "--trusted-proxy", "127.0.0.1", "--trusted-proxy=10.0.0.0/8", "--quiet",
           "--trusted-proxy", "2001:db8::/32"},
          {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 0, {"127.0.0.1", "10.0.0.0/8", "2001:db8::/32"}, true, false,
-          false}},
-        {{"--post-rate=1000000"}, {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 1000000, {}, false, false, false}},
+          false, false, {}}},
+        {{"--post-rate=1000000"},
+         {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 1000000, {}, false, false, false, false, {}}},
         {{"--level", "a.txt", "--verify-replays", "--level=b.txt"},
          {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 30, {}, false, false, false, true, {"a.txt", "b.txt"}}},
     };

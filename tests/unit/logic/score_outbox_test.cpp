@@ -20,8 +20,8 @@ TEST(ScoreOutboxFile, OnlyWholeEntriesAreRead) {
         std::string text;
         std::vector<OutboxEntry> entries;
     };
-    const OutboxEntry ann{1, {"Ann", 50}, false};
-    const OutboxEntry bob{2, {"Bob", 7}, true};
+    const OutboxEntry ann{1, {"Ann", 50}, false, ""};
+    const OutboxEntry bob{2, {"Bob", 7}, true, ""};
     const std::string ann_line = R"({"id":1,"name":"Ann","score":50})";
     const std::string bob_line = R"({"id":2,"kept":true,"name":"Bob","score":7})";
     const Case cases[] = {
