@@ -151,7 +151,7 @@ bool PostgresScoreStore::await_outside_change(std::chrono::steady_clock::time_po
 
 void PostgresScoreStore::add(const std::string& player, std::int64_t score, bool verified) {
     group_commit_.add(player, score, verified, deadline_from_now());
-    run_commit_hooks();
+    run_commit_hooks({ScoreRow{player, score}, verified});
 }
 
 void PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {

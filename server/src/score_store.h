@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <stdexcept>
 #include <utility>
@@ -77,10 +78,16 @@ public:
     // under way then fail (a write rolls back). Stores whose calls cannot hang ignore it.
     virtual void stop_calls_by(std::chrono::steady_clock::time_point /*latest*/) {}
 
+    // What a commit changed: one added row, or anything else (a moderation) when `added` is empty.
+    struct Commit {
+        std::optional<ScoreRow> added;
+        bool verified = false;
+    };
+
     // Runs `committed` after every change committed through this store (add(), set_hidden()),
     // on the committing thread before that call returns, until remove_commit_hook(owner).
     // Stores that cannot tell (reports_commits() false) never run it: callers look themselves.
-    void add_commit_hook(const void* owner, std::function<void()> committed) {
+    void add_commit_hook(const void* owner, std::function<void(const Commit&)> committed) {
         const std::lock_guard lock(hooks_mutex_);
         hooks_.emplace_back(owner, std::move(committed));
     }
@@ -99,12 +106,13 @@ public:
 protected:
     // For stores that report their commits: after each one.
     // Hooks run side by side: commits that end together can share one refresh.
-    void run_commit_hooks() {
+    void run_commit_hooks(const Commit& commit) {
         const std::shared_lock lock(hooks_mutex_);
-        for (const auto& hook : hooks_) hook.second();
+        for (const auto& hook : hooks_) hook.second(commit);
     }
+    void run_commit_hooks() { run_commit_hooks(Commit{}); }
 
 private:
     std::shared_mutex hooks_mutex_;
-    std::vector<std::pair<const void*, std::function<void()>>> hooks_;
+    std::vector<std::pair<const void*, std::function<void(const Commit&)>>> hooks_;
 };

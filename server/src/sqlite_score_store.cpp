@@ -91,7 +91,7 @@ SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file)
 
 void SqliteScoreStore::add(const std::string& player, std::int64_t score, bool verified) {
     group_commit_.add(player, score, verified);
-    run_commit_hooks();
+    run_commit_hooks({ScoreRow{player, score}, verified});
 }
 
 void SqliteScoreStore::write(const std::vector<GroupCommit::Row>& batch) {

@@ -43,7 +43,9 @@ TopTenCache::TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranke
       sees_commits_(store.reports_commits()),
       unavailable_(failure(503, UNAVAILABLE)) {
     // Hooked first: a commit during the first read is read again.
-    store_.add_commit_hook(this, [this] { refresh(); });
+    store_.add_commit_hook(this, [this](const ScoreStore::Commit& commit) {
+        if (may_change_rows(commit)) refresh();
+    });
     read();
 }
 
@@ -68,6 +70,17 @@ void TopTenCache::refresh() noexcept {
     const std::uint64_t covers = asked_.load();
     read();
     covered_ = covers;
+}
+
+// A row added below the last of a full list of best rows leaves them as they are (a tie goes
+// after the rows already there), and so does an unverified row where only verified ones count:
+// no read, which under a burst of ordinary scores would double the store's work.
+bool TopTenCache::may_change_rows(const ScoreStore::Commit& commit) const {
+    if (!commit.added) return true;
+    if (verified_only_ && !commit.verified) return false;
+    const std::lock_guard lock(reply_mutex_);
+    if (reply_->status != 200 || reply_->ranked.size() < ranked_rows_) return true;
+    return commit.added->score > reply_->ranked.back().score;
 }
 
 void TopTenCache::store_failed() {

@@ -14,8 +14,8 @@
 
 // The best rows and the JSON body of GET, kept in memory so a GET never waits for the store
 // (and the rows of the web page, with their ids and times).
-// Read again after every change committed through the store (before that commit's call
-// returns), as soon as the database announces another process's change, and at least every
+// Read again after every change committed through the store that may change them (before that
+// commit's call returns), as soon as the database announces another process's change, and at least every
 // REREAD: that also catches changes nobody announced (a SQLite file moderated by a command)
 // and a database that stopped answering. While the last read failed, or one has been under
 // way for longer than STALLED, GET says the store is unavailable rather than serve a copy that
@@ -66,6 +66,7 @@ public:
     void join();
 
 private:
+    bool may_change_rows(const ScoreStore::Commit& commit) const;
     void read();
     void publish(std::shared_ptr<const Reply> reply, const std::string& failure_text);
     void run();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -106,6 +108,52 @@ TEST(TopTenCache, FollowsCommitsAtOnceAndOtherWritersWithinTheRereadInterval) {
     ASSERT_EQ(other_process.set_hidden(2, false, "checked again"), Moderation::changed);
     other_process.add("Dan", 80);
     EXPECT_TRUE(comes_to_list(cache, {"Bob", "Dan"}, TopTenCache::REREAD + 1s)) << testing::PrintToString(names(cache));
+}
+
+// A commit that cannot change the best rows costs no read: a row below, or tied with, the last
+// of a full list (ties keep arrival order), or an unverified row where only verified ones count.
+TEST(TopTenCache, ReadsAgainOnlyForACommitThatMayChangeTheBestRows) {
+    class CountingStore : public SqliteScoreStore {
+    public:
+        using SqliteScoreStore::SqliteScoreStore;
+        std::vector<StoredRow> ranked(std::size_t limit) override {
+            ++reads;
+            return SqliteScoreStore::ranked(limit);
+        }
+        std::vector<StoredRow> verified_ranked(std::size_t limit) override {
+            ++reads;
+            return SqliteScoreStore::verified_ranked(limit);
+        }
+        std::atomic<int> reads{0};
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> before;  // scores already stored, all verified
+        std::int64_t added;
+        bool verified;
+        bool verified_only;
+        bool read_again;
+    };
+    const Case cases[] = {
+        {"above the last row", {90, 80, 70}, 75, false, false, true},
+        {"tied with the last row", {90, 80, 70}, 70, false, false, false},
+        {"below the last row", {90, 80, 70}, 10, false, false, false},
+        {"a list not yet full", {90, 80}, 10, false, false, true},
+        {"unverified where only verified count", {90, 80, 70}, 95, false, true, false},
+        {"verified where only verified count", {90, 80, 70}, 95, true, true, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        CountingStore store(dir / "scores.db");
+        for (const std::int64_t score : c.before) store.add("Old", score, true);
+        TopTenCache cache(store, 3, 3, c.verified_only);
+        const int reads = store.reads;
+        store.add("New", c.added, c.verified);
+        EXPECT_EQ(store.reads > reads, c.read_again) << c.what;
+        const std::vector<std::string> listed = names(cache);
+        const bool listed_new = std::find(listed.begin(), listed.end(), "New") != listed.end();
+        EXPECT_EQ(listed_new, c.read_again) << c.what;
+    }
 }
 
 // Every way a read can go, and what GET is then told; the copy comes back with the store.
