@@ -28,6 +28,7 @@ struct ServiceSettings {
     unsigned post_rate = 0;  // submissions a minute per client; 0 for no limit
     std::function<void(std::string)> access_log;  // one line per request; nothing when empty
     std::string version = "unknown";
+    std::size_t io_threads = 0;  // threads running the connections; 0 for one per core
 };
 
 // The service's HTTP side: GET and POST of SCORES_PATH and GET of HEALTH_PATH (JSON objects),
