@@ -1,19 +1,13 @@
 #include "call_deadlines.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 
+#include "signal_free_thread.h"
+
 CallDeadlines::CallDeadlines() {
-    // Signals are for the thread that waits for them (shutdown_signals.h), never this one.
-    sigset_t all{};
-    sigset_t before{};
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    thread_ = std::thread([this] { run(); });
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    thread_ = start_signal_free_thread([this] { run(); });
 }
 
 CallDeadlines::~CallDeadlines() {

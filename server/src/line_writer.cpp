@@ -1,13 +1,12 @@
 #include "line_writer.h"
 
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <algorithm>
 #include <cerrno>
+
+#include "signal_free_thread.h"
 
 namespace {
 
@@ -21,14 +20,7 @@ constexpr auto GATHER = std::chrono::milliseconds(10);
 }  // namespace
 
 LineWriter::LineWriter(int fd, std::size_t max_waiting) : fd_(fd), max_waiting_(max_waiting) {
-    // The writer takes no signals: stop signals are for the thread that waits for them, even
-    // when this one starts first.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    thread_ = std::thread([this] { run(); });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    thread_ = start_signal_free_thread([this] { run(); });
 }
 
 LineWriter::~LineWriter() {
