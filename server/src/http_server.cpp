@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "http_head_checks.h"
+#include "signal_free_thread.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -358,7 +359,7 @@ bool HttpServer::serve() {
     workers_ = std::make_unique<WorkerPool>(worker_count_);
     net::post(strand_, [this] { accept(); });
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < io_threads_; ++i) threads.emplace_back([this] { io_.run(); });
+    for (std::size_t i = 1; i < io_threads_; ++i) threads.push_back(start_signal_free_thread([this] { io_.run(); }));
     io_.run();
     for (auto& thread : threads) thread.join();
     // A store call still running past the grace period is waited for; its client is gone.
