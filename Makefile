@@ -64,7 +64,7 @@ test-only:
 # tests need the optimised packages and stay with make test).
 e2e-asan: deps-test
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik nomnik-scores
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik nomnik-scores nomnik-replay-tool
 	cd $(ASAN_BUILD) && ctest -L e2e -E 'package|make_run' --output-on-failure
 
 # libFuzzer needs clang: a build of its own, with only the parsers and their targets.

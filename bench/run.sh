@@ -86,6 +86,7 @@ if [ -x "$bench/server/run.sh" ]; then
   echo
   echo "== High-score service"
   "$bench/server/run.sh" "$build"
+  python3 "$bench/server/verified_post.py" "$build"
 fi
 
 echo

@@ -1,15 +1,24 @@
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include "application.h"
 #include "command_line.h"
+#include "config/file_limits.h"
 #include "platform/exit_hooks.h"
+#include "platform/files.h"
+#include "rules/replay.h"
 
 namespace {
 
-int play() {
+// With a replay, the recorded game is shown instead of the menu.
+int play(const std::optional<Replay>& replay = std::nullopt) {
     try {
         Application application;
+        if (replay) {
+            application.replay_to_show = replay;
+            application.scene_activate("game");
+        }
         application.run();
     } catch (const std::exception& error) {
         // One line and a status, at once: whoever started us (a menu, a script) sees why.
@@ -31,7 +40,15 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Help: std::cout << CommandLine::usage(); return 0;
         case CommandLine::Action::Version: std::cout << "nomnik " << NOMNIK_VERSION << '\n'; return 0;
         case CommandLine::Action::Refuse: std::cerr << "nomnik: " << command_line.error << '\n'; return 1;
-        case CommandLine::Action::Play: break;
+        case CommandLine::Action::Replay: break;
+        case CommandLine::Action::Play: return play();
     }
-    return play();
+    Replay replay;
+    try {
+        replay = parse_replay(read_file(command_line.replay_file, REPLAY_FILE_MAX_BYTES));
+    } catch (const std::exception& error) {
+        std::cerr << "nomnik: " << command_line.replay_file << ": " << error.what() << '\n';
+        return 1;
+    }
+    return play(replay);
 }

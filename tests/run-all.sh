@@ -9,9 +9,10 @@
 #   clang tree: the fuzz targets, two at a time, for FUZZ_SECONDS each, beside both suites
 #     once every tree is built. They run under the idle scheduling class: they take only the
 #     time the suites leave free, so they never delay a window or a deadline.
-# The optimised lane runs at normal priority and the others a little below it, so that the
-# end-to-end tests, which wait on real windows, are not starved by compilers. Each lane's
-# output is shown whole when it ends; the wall time of every phase is printed last.
+# The sanitizer and clang trees compile in the idle class too: the optimised build comes first,
+# and the end-to-end tests, which wait on real windows and deadlines, are never starved by
+# compilers. Each lane's output is shown whole when it ends; the wall time of every phase is
+# printed last.
 #
 #   tests/run-all.sh [--jobs N] [--fuzz-seconds S] BUILD ASAN_BUILD FUZZ_BUILD PACKAGE_DIR
 set -uo pipefail
@@ -75,7 +76,7 @@ after_built() {
 optimised_lane() {
   phase "configure optimised" configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
     phase "build game, service, packages" cmake --build "$build" -j "$jobs" \
-      --target nomnik nomnik-scores nomnik_package_files &&
+      --target nomnik nomnik-scores nomnik-replay-tool nomnik_package_files &&
     phase "make packages" packaging/make-packages.sh "$build" "$package_dir" &&
     built optimised &&
     phase "end-to-end tests" bash -c "cd '$build' && ctest -L e2e -j 4 --output-on-failure"
@@ -83,7 +84,7 @@ optimised_lane() {
 
 sanitizer_lane() {
   phase "configure sanitizer" configure "$asan" -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON &&
-    phase "build unit tests (sanitizers)" cmake --build "$asan" -j "$jobs" \
+    phase "build unit tests (sanitizers)" chrt --idle 0 cmake --build "$asan" -j "$jobs" \
       --target nomnik_tests nomnik_server_tests nomnik_server_postgres_tests &&
     built sanitizer &&
     after optimised &&
@@ -92,7 +93,7 @@ sanitizer_lane() {
 
 fuzz_lane() {
   CXX=clang++ phase "configure fuzz" configure "$fuzz" -DNOMNIK_FUZZ=ON &&
-    phase "build fuzz targets" cmake --build "$fuzz" -j "$jobs" --target fuzz_targets &&
+    phase "build fuzz targets" chrt --idle 0 cmake --build "$fuzz" -j "$jobs" --target fuzz_targets &&
     after_built optimised && after_built sanitizer &&
     phase "fuzzing (idle class)" chrt --idle 0 env FUZZ_PARALLEL=2 fuzz/run.sh "$fuzz" "$fuzz_seconds"
 }

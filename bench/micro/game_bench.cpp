@@ -10,7 +10,8 @@
 
 #include "app_fixture.h"
 #include "logic/field.h"
-#include "logic/graphlogic.h"
+#include "rules/game_random.h"
+#include "rules/graphlogic.h"
 #include "objects/field_drawer.h"
 #include "platform/canvas.h"
 #include "platform/headless.h"
@@ -41,7 +42,7 @@ struct Game {
         driver = std::make_unique<AppDriver>();
         driver->app->scene_activate("game");
         scene = driver->scene<GameScene>();
-        scene->nomnik.handle_key_press(Key::D);
+        scene->on_key_press(Key::D);
         driver->tick(120);  // the player is under way and the ghosts have their paths
     }
 
@@ -54,17 +55,19 @@ Game& game() {
     return instance;
 }
 
+// One tick of the game scene: the rules and the pictures that follow them.
 void BM_GameTick(benchmark::State& state) {
     GameScene& scene = *game().scene;
     const Direction turns[] = {{0, 4}, {4, 0}, {0, -4}, {-4, 0}};
     std::size_t next_turn = 0;
+    const auto far_pellet = Collectible{{0, 17}, 1120, 32, 1};
     for (auto _ : state) {
         // Keep the player walking without reloading its image.
-        if (!scene.nomnik.is_moving) scene.nomnik.next_direction = turns[next_turn++ % 4];
+        if (!scene.game.player.is_moving) scene.game.player.next_direction = turns[next_turn++ % 4];
         // Contact costs lives as usual, but the game never ends here.
-        if (scene.life_count.counter < 2) scene.life_count.counter = 3;
-        scene.update_nomnik(TICK_SECONDS);
-        scene.move_ghost(TICK_SECONDS);
+        if (scene.game.lives.counter < 2) scene.game.lives.counter = 3;
+        if (scene.game.seeds.empty()) scene.game.seeds.push_back(far_pellet);
+        scene.play_tick();
     }
     state.counters["seeds_left"] = static_cast<double>(scene.seeds.size());
 }
@@ -74,13 +77,14 @@ void BM_BfsAcrossTheLevel(benchmark::State& state) {
     Graphlogic graph(Field().load_field((program_root() / "logic/field").string()));
     graph.field_as_graph();
     const GridPos start{10, 0};
+    GameRandom random(1);
     GridPos farthest = start;
     std::size_t longest = 0;
     for (const GridPos& cell : graph.may_be_target) {
-        const auto path = graph.bfs(start, cell, false);
+        const auto path = graph.bfs(start, cell, false, random);
         if (path && path->size() > longest) longest = path->size(), farthest = cell;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(graph.bfs(start, farthest, false));
+    for (auto _ : state) benchmark::DoNotOptimize(graph.bfs(start, farthest, false, random));
     state.counters["path_cells"] = static_cast<double>(longest);
 }
 BENCHMARK(BM_BfsAcrossTheLevel);

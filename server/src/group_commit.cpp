@@ -4,8 +4,8 @@
 
 #include "score_store.h"
 
-void GroupCommit::add(const std::string& player, std::int64_t score, Clock::time_point deadline) {
-    Pending mine{{&player, score}, deadline, false, nullptr};
+void GroupCommit::add(const std::string& player, std::int64_t score, bool verified, Clock::time_point deadline) {
+    Pending mine{{&player, score, verified}, deadline, false, nullptr};
     std::unique_lock lock(mutex_);
     queued_.push_back(&mine);
     // Whoever finds no commit under way commits everything queued so far; the rest wait.

@@ -16,6 +16,7 @@ public:
     struct Row {
         const std::string* player;
         std::int64_t score;
+        bool verified;
     };
     // Commits every row in one transaction, or throws and leaves none of them behind.
     using Write = std::function<void(const std::vector<Row>&)>;
@@ -26,7 +27,8 @@ public:
 
     // Returns once the row is committed; throws what the batch's commit threw. A row whose
     // deadline has passed before its batch starts is not written: it throws StoreUnavailable.
-    void add(const std::string& player, std::int64_t score, Clock::time_point deadline = Clock::time_point::max());
+    void add(const std::string& player, std::int64_t score, bool verified,
+             Clock::time_point deadline = Clock::time_point::max());
 
     // The earliest deadline of the batch being written; for the writer's own time limit.
     Clock::time_point batch_deadline() const { return batch_deadline_; }

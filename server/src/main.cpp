@@ -6,9 +6,11 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <memory>
 
 #include "admin_command.h"
 #include "line_writer.h"
+#include "replay_judge.h"
 #include "sanitizer_suppressions.h"
 #include "score_http_server.h"
 #include "server_options.h"
@@ -22,8 +24,9 @@ std::string address(const std::string& host, int port) {
     return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-ServiceSettings settings_of(const ServerOptions& options, LineWriter* access_log) {
+ServiceSettings settings_of(const ServerOptions& options, LineWriter* access_log, const ReplayJudge* judge) {
     ServiceSettings settings;
+    settings.judge = judge;
     for (const std::string& block : options.trusted_proxies) settings.trusted_proxies.push_back(*Cidr::parse(block));
     settings.post_rate = options.post_rate;
     if (access_log != nullptr) settings.access_log = [access_log](std::string line) { access_log->write(std::move(line)); };
@@ -37,8 +40,9 @@ int run(const ServerOptions& options) {
         // Standard output, so journald keeps it under systemd; written by a thread of its own.
         std::optional<LineWriter> access_log;
         if (!options.quiet) access_log.emplace(STDOUT_FILENO);
+        const auto judge = options.verify_replays ? std::make_unique<ReplayJudge>(read_levels(options.levels)) : nullptr;
         ScoreHttpServer server(*store, options.limit, options.threads, {},
-                               settings_of(options, access_log ? &*access_log : nullptr));
+                               settings_of(options, access_log ? &*access_log : nullptr, judge.get()));
         const ShutdownSignals signals([&server] { server.stop(); });
         const auto port = server.bind(options.host, options.port);
         if (!port) {

@@ -17,10 +17,16 @@ constexpr const char* CREATE_TABLE = R"(
         player     TEXT        NOT NULL,
         score      BIGINT      NOT NULL,
         arrived_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-        hidden     BOOLEAN     NOT NULL DEFAULT false
+        hidden     BOOLEAN     NOT NULL DEFAULT false,
+        verified   BOOLEAN     NOT NULL DEFAULT false
     ))";
 // Tables made before rows could be hidden lack the column.
 constexpr const char* ADD_HIDDEN = "ALTER TABLE submissions ADD COLUMN IF NOT EXISTS hidden BOOLEAN NOT NULL DEFAULT false";
+// Tables made before replays were played again lack this one; their rows count as unverified.
+constexpr const char* ADD_VERIFIED =
+    "ALTER TABLE submissions ADD COLUMN IF NOT EXISTS verified BOOLEAN NOT NULL DEFAULT false";
+constexpr const char* CREATE_VERIFIED_RANK_INDEX =
+    "CREATE INDEX IF NOT EXISTS verified_by_rank ON submissions (score DESC, id) WHERE verified";
 // Every hide and unhide, never rewritten.
 constexpr const char* CREATE_MODERATION = R"(
     CREATE TABLE IF NOT EXISTS moderation (
@@ -51,13 +57,18 @@ constexpr const char* CREATE_NOTIFY_TRIGGER = R"(
         END IF;
     END
     $$)";
-constexpr const char* INSERT = "INSERT INTO submissions (player, score) VALUES ($1, $2)";
+constexpr const char* INSERT = "INSERT INTO submissions (player, score, verified) VALUES ($1, $2, $3)";
 constexpr const char* SELECT_BEST =
     "SELECT player, score FROM submissions WHERE NOT hidden ORDER BY score DESC, id ASC LIMIT $1";
+constexpr const char* SELECT_VERIFIED_BEST =
+    "SELECT player, score FROM submissions WHERE NOT hidden AND verified ORDER BY score DESC, id ASC LIMIT $1";
 // Times in the same text as SQLite's, whatever the server's time zone.
 constexpr const char* SELECT_RANKED =
     "SELECT id, player, score, to_char(arrived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), hidden "
     "FROM submissions WHERE NOT hidden ORDER BY score DESC, id ASC LIMIT $1";
+constexpr const char* SELECT_VERIFIED_RANKED =
+    "SELECT id, player, score, to_char(arrived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), hidden "
+    "FROM submissions WHERE NOT hidden AND verified ORDER BY score DESC, id ASC LIMIT $1";
 constexpr const char* SELECT_NEWEST =
     "SELECT id, player, score, to_char(arrived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), hidden "
     "FROM submissions ORDER BY id DESC LIMIT $1";
@@ -108,7 +119,9 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
             setup.exec("SELECT pg_advisory_xact_lock(" + std::to_string(SCHEMA_LOCK) + ")");
             setup.exec(CREATE_TABLE);
             setup.exec(ADD_HIDDEN);
+            setup.exec(ADD_VERIFIED);
             setup.exec(CREATE_RANK_INDEX);
+            setup.exec(CREATE_VERIFIED_RANK_INDEX);
             setup.exec(CREATE_MODERATION);
             setup.exec(CREATE_NOTIFY_FUNCTION);
             setup.exec(CREATE_NOTIFY_TRIGGER);
@@ -117,7 +130,9 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
         }
         connection->prepare("insert", INSERT);
         connection->prepare("best", SELECT_BEST);
+        connection->prepare("verified_best", SELECT_VERIFIED_BEST);
         connection->prepare("ranked", SELECT_RANKED);
+        connection->prepare("verified_ranked", SELECT_VERIFIED_RANKED);
         connection->prepare("newest", SELECT_NEWEST);
         return connection;
     } catch (const pqxx::broken_connection& e) {
@@ -134,8 +149,8 @@ bool PostgresScoreStore::await_outside_change(std::chrono::steady_clock::time_po
     return listener_.wait(latest);
 }
 
-void PostgresScoreStore::add(const std::string& player, std::int64_t score) {
-    group_commit_.add(player, score, deadline_from_now());
+void PostgresScoreStore::add(const std::string& player, std::int64_t score, bool verified) {
+    group_commit_.add(player, score, verified, deadline_from_now());
     run_commit_hooks();
 }
 
@@ -148,7 +163,7 @@ void PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
         try {
             const CallDeadlines::Watch watch(deadlines_, writer_->sock(), deadline);
             pqxx::work transaction(*writer_);
-            for (const GroupCommit::Row& row : batch) transaction.exec_prepared("insert", *row.player, row.score);
+            for (const GroupCommit::Row& row : batch) transaction.exec_prepared("insert", *row.player, row.score, row.verified);
             committing = true;
             transaction.commit();
             return;
@@ -231,9 +246,10 @@ auto PostgresScoreStore::read_once(Use use, bool reuse, Clock::time_point deadli
     }
 }
 
-std::vector<ScoreRow> PostgresScoreStore::best(std::size_t limit) {
-    return with_reader([limit](pqxx::nontransaction& transaction) {
-        const pqxx::result result = transaction.exec_prepared("best", static_cast<long long>(limit));
+std::vector<ScoreRow> PostgresScoreStore::best(std::size_t limit, bool verified_only) {
+    return with_reader([limit, verified_only](pqxx::nontransaction& transaction) {
+        const pqxx::result result =
+            transaction.exec_prepared(verified_only ? "verified_best" : "best", static_cast<long long>(limit));
         std::vector<ScoreRow> rows;
         rows.reserve(result.size());
         for (const auto& row : result) rows.push_back({row[0].as<std::string>(), row[1].as<std::int64_t>()});
@@ -255,6 +271,10 @@ std::vector<StoredRow> PostgresScoreStore::stored_rows(const char* statement, st
 }
 
 std::vector<StoredRow> PostgresScoreStore::ranked(std::size_t limit) { return stored_rows("ranked", limit); }
+
+std::vector<StoredRow> PostgresScoreStore::verified_ranked(std::size_t limit) {
+    return stored_rows("verified_ranked", limit);
+}
 
 std::vector<StoredRow> PostgresScoreStore::newest(std::size_t limit) { return stored_rows("newest", limit); }
 

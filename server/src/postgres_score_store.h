@@ -29,9 +29,12 @@ public:
     PostgresScoreStore(const std::string& uri, std::size_t readers);
     ~PostgresScoreStore() override;
 
-    void add(const std::string& player, std::int64_t score) override;
-    std::vector<ScoreRow> best(std::size_t limit) override;
+    using ScoreStore::add;
+    using ScoreStore::best;
+    void add(const std::string& player, std::int64_t score, bool verified) override;
+    std::vector<ScoreRow> best(std::size_t limit, bool verified_only) override;
     std::vector<StoredRow> ranked(std::size_t limit) override;
+    std::vector<StoredRow> verified_ranked(std::size_t limit) override;
     std::vector<StoredRow> newest(std::size_t limit) override;
     Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override;
     void check() override;

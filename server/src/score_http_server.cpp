@@ -67,11 +67,12 @@ bool none_match_hits(std::string_view if_none_match, std::string_view etag) {
 ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines,
                                  ServiceSettings settings)
     : store_(store),
+      judge_(settings.judge),
       stop_grace_(deadlines.stop_grace),
       access_log_(std::move(settings.access_log)),
       metrics_(std::move(settings.version)),
       submissions_(settings.post_rate),
-      top_ten_(store, limit, PAGE_ROWS),
+      top_ten_(store, limit, PAGE_ROWS, settings.judge != nullptr),
       server_(routes(), threads, MAX_BODY_BYTES, deadlines, ClientAddress(std::move(settings.trusted_proxies)), this,
               settings.io_threads) {}
 
@@ -95,7 +96,10 @@ void ScoreHttpServer::stop() {
 HttpRoutes ScoreHttpServer::routes() {
     HttpRoutes routes(refusal);
     routes.add("GET", SCORES_PATH, [this](const HttpRequest&) { return answer_scores(); }, HandlerRuns::at_once)
-        .add("POST", SCORES_PATH, [this](const HttpRequest& request) { return answer_submission(request); })
+        // A submission may carry a replay to play: CPU work for a worker, never the event thread.
+        .add(
+            "POST", SCORES_PATH, [this](const HttpRequest& request) { return answer_submission(request); },
+            HandlerRuns::on_worker)
         .add("GET", HEALTH_PATH, [this](const HttpRequest&) { return answer_health(); })
         .add("GET", PAGE_PATH, [this](const HttpRequest& request) { return answer_page(request); }, HandlerRuns::at_once)
         .add(
@@ -186,8 +190,17 @@ HttpReply ScoreHttpServer::answer_submission(const HttpRequest& request) {
     }
     const SubmissionParse parse = parse_submission(request.body);
     if (!parse.submission) return refusal(400, parse.error);
-    return with_store(metrics_, top_ten_, "cannot store a submission", [this, &parse] {
-        store_.add(parse.submission->name, parse.submission->score);
+    const Submission& submission = *parse.submission;
+    // Without a replay to play, a score is kept but never listed while replays are verified.
+    bool verified = false;
+    if (judge_ != nullptr && submission.replay) {
+        if (const auto refused = judge_->judge(*submission.replay, submission.score)) {
+            return refusal(refused->status, refused->error);
+        }
+        verified = true;
+    }
+    return with_store(metrics_, top_ten_, "cannot store a submission", [this, &submission, verified] {
+        store_.add(submission.name, submission.score, verified);
         // So this client's next GET lists it; stores that report commits have done it already.
         if (!top_ten_.sees_commits()) top_ten_.refresh();
         metrics_.submission_stored(false);

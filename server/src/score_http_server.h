@@ -12,6 +12,7 @@
 #include "http_server.h"
 #include "metrics.h"
 #include "rate_limiter.h"
+#include "replay_judge.h"
 #include "score_store.h"
 #include "top_ten_cache.h"
 #include "top_ten_page.h"
@@ -28,6 +29,9 @@ struct ServiceSettings {
     unsigned post_rate = 0;  // submissions a minute per client; 0 for no limit
     std::function<void(std::string)> access_log;  // one line per request; nothing when empty
     std::string version = "unknown";
+    // With a judge, a submission is stored as verified only when its replay earns its score,
+    // and GET and the page list verified rows alone; the judge must outlive the server.
+    const ReplayJudge* judge = nullptr;
     std::size_t io_threads = 0;  // threads running the connections; 0 for one per core
 };
 
@@ -66,6 +70,7 @@ private:
     std::shared_ptr<const TopTenPage> page_of(const std::vector<StoredRow>& rows);
 
     ScoreStore& store_;
+    const ReplayJudge* judge_;
     std::chrono::milliseconds stop_grace_;
     std::function<void(std::string)> access_log_;
     Metrics metrics_;

@@ -46,14 +46,22 @@ class ScoreStore {
 public:
     virtual ~ScoreStore() = default;
 
-    // Returns only once the row is durable; throws when it could not be stored.
-    virtual void add(const std::string& player, std::int64_t score) = 0;
+    // Returns only once the row is durable; throws when it could not be stored. A verified row
+    // is one whose replay the service played to its score.
+    virtual void add(const std::string& player, std::int64_t score, bool verified) = 0;
+    void add(const std::string& player, std::int64_t score) { add(player, score, false); }
 
-    // The best `limit` rows not hidden, highest score first, equal scores in the order they arrived.
-    virtual std::vector<ScoreRow> best(std::size_t limit) = 0;
+    // The best `limit` rows not hidden, highest score first, equal scores in the order they
+    // arrived; with verified_only, of the verified rows alone.
+    virtual std::vector<ScoreRow> best(std::size_t limit, bool verified_only) = 0;
+    std::vector<ScoreRow> best(std::size_t limit) { return best(limit, false); }
 
     // The same rows as best(), with their ids and arrival times.
     virtual std::vector<StoredRow> ranked(std::size_t limit) = 0;
+    // The same of the verified rows alone. Stores that keep no verified column throw.
+    virtual std::vector<StoredRow> verified_ranked(std::size_t /*limit*/) {
+        throw std::runtime_error("this store keeps no verified rows");
+    }
 
     // The newest `limit` rows, hidden ones included, newest first.
     virtual std::vector<StoredRow> newest(std::size_t limit) = 0;

@@ -54,6 +54,11 @@ const std::map<std::string, Setter>& setters() {
         {"--db", text_setter(&ServerOptions::db)},
         {"--limit", number_setter(&ServerOptions::limit, 1, MAX_LIMIT)},
         {"--threads", number_setter(&ServerOptions::threads, 1, MAX_THREADS)},
+        {"--level",
+         [](ServerOptions& options, const std::string& value) {
+             options.levels.push_back(value);
+             return !value.empty();
+         }},
         {"--post-rate", number_setter(&ServerOptions::post_rate, 0, MAX_POST_RATE)},
         {"--trusted-proxy", cidr_adder(&ServerOptions::trusted_proxies)},
     };
@@ -72,6 +77,10 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
         }
         if (flag == "--version") {
             options.version = true;
+            continue;
+        }
+        if (flag == "--verify-replays") {
+            options.verify_replays = true;
             continue;
         }
         if (flag == "--quiet") {
@@ -115,6 +124,9 @@ std::string ServerOptions::usage() {
            "                  best kept out of the command line: PGPASSWORD or PGPASSFILE)\n"
            "  --limit N       rows a GET returns, 1 to 1000 (default 10)\n"
            "  --threads N     worker threads calling the store, 1 to 256 (default 8)\n"
+           "  --verify-replays  play each submission's replay again; list only scores it earns\n"
+           "  --level FILE    with --verify-replays, also accept games on this level (repeatable;\n"
+           "                  the shipped level is always accepted)\n"
            "  --post-rate N   submissions a minute from one client, 0 for no limit (default 30);\n"
            "                  a client may send a tenth of them at once, then one as each comes back\n"
            "  --trusted-proxy CIDR\n"

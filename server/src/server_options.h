@@ -17,6 +17,9 @@ struct ServerOptions {
     bool quiet = false;                        // no access log
     bool help = false;
     bool version = false;
+    // Lists only scores whose replay plays to them, on the shipped level or one of `levels`.
+    bool verify_replays = false;
+    std::vector<std::string> levels;
 
     bool operator==(const ServerOptions&) const = default;
 

@@ -13,11 +13,17 @@ constexpr const char* CREATE_TABLE = R"(
         player     TEXT    NOT NULL,
         score      INTEGER NOT NULL,
         arrived_at TEXT    NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
-        hidden     INTEGER NOT NULL DEFAULT 0
+        hidden     INTEGER NOT NULL DEFAULT 0,
+        verified   INTEGER NOT NULL DEFAULT 0
     ))";
 // Files made before rows could be hidden lack the column.
 constexpr const char* HAS_HIDDEN = "SELECT count(*) FROM pragma_table_info('submissions') WHERE name = 'hidden'";
 constexpr const char* ADD_HIDDEN = "ALTER TABLE submissions ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0";
+// Files made before replays were played again lack this one; their rows count as unverified.
+constexpr const char* HAS_VERIFIED = "SELECT count(*) FROM pragma_table_info('submissions') WHERE name = 'verified'";
+constexpr const char* ADD_VERIFIED = "ALTER TABLE submissions ADD COLUMN verified INTEGER NOT NULL DEFAULT 0";
+constexpr const char* CREATE_VERIFIED_RANK_INDEX =
+    "CREATE INDEX IF NOT EXISTS verified_by_rank ON submissions (score DESC, id) WHERE verified = 1";
 constexpr const char* CREATE_RANK_INDEX =
     "CREATE INDEX IF NOT EXISTS submissions_by_rank ON submissions (score DESC, id)";
 // Every hide and unhide, never rewritten.
@@ -29,9 +35,12 @@ constexpr const char* CREATE_MODERATION = R"(
         reason        TEXT    NOT NULL,
         changed_at    TEXT    NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
     ))";
-constexpr const char* INSERT = "INSERT INTO submissions (player, score) VALUES (?1, ?2)";
+constexpr const char* INSERT = "INSERT INTO submissions (player, score, verified) VALUES (?1, ?2, ?3)";
 constexpr const char* SELECT_RANKED =
     "SELECT id, player, score, arrived_at, hidden FROM submissions WHERE hidden = 0 "
+    "ORDER BY score DESC, id ASC LIMIT ?1";
+constexpr const char* SELECT_VERIFIED_RANKED =
+    "SELECT id, player, score, arrived_at, hidden FROM submissions WHERE hidden = 0 AND verified = 1 "
     "ORDER BY score DESC, id ASC LIMIT ?1";
 constexpr const char* SELECT_NEWEST =
     "SELECT id, player, score, arrived_at, hidden FROM submissions ORDER BY id DESC LIMIT ?1";
@@ -51,7 +60,9 @@ SqliteConnection open_writer(const std::filesystem::path& file) {
     writer.execute("BEGIN IMMEDIATE");
     writer.execute(CREATE_TABLE);
     if (writer.execute(HAS_HIDDEN) == "0") writer.execute(ADD_HIDDEN);
+    if (writer.execute(HAS_VERIFIED) == "0") writer.execute(ADD_VERIFIED);
     writer.execute(CREATE_RANK_INDEX);
+    writer.execute(CREATE_VERIFIED_RANK_INDEX);
     writer.execute(CREATE_MODERATION);
     writer.execute("COMMIT");
     return writer;
@@ -74,11 +85,12 @@ SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file)
       rollback_(writer_.prepare("ROLLBACK")),
       reader_(file, SQLITE_OPEN_READONLY),
       select_ranked_(reader_.prepare(SELECT_RANKED)),
+      select_verified_ranked_(reader_.prepare(SELECT_VERIFIED_RANKED)),
       select_newest_(reader_.prepare(SELECT_NEWEST)),
       data_version_(reader_.prepare("PRAGMA data_version")) {}
 
-void SqliteScoreStore::add(const std::string& player, std::int64_t score) {
-    group_commit_.add(player, score);
+void SqliteScoreStore::add(const std::string& player, std::int64_t score, bool verified) {
+    group_commit_.add(player, score, verified);
     run_commit_hooks();
 }
 
@@ -89,6 +101,7 @@ void SqliteScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
             sqlite3_bind_text(insert_.get(), 1, row.player->data(), static_cast<int>(row.player->size()),
                               SQLITE_TRANSIENT);
             sqlite3_bind_int64(insert_.get(), 2, row.score);
+            sqlite3_bind_int(insert_.get(), 3, row.verified ? 1 : 0);
             writer_.run(insert_.get());
         }
         writer_.run(commit_.get());
@@ -105,9 +118,9 @@ void SqliteScoreStore::check() {
     data_version();
 }
 
-std::vector<ScoreRow> SqliteScoreStore::best(std::size_t limit) {
+std::vector<ScoreRow> SqliteScoreStore::best(std::size_t limit, bool verified_only) {
     const std::lock_guard lock(read_mutex_);
-    const std::vector<StoredRow>& ranked = ranked_locked(limit);
+    const std::vector<StoredRow>& ranked = ranked_locked(limit, verified_only);
     std::vector<ScoreRow> rows;
     rows.reserve(ranked.size());
     for (const StoredRow& row : ranked) rows.push_back({row.player, row.score});
@@ -116,14 +129,20 @@ std::vector<ScoreRow> SqliteScoreStore::best(std::size_t limit) {
 
 std::vector<StoredRow> SqliteScoreStore::ranked(std::size_t limit) {
     const std::lock_guard lock(read_mutex_);
-    return ranked_locked(limit);
+    return ranked_locked(limit, false);
 }
 
-std::vector<StoredRow> SqliteScoreStore::ranked_locked(std::size_t limit) {
+std::vector<StoredRow> SqliteScoreStore::verified_ranked(std::size_t limit) {
+    const std::lock_guard lock(read_mutex_);
+    return ranked_locked(limit, true);
+}
+
+std::vector<StoredRow> SqliteScoreStore::ranked_locked(std::size_t limit, bool verified_only) {
     const std::int64_t version = data_version();
-    if (version != ranked_version_ || limit != ranked_limit_) {
-        ranked_rows_ = select_rows(select_ranked_.get(), limit);
+    if (version != ranked_version_ || limit != ranked_limit_ || verified_only != ranked_verified_only_) {
+        ranked_rows_ = select_rows(verified_only ? select_verified_ranked_.get() : select_ranked_.get(), limit);
         ranked_limit_ = limit;
+        ranked_verified_only_ = verified_only;
         ranked_version_ = version;
     }
     return ranked_rows_;

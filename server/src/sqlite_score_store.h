@@ -18,9 +18,12 @@ public:
     // Throws std::runtime_error with SQLite's message when the file cannot be opened or set up.
     explicit SqliteScoreStore(const std::filesystem::path& file);
 
-    void add(const std::string& player, std::int64_t score) override;
-    std::vector<ScoreRow> best(std::size_t limit) override;
+    using ScoreStore::add;
+    using ScoreStore::best;
+    void add(const std::string& player, std::int64_t score, bool verified) override;
+    std::vector<ScoreRow> best(std::size_t limit, bool verified_only) override;
     std::vector<StoredRow> ranked(std::size_t limit) override;
+    std::vector<StoredRow> verified_ranked(std::size_t limit) override;
     std::vector<StoredRow> newest(std::size_t limit) override;
     Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override;
     void check() override;
@@ -41,15 +44,17 @@ private:
     // Runs a select of StoredRow columns with `limit` bound to its first parameter.
     std::vector<StoredRow> select_rows(sqlite3_stmt* select, std::size_t limit);
     // ranked() without taking the read lock.
-    std::vector<StoredRow> ranked_locked(std::size_t limit);
+    std::vector<StoredRow> ranked_locked(std::size_t limit, bool verified_only);
 
     std::mutex read_mutex_;
     SqliteConnection reader_;
     SqliteConnection::Statement select_ranked_;
+    SqliteConnection::Statement select_verified_ranked_;
     SqliteConnection::Statement select_newest_;
     SqliteConnection::Statement data_version_;
     // The last ranking, for this limit, valid while the file's data version stays the same.
     std::vector<StoredRow> ranked_rows_;
     std::size_t ranked_limit_ = 0;
+    bool ranked_verified_only_ = false;
     std::int64_t ranked_version_ = -1;
 };

@@ -67,5 +67,10 @@ SubmissionParse parse_submission(std::string_view body) {
     if (!parsed.is_object()) return refuse("body is not a JSON object");
     if (auto error = name_error(parsed)) return refuse(std::move(*error));
     if (auto error = score_error(parsed)) return refuse(std::move(*error));
-    return {Submission{parsed.at("name").get<std::string>(), parsed.at("score").get<std::int64_t>()}, ""};
+    Submission submission{parsed.at("name").get<std::string>(), parsed.at("score").get<std::int64_t>(), std::nullopt};
+    if (const auto replay = parsed.find("replay"); replay != parsed.end()) {
+        if (!replay->is_string()) return refuse("\"replay\" is not text");
+        submission.replay = replay->get<std::string>();
+    }
+    return {std::move(submission), ""};
 }

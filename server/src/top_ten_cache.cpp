@@ -35,10 +35,11 @@ constexpr std::int64_t STALLED_TICKS = std::chrono::duration_cast<TopTenCache::C
 
 }  // namespace
 
-TopTenCache::TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranked_rows)
+TopTenCache::TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranked_rows, bool verified_only)
     : store_(store),
       limit_(limit),
       ranked_rows_(std::max(limit, ranked_rows)),
+      verified_only_(verified_only),
       sees_commits_(store.reports_commits()),
       unavailable_(failure(503, UNAVAILABLE)) {
     // Hooked first: a commit during the first read is read again.
@@ -81,7 +82,8 @@ void TopTenCache::read() {
     std::shared_ptr<const Reply> reply;
     std::string failure_text;
     try {
-        std::vector<StoredRow> ranked = store_.ranked(ranked_rows_);
+        std::vector<StoredRow> ranked =
+            verified_only_ ? store_.verified_ranked(ranked_rows_) : store_.ranked(ranked_rows_);
         std::vector<ScoreRow> rows;
         for (const StoredRow& row : ranked) {
             if (rows.size() == limit_) break;

@@ -39,7 +39,8 @@ public:
     };
 
     // Reads the store once before returning; hooks onto its commits where it reports them.
-    TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranked_rows = 0);
+    // With verified_only, of the verified rows alone.
+    TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranked_rows = 0, bool verified_only = false);
     ~TopTenCache();
     TopTenCache(const TopTenCache&) = delete;
     TopTenCache& operator=(const TopTenCache&) = delete;
@@ -74,6 +75,7 @@ private:
     ScoreStore& store_;
     std::size_t limit_;
     std::size_t ranked_rows_;
+    bool verified_only_;
 
     bool sees_commits_;
 

@@ -3,12 +3,14 @@
 // HTTP/1.1 allows or forbids. The HTTP layer in-process over a real SQLite store.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <thread>
 
 #include "raw_connection.h"
 #include "server_in_thread.h"
 #include "sqlite_score_store.h"
+#include "submission.h"
 #include "temp_dir.h"
 
 using namespace std::chrono_literals;
@@ -19,11 +21,15 @@ namespace {
 class StoreDownForSome : public ScoreStore {
 public:
     explicit StoreDownForSome(const std::filesystem::path& file) : store_(file) {}
-    void add(const std::string& player, std::int64_t score) override {
+    using ScoreStore::add;
+    using ScoreStore::best;
+    void add(const std::string& player, std::int64_t score, bool verified) override {
         if (player == "down") throw StoreUnavailable("connection refused");
-        store_.add(player, score);
+        store_.add(player, score, verified);
     }
-    std::vector<ScoreRow> best(std::size_t limit) override { return store_.best(limit); }
+    std::vector<ScoreRow> best(std::size_t limit, bool verified_only) override {
+        return store_.best(limit, verified_only);
+    }
     std::vector<StoredRow> ranked(std::size_t limit) override { return store_.ranked(limit); }
     std::vector<StoredRow> newest(std::size_t limit) override { return store_.newest(limit); }
     Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override {
@@ -34,6 +40,13 @@ public:
 private:
     SqliteScoreStore store_;
 };
+
+// One byte more than a body may hold, as a chunk's size in hex.
+std::string over_the_cap_chunk_size() {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx", MAX_BODY_BYTES + 1);
+    return size;
+}
 
 std::string post(const std::string& body, const std::string& version = "HTTP/1.1") {
     return "POST /nomnik/api/scores " + version + "\r\nHost: a\r\nContent-Length: " + std::to_string(body.size()) +
@@ -78,7 +91,9 @@ const std::vector<FirstRequest>& first_requests() {
         {"404 with an unread body", "POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 2\r\n\r\n{}", 404, false},
         {"405", "DELETE /nomnik/api/scores HTTP/1.1\r\nHost: a\r\n\r\n", 405, true},
         {"411", "POST /nomnik/api/scores HTTP/1.1\r\nHost: a\r\n\r\n", 411, true},
-        {"413", "POST /nomnik/api/scores HTTP/1.1\r\nHost: a\r\nContent-Length: 5000\r\n\r\n{", 413, false},
+        {"413", "POST /nomnik/api/scores HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(MAX_BODY_BYTES + 1) +
+                    "\r\n\r\n{",
+         413, false},
         {"417", "POST /nomnik/api/scores HTTP/1.1\r\nHost: a\r\nExpect: 200-ok\r\nContent-Length: 2\r\n\r\n{}", 417,
          false},
         {"431", "GET /nomnik/api/scores HTTP/1.1\r\nHost: a\r\n" + many_fields(65) + "\r\n", 431, false},
@@ -238,7 +253,7 @@ TEST_F(HttpConnectionTest, RequestFormsAsHttp11Asks) {
          "POST " + scores + " HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: Chunked\r\n\r\n"
          "3;x=1\r\n{\"n\r\n17\r\name\":\"Chunk\",\"score\":7}\r\n0\r\nTrailer: x\r\n\r\n", 200},
         {"chunked body over the cap", "POST " + scores + " HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"
-         "1001\r\n", 413},
+         + over_the_cap_chunk_size() + "\r\n", 413},
     };
     for (const Case& c : cases) {
         RawConnection connection(server_.port());

@@ -106,8 +106,8 @@ TEST_F(MetricsRouteTest, OpenConnectionsRiseAndFall) {
 TEST(MetricsRouteStoreErrors, EveryFailedStoreCallCounts) {
     class BrokenStore : public ScoreStore {
     public:
-        void add(const std::string&, std::int64_t) override { throw StoreUnavailable("gone"); }
-        std::vector<ScoreRow> best(std::size_t) override { throw std::runtime_error("disk gone"); }
+        void add(const std::string&, std::int64_t, bool) override { throw StoreUnavailable("gone"); }
+        std::vector<ScoreRow> best(std::size_t, bool) override { throw std::runtime_error("disk gone"); }
         void check() override { throw StoreUnavailable("gone"); }
         std::vector<StoredRow> ranked(std::size_t) override { throw std::runtime_error("disk gone"); }
         std::vector<StoredRow> newest(std::size_t) override { throw std::runtime_error("disk gone"); }

@@ -95,7 +95,7 @@ TEST_F(ScoreHttpServerTest, EveryBadBodyIsRefusedAndStoresNothing) {
 }
 
 TEST_F(ScoreHttpServerTest, BodyOverTheLimitIsRefusedAlsoWhenChunked) {
-    const std::string big = R"({"name":"Ann","score":1,"pad":")" + std::string(5000, 'x') + R"("})";
+    const std::string big = R"({"name":"Ann","score":1,"pad":")" + std::string(MAX_BODY_BYTES + 1000, 'x') + R"("})";
     RawConnection connection(server_.port());
     ASSERT_TRUE(connection.connected());
     connection.send("POST /nomnik/api/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
@@ -167,8 +167,8 @@ TEST(ScoreHttpServerStop, StopBeforeServeMakesServeReturn) {
 TEST(ScoreHttpServerStorageFailure, IsReported500NeverSuccess) {
     class BrokenStore : public ScoreStore {
     public:
-        void add(const std::string&, std::int64_t) override { throw std::runtime_error("disk full"); }
-        std::vector<ScoreRow> best(std::size_t) override { throw std::runtime_error("disk gone"); }
+        void add(const std::string&, std::int64_t, bool) override { throw std::runtime_error("disk full"); }
+        std::vector<ScoreRow> best(std::size_t, bool) override { throw std::runtime_error("disk gone"); }
         void check() override { throw std::runtime_error("disk gone"); }
         std::vector<StoredRow> ranked(std::size_t) override { throw std::runtime_error("disk gone"); }
         std::vector<StoredRow> newest(std::size_t) override { throw std::runtime_error("disk gone"); }
@@ -190,8 +190,8 @@ TEST(ScoreHttpServerStorageFailure, IsReported500NeverSuccess) {
 TEST(ScoreHttpServerStorageFailure, UnavailableStoreIs503AndUnhealthy) {
     class GoneStore : public ScoreStore {
     public:
-        void add(const std::string&, std::int64_t) override { throw StoreUnavailable("connection refused"); }
-        std::vector<ScoreRow> best(std::size_t) override { throw StoreUnavailable("connection refused"); }
+        void add(const std::string&, std::int64_t, bool) override { throw StoreUnavailable("connection refused"); }
+        std::vector<ScoreRow> best(std::size_t, bool) override { throw StoreUnavailable("connection refused"); }
         void check() override { throw StoreUnavailable("connection refused"); }
         std::vector<StoredRow> ranked(std::size_t) override { throw StoreUnavailable("connection refused"); }
         std::vector<StoredRow> newest(std::size_t) override { throw StoreUnavailable("connection refused"); }

@@ -27,6 +27,8 @@ TEST(ServerOptions, DefaultsAndBothFlagForms) {
          {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 0, {"127.0.0.1", "10.0.0.0/8", "2001:db8::/32"}, true, false,
           false}},
         {{"--post-rate=1000000"}, {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 1000000, {}, false, false, false}},
+        {{"--level", "a.txt", "--verify-replays", "--level=b.txt"},
+         {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 30, {}, false, false, false, true, {"a.txt", "b.txt"}}},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -42,7 +44,7 @@ TEST(ServerOptions, RefusesBadFlagsAndValues) {
         {"--limit=0"}, {"--threads", "0"},  {"--threads=257"},   {"--db="},        {"--host", ""},
         {"--post-rate", "-1"}, {"--post-rate=1000001"}, {"--post-rate", "ten"}, {"--trusted-proxy"},
         {"--trusted-proxy", "example.org"}, {"--trusted-proxy=10.0.0.0/33"}, {"--trusted-proxy", "::1/129"},
-        {"--trusted-proxy", "10.0.0.1:80"}, {"--quiet=yes"},
+        {"--trusted-proxy", "10.0.0.1:80"}, {"--quiet=yes"}, {"--level"}, {"--level="},
     };
     for (const auto& arguments : cases) {
         std::string error;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "submission.h"
+
 // Bodies the service must refuse, each with the error it gives.
 struct BadBody {
     std::string label;
@@ -48,8 +50,9 @@ inline const std::vector<BadBody>& bad_bodies() {
         {"just over int64", R"({"name":"Ann","score":9223372036854775808})", "\"score\" is not a 64-bit integer"},
         {"just under int64", R"({"name":"Ann","score":-9223372036854775809})", "\"score\" is not a 64-bit integer"},
         {"over uint64", R"({"name":"Ann","score":18446744073709551616})", "\"score\" is not a 64-bit integer"},
-        {"over 4 KiB", R"({"name":"Ann","score":1,"pad":")" + std::string(4096, 'x') + R"("})",
-         "body is larger than 4096 bytes"},
+        {"over the body limit", R"({"name":"Ann","score":1,"pad":")" + std::string(MAX_BODY_BYTES, 'x') + R"("})",
+         "body is larger than " + std::to_string(MAX_BODY_BYTES) + " bytes"},
+        {"replay not text", R"({"name":"Ann","score":1,"replay":42})", "\"replay\" is not text"},
     };
     return cases;
 }

@@ -35,6 +35,8 @@ bool comes_to_list(const TopTenCache& cache, const std::vector<std::string>& exp
 // Whose reads can be made to fail, or to hang until let go.
 class ScriptedStore : public ScoreStore {
 public:
+    using ScoreStore::add;
+    using ScoreStore::best;
     enum class Reads { answer, unavailable, fail, hang };
 
     void set(Reads reads) {
@@ -44,11 +46,11 @@ public:
         }
         changed_.notify_all();
     }
-    void add(const std::string& player, std::int64_t score) override {
+    void add(const std::string& player, std::int64_t score, bool) override {
         const std::lock_guard lock(mutex_);
         rows_.push_back({player, score});
     }
-    std::vector<ScoreRow> best(std::size_t limit) override {
+    std::vector<ScoreRow> best(std::size_t limit, bool) override {
         std::vector<ScoreRow> rows;
         for (const StoredRow& row : ranked(limit)) rows.push_back({row.player, row.score});
         return rows;

@@ -13,6 +13,8 @@ inline constexpr std::size_t LEVEL_MAX_COLUMNS = 300;
 
 inline constexpr std::size_t BACKUP_MAX_BYTES = 1 << 20;
 inline constexpr std::size_t OUTBOX_MAX_BYTES = 1 << 20;
+// A replay to show (nomnik --replay): its level and inputs; five minutes of play take ~4 KiB.
+inline constexpr std::size_t REPLAY_FILE_MAX_BYTES = 1 << 20;
 
 // A picture is decoded on every turn of the player; one of 1,024 x 1,024 pixels takes tens of
 // milliseconds, four times that side several hundred.

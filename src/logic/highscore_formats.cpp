@@ -136,8 +136,10 @@ std::vector<ScoreEntry> parse_scores_reply(std::string_view body, std::size_t ma
     return rows;
 }
 
-std::string submission_body(const std::string& name, long long score) {
-    return json{{"name", name}, {"score", score}}.dump();
+std::string submission_body(const std::string& name, long long score, const std::string& replay) {
+    json body{{"name", name}, {"score", score}};
+    if (!replay.empty()) body["replay"] = replay;
+    return body.dump();
 }
 
 bool submission_accepted(std::string_view body) {

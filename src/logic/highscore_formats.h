@@ -23,8 +23,8 @@ std::string backup_text(const std::vector<ScoreEntry>& rows, std::size_t max_row
 // object; elements whose "player" is not text or "score" not an integer are skipped.
 std::vector<ScoreEntry> parse_scores_reply(std::string_view body, std::size_t max_rows);
 
-// The body of a POST /scores.
-std::string submission_body(const std::string& name, long long score);
+// The body of a POST /scores; the replay member only when there is one.
+std::string submission_body(const std::string& name, long long score, const std::string& replay = "");
 
 // Whether a POST /scores reply says "success" with a true value: present and not false,
 // null, 0, "", [] or {}. Throws when the reply is not a JSON object.

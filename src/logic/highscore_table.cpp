@@ -87,7 +87,11 @@ void HighscoreTable::add_score(const std::string& name, long long score, Done do
 // The outbox holds the result before anything waits on the network, so closing the game
 // during the wait loses nothing.
 void HighscoreTable::record(const std::string& name, long long score, Done done) {
-    add_to_outbox({name, score});
+    record(name, score, "", std::move(done));
+}
+
+void HighscoreTable::record(const std::string& name, long long score, const std::string& replay, Done done) {
+    add_to_outbox({name, score}, replay.empty() ? "" : save_replay(replay));
     took_score_ = true;
     enqueue(
         [this](Done next) {
@@ -265,15 +269,53 @@ void HighscoreTable::write_outbox(const ScoreOutbox& outbox) const {
     }
 }
 
-void HighscoreTable::add_to_outbox(const ScoreEntry& row) const {
+void HighscoreTable::add_to_outbox(const ScoreEntry& row, const std::string& replay_name) const {
     ScoreOutbox outbox = read_outbox();
-    for (const auto& dropped : outbox.add(row)) {
+    for (const auto& dropped : outbox.add(row, replay_name)) {
         std::cout << "Очередь рекордов полна, не будет отправлен: " << row_text(dropped.row) << "\n";
     }
     write_outbox(outbox);
 }
 
+// --- the replays ---
+
+std::filesystem::path HighscoreTable::replay_folder() const {
+    return std::filesystem::path(local_file).parent_path() / REPLAY_FOLDER;
+}
+
+// Returns the file's name, or an empty one when it could not be written: the score is then
+// sent without its replay.
+std::string HighscoreTable::save_replay(const std::string& replay) const {
+    const std::string name = replay_file_name(replay);
+    try {
+        std::filesystem::create_directories(replay_folder());
+        replace_file(replay_folder() / name, replay);
+        return name;
+    } catch (const std::exception& error) {
+        std::cout << "Не удалось сохранить запись игры: " << error.what() << "\n";
+        return "";
+    }
+}
+
+std::string HighscoreTable::read_replay(const std::string& replay_name) const {
+    if (replay_name.empty()) return "";
+    try {
+        return read_file(replay_folder() / replay_name, REPLAY_MAX_BYTES);
+    } catch (const std::exception& error) {
+        std::cout << "Ошибка загрузки записи игры: " << error.what() << "\n";
+        return "";
+    }
+}
+
 // --- sending ---
+
+namespace {
+
+// The service refused the row itself (its form, or a replay that does not earn the score):
+// sending it again would be refused again.
+bool refused(long status) { return status == 400 || status == 413 || status == 422; }
+
+}  // namespace
 
 void HighscoreTable::send_outbox(Done next) { send_one(0, 0, std::move(next)); }
 
@@ -285,7 +327,9 @@ void HighscoreTable::send_one(std::uint64_t after_id, int sent, Done next) {
         return;
     }
     requests_.start(
-        HttpRequest::post_json(api_url + "/scores", submission_body(entry->row.name, entry->row.score), SUBMIT_TIMEOUT),
+        HttpRequest::post_json(api_url + "/scores",
+                               submission_body(entry->row.name, entry->row.score, read_replay(entry->replay)),
+                               SUBMIT_TIMEOUT),
         [this, entry = *entry, sent, next = std::move(next)](const HttpOutcome& outcome) {
             if (outcome.failed()) {
                 std::cout << "Не удалось отправить на сервер: " << outcome.error << "\n";
@@ -294,7 +338,7 @@ void HighscoreTable::send_one(std::uint64_t after_id, int sent, Done next) {
             }
             // Any other status is the service's own trouble: the row waits for the next round.
             const long status = outcome.response.status;
-            if (status != 200 && status != 400) {
+            if (status != 200 && !refused(status)) {
                 send_one(entry.id, sent, next);
                 return;
             }

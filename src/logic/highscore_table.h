@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ public:
 
     static constexpr const char* LOCAL_FILE = "logic/highscore_backup.txt";
     static constexpr const char* OUTBOX_NAME = "highscore_outbox.txt";  // beside the backup
+    static constexpr const char* REPLAY_FOLDER = "replays";              // beside the backup
+    static constexpr std::size_t REPLAY_MAX_BYTES = 64 << 10;           // as the service takes them
     static constexpr std::chrono::milliseconds LOAD_TIMEOUT{2000};
     static constexpr std::chrono::milliseconds SUBMIT_TIMEOUT{3000};
 
@@ -53,6 +56,9 @@ public:
     // What the name entry does with a confirmed name: into the outbox now, then a fresh load
     // that takes it in, the backup file, and the outbox sent.
     void record(const std::string& name, long long score, Done done = {});
+    // The same with the game's replay: kept in a file of the replay folder, named in the
+    // outbox, and sent with the score.
+    void record(const std::string& name, long long score, const std::string& replay, Done done = {});
     // Sends the outbox when anything waits in it, after a load that shows the service answers.
     void send_waiting(Done done = {});
 
@@ -67,6 +73,7 @@ public:
     void save_to_file() const;
     std::vector<ScoreEntry> get_scores() const;
     std::string outbox_file() const;
+    std::filesystem::path replay_folder() const;
 
     std::vector<ScoreEntry> table;
     std::string api_url;
@@ -94,7 +101,9 @@ private:
 
     ScoreOutbox read_outbox() const;
     void write_outbox(const ScoreOutbox& outbox) const;
-    void add_to_outbox(const ScoreEntry& row) const;
+    void add_to_outbox(const ScoreEntry& row, const std::string& replay_name = "") const;
+    std::string save_replay(const std::string& replay) const;
+    std::string read_replay(const std::string& replay_name) const;
 
     HttpRequests requests_;
     std::deque<std::pair<Step, Done>> queue_;

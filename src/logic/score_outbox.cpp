@@ -20,8 +20,14 @@ std::optional<OutboxEntry> parse_entry(std::string_view line) {
     if (name == object.end() || !name->is_string()) return std::nullopt;
     if (score == object.end() || !score->is_number_integer()) return std::nullopt;
     const auto kept = object.find("kept");
+    // A replay name that is not one of ours is left out, so no line can name another file.
+    const auto replay = object.find("replay");
+    std::string replay_name;
+    if (replay != object.end() && replay->is_string() && is_replay_file_name(replay->get<std::string>())) {
+        replay_name = replay->get<std::string>();
+    }
     return OutboxEntry{id->get<std::uint64_t>(), {name->get<std::string>(), score->get<long long>()},
-                       kept != object.end() && kept->is_boolean() && kept->get<bool>()};
+                       kept != object.end() && kept->is_boolean() && kept->get<bool>(), std::move(replay_name)};
 }
 
 // Takes one entry of the pool equal to the row, if any.
@@ -50,16 +56,17 @@ std::string ScoreOutbox::text() const {
     for (const auto& entry : entries_) {
         json object{{"id", entry.id}, {"name", entry.row.name}, {"score", entry.row.score}};
         if (entry.kept) object["kept"] = true;
+        if (!entry.replay.empty()) object["replay"] = entry.replay;
         // Names that are not UTF-8 are written with replacement characters, not refused.
         text += object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
     }
     return text;
 }
 
-std::vector<OutboxEntry> ScoreOutbox::add(const ScoreEntry& row) {
+std::vector<OutboxEntry> ScoreOutbox::add(const ScoreEntry& row, const std::string& replay) {
     std::uint64_t next_id = 1;
     for (const auto& entry : entries_) next_id = std::max(next_id, entry.id + 1);
-    entries_.push_back({next_id, row, false});
+    entries_.push_back({next_id, row, false, replay});
     std::vector<OutboxEntry> dropped;
     while (entries_.size() > MAX_ENTRIES) {
         auto oldest = std::find_if(entries_.begin(), entries_.end(), [](const OutboxEntry& e) { return e.kept; });
@@ -93,6 +100,28 @@ std::optional<OutboxEntry> ScoreOutbox::oldest_pending(std::uint64_t after_id) c
         if (!entry.kept && entry.id > after_id) return entry;
     }
     return std::nullopt;
+}
+
+namespace {
+
+constexpr std::string_view REPLAY_SUFFIX = ".replay";
+constexpr std::size_t REPLAY_HASH_DIGITS = 16;
+
+}  // namespace
+
+bool is_replay_file_name(std::string_view name) {
+    if (name.size() != REPLAY_HASH_DIGITS + REPLAY_SUFFIX.size() || !name.ends_with(REPLAY_SUFFIX)) return false;
+    return std::all_of(name.begin(), name.begin() + REPLAY_HASH_DIGITS,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// FNV-1a: stable across builds and runs, which std::hash is not.
+std::string replay_file_name(std::string_view replay) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const unsigned char byte : replay) hash = (hash ^ byte) * 0x100000001b3ULL;
+    std::string name(REPLAY_HASH_DIGITS, '0');
+    for (std::size_t digit = REPLAY_HASH_DIGITS; digit-- > 0; hash >>= 4) name[digit] = "0123456789abcdef"[hash & 0xf];
+    return name + std::string(REPLAY_SUFFIX);
 }
 
 ScoreEntry as_stored(const ScoreEntry& row) {

@@ -11,11 +11,13 @@
 
 // Results the service has not taken yet, oldest first, as kept in the outbox file: one JSON
 // object a line, so a torn last line costs that line only. A pending row waits to be sent;
-// a kept row was refused by the service and stays only so that the backup keeps it.
+// a kept row was refused by the service and stays only so that the backup keeps it. A row
+// may name the file of its game's replay, which is sent along with it.
 struct OutboxEntry {
     std::uint64_t id = 0;
     ScoreEntry row;
     bool kept = false;
+    std::string replay;  // a file name in the replay folder, or empty
 
     friend bool operator==(const OutboxEntry&, const OutboxEntry&) = default;
 };
@@ -30,7 +32,7 @@ public:
 
     // Appends a pending row with a fresh id. Over MAX_ENTRIES the oldest kept rows go first,
     // then the oldest pending ones, which are returned.
-    std::vector<OutboxEntry> add(const ScoreEntry& row);
+    std::vector<OutboxEntry> add(const ScoreEntry& row, const std::string& replay = "");
     // False when the id is not held, as for a second acknowledgement of one row.
     bool remove(std::uint64_t id);
     bool keep(std::uint64_t id);
@@ -45,6 +47,11 @@ public:
 private:
     std::vector<OutboxEntry> entries_;
 };
+
+// Whether a name can be a replay file's in the replay folder: what replay_file_name() makes.
+bool is_replay_file_name(std::string_view name);
+// The file name a replay is kept under: a hash of its text, so one game saved twice is one file.
+std::string replay_file_name(std::string_view replay);
 
 // A row as it reads back from the backup file, to match rows kept there with the outbox's.
 ScoreEntry as_stored(const ScoreEntry& row);

@@ -3,13 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include "logic/field_grid.h"
+#include "rules/field_grid.h"
 #include "objects/cherry.h"
 
-// One cherry on a random open cell; none when the grid has no open cell.
+// One cherry on the cell the rules placed it on.
 class CherryDrawer {
 public:
-    CherryDrawer(const FieldGrid& field, DrawBatch& batch);
+    CherryDrawer(GridPos cell, DrawBatch& batch);
 
     static constexpr float RADIUS = 20;
     static constexpr Color COLOR{255, 0, 0};

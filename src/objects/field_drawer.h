@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "logic/field_grid.h"
+#include "rules/field_grid.h"
 #include "platform/shapes.h"
 
 // The maze's floor and wall squares, created once into the game's batch.

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "logic/life_count.h"
+#include "rules/life_count.h"
 #include "platform/shapes.h"
 
 // The lives as a row of red circles growing to the right from (x, y); the one place where

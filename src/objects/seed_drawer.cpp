@@ -1,6 +1,6 @@
 #include "objects/seed_drawer.h"
 
-#include "logic/open_cells.h"
+#include "rules/open_cells.h"
 
 SeedDrawer::SeedDrawer(const FieldGrid& field, DrawBatch& batch) {
     for (const GridPos& cell : open_cells(field)) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "logic/field_grid.h"
+#include "rules/field_grid.h"
 #include "objects/seed.h"
 
 // A small pellet on every open cell, row-major.

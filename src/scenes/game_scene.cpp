@@ -1,7 +1,6 @@
 #include "scenes/game_scene.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -13,87 +12,74 @@
 #include "objects/cherry_drawer.h"
 #include "objects/seed_drawer.h"
 #include "resource_manager.h"
+#include "rules/game_random.h"
+#include "rules/open_cells.h"
 
 namespace {
 
-struct GhostSetup {
-    GridPos home;
-    const char* image;
-};
-
-// Red, orange, pink, blue.
-constexpr GhostSetup GHOSTS[] = {
-    {{1, 16}, "red_ghost.png"},
-    {{1, 1}, "orange_ghost.png"},
-    {{10, 16}, "pinck_ghost.png"},
-    {{9, 1}, "blue_ghost.png"},
-};
-
-constexpr int PLAYER_START_X = 0;
-constexpr int PLAYER_START_Y = 640;
-
-Graphlogic graph_of(const FieldGrid& field) {
-    Graphlogic graph(field);
-    graph.field_as_graph();
-    return graph;
-}
+// Red, orange, pink, blue: the order of the rules' ghosts.
+constexpr const char* GHOST_IMAGES[] = {"red_ghost.png", "orange_ghost.png", "pinck_ghost.png", "blue_ghost.png"};
 
 std::vector<std::unique_ptr<Ghost>> make_ghosts(DrawBatch& batch) {
     std::vector<std::unique_ptr<Ghost>> ghosts;
-    for (const GhostSetup& setup : GHOSTS) {
-        Image image = load_image(setup.image);
-        ghosts.push_back(std::make_unique<Ghost>(batch, setup.home, std::move(image)));
+    for (const char* name : GHOST_IMAGES) {
+        Image image = load_image(name);
+        ghosts.push_back(std::make_unique<Ghost>(batch, std::move(image)));
     }
     return ghosts;
 }
 
-// The player's rectangle, edges included, against a circle's centre.
-bool in_reach(const Nomnik& player, const CircleShape& item, float reach) {
-    const float left = static_cast<float>(player.x);
-    const float bottom = static_cast<float>(player.y);
-    const float dx = item.x - std::clamp(item.x, left, left + static_cast<float>(player.width));
-    const float dy = item.y - std::clamp(item.y, bottom, bottom + static_cast<float>(player.height));
-    return dx * dx + dy * dy <= reach * reach;
+std::vector<GridPos> cells_of(const std::vector<Collectible>& items) {
+    std::vector<GridPos> cells;
+    for (const Collectible& item : items) cells.push_back(item.cell);
+    return cells;
 }
 
-template <typename Item>
-auto first_in_reach(std::vector<std::unique_ptr<Item>>& items, const Nomnik& player, float reach) {
-    return std::find_if(items.begin(), items.end(), [&](const auto& item) { return in_reach(player, *item, reach); });
+// Pellet circles stay row-major, so the one on a cell is found by halving.
+template <typename Circle>
+void erase_at(std::vector<std::unique_ptr<Circle>>& circles, GridPos cell) {
+    const float cx = cell_centre_x(cell);
+    const float cy = cell_centre_y(cell);
+    const auto found = std::lower_bound(circles.begin(), circles.end(), std::pair{cy, cx}, [](const auto& circle, const auto& key) {
+        return std::pair{circle->y, circle->x} < key;
+    });
+    if (found != circles.end() && (*found)->x == cx && (*found)->y == cy) circles.erase(found);
+}
+
+template <typename Circle>
+void erase_any_at(std::vector<std::unique_ptr<Circle>>& circles, GridPos cell) {
+    std::erase_if(circles, [&](const auto& circle) {
+        return circle->x == cell_centre_x(cell) && circle->y == cell_centre_y(cell);
+    });
 }
 
 }  // namespace
 
 GameScene::GameScene(SceneHost& window)
     : BaseScene(window),
-      field_data(Field().load_field()),
-      wall_size(WALL_SIZE),
+      field_data(window.replay_to_show ? window.replay_to_show->level : Field().load_field()),
+      shown_replay(std::exchange(window.replay_to_show, std::nullopt)),
+      seed(shown_replay ? shown_replay->seed : entropy_seed()),
+      game(field_data, seed),
+      recorder(field_data, seed),
       field(field_data, batch),
-      field_graph(graph_of(field_data)),
       seeds(SeedDrawer(field_data, batch).seeds),
-      big_seeds(BigSeedDrawer(field_data, batch).big_seeds),
+      big_seeds(BigSeedDrawer(cells_of(game.big_seeds), batch).big_seeds),
       exit_button(window.width() - 100, window.height() - 50, 100, 50, GRAY, "Menu", &batch),
-      life_drawer(batch, life_count, static_cast<float>(window.width()) / 2 - 37, 730),
+      life_drawer(batch, game.lives, static_cast<float>(window.width()) / 2 - 37, 730),
       score_counter(0, 22, 725, 30, &batch),
       // The first image of the run makes the locator, which moves the working directory:
       // the level above was read before that.
-      nomnik(PLAYER_START_X, PLAYER_START_Y, 63, 63, &batch),
+      nomnik(PLAYER_START_X, PLAYER_START_Y, ACTOR_SIZE, ACTOR_SIZE, &batch),
       sound_game_over("sounds/game_over.wav"),
-      nomnik_timer(window.schedule_interval(TICK_SECONDS, [this](double dt) { update_nomnik(dt); })),
       enemies(make_ghosts(batch)),
-      ghost_timer(window.schedule_interval(TICK_SECONDS, [this](double dt) { move_ghost(dt); })),
-      game_start_time(window.clock().now()),
+      tick_timer(window.schedule_interval(TICK_SECONDS, [this](double) { play_tick(); })),
       after_empty_restart(std::exchange(window.empty_level_restart, false)),
-      pause_overlay(window.width(), window.height()) {
-    nomnik.set_window_size(window.width(), window.height());
-}
+      pause_overlay(window.width(), window.height()) {}
 
 void GameScene::draw() {
     BaseScene::draw();
-    if (paused) {
-        pause_overlay.draw(window.canvas());
-        return;
-    }
-    win();
+    if (paused) pause_overlay.draw(window.canvas());
 }
 
 void GameScene::on_mouse_press(int x, int y) {
@@ -103,109 +89,94 @@ void GameScene::on_mouse_press(int x, int y) {
 void GameScene::on_key_press(Key symbol) {
     if (symbol == Key::Escape || symbol == Key::P) {
         toggle_pause();
-    } else if (!paused) {
-        nomnik.handle_key_press(symbol);
+        return;
     }
+    if (paused || shown_replay) return;
+    nomnik.handle_key_press(symbol);
+    if (const auto steer = steer_of(symbol)) pending_steers.push_back(*steer);
 }
 
 // Losing the window (another window focused, minimised) pauses; only a key resumes.
 void GameScene::on_focus_lost() {
-    if (!paused && !game_over) toggle_pause();
+    if (!paused && game.outcome() == Outcome::Playing) toggle_pause();
 }
 
 void GameScene::toggle_pause() {
-    const double now = window.clock().now();
     paused = !paused;
     if (paused) {
-        paused_since = now;
-        nomnik_timer.cancel();
-        ghost_timer.cancel();
+        tick_timer.cancel();
     } else {
-        game_start_time += now - paused_since;
-        start_timers();
+        tick_timer = window.schedule_interval(TICK_SECONDS, [this](double) { play_tick(); });
     }
 }
 
-// The player's timer first, as at the start.
-void GameScene::start_timers() {
-    nomnik_timer = window.schedule_interval(TICK_SECONDS, [this](double dt) { update_nomnik(dt); });
-    ghost_timer = window.schedule_interval(TICK_SECONDS, [this](double dt) { move_ghost(dt); });
-}
-
-void GameScene::update_nomnik(double dt) {
-    if (game_over) return;
-    nomnik.update(field_data, wall_size);
-    process_logic(dt);
-    if (life_count.counter <= 0) {
-        game_over = true;
-        window.last_game_score = score_counter.points;
-        window.scene_activate("gameOver");
-        sound_game_over.play();
-    }
-}
-
-void GameScene::move_ghost(double dt) {
-    for (auto& ghost : enemies) {
-        const bool touching = std::abs(static_cast<float>(nomnik.x) - ghost->x) <= CONTACT_DISTANCE &&
-                              std::abs(static_cast<float>(nomnik.y) - ghost->y) <= CONTACT_DISTANCE;
-        if (touching && ghost->can_hit) {
-            life_drawer.check_life();
-            ghost->can_hit = false;
-        }
-        if (!touching) ghost->can_hit = true;
-        if (!ghost->way || ghost->way->empty()) ghost->way = field_graph.bfs(ghost->pos, ghost->home, ghost->was_home);
-        ghost->move(dt);
-    }
-}
-
-void GameScene::process_logic(double) {
-    if (auto seed = first_in_reach(seeds, nomnik, SEED_REACH); seed != seeds.end()) {
-        add_points((*seed)->score, (*seed)->score);
-        seeds.erase(seed);
-    } else if (auto big_seed = first_in_reach(big_seeds, nomnik, BIG_SEED_REACH); big_seed != big_seeds.end()) {
-        add_points((*big_seed)->score, (*big_seed)->score);
-        big_seeds.erase(big_seed);
-    } else if (!cherry.empty() && in_reach(nomnik, *cherry.front(), CHERRY_REACH)) {
-        add_points(CHERRY_SCORE, 0);
-        cherry.clear();
-    } else {
+void GameScene::play_tick() {
+    if (game.outcome() != Outcome::Playing) return;
+    if (shown_replay && game.ticks >= shown_replay->ticks) {
+        std::cout << "⚠️ Запись кончилась раньше игры\n";
+        window.scene_activate("menu");
         return;
     }
-    place_cherry_when_due();
+    if (shown_replay) take_replay_steers();
+    for (Steer steer : pending_steers) recorder.record(game.ticks, steer);
+    game.step(pending_steers);
+    pending_steers.clear();
+    for (const GameEvent& event : game.events) show(event);
+    game.events.clear();
+    follow_positions();
+    if (game.outcome() != Outcome::Playing) finish();
 }
 
-void GameScene::win() {
-    const double now = window.clock().now();
-    if (something_left()) return;
-    if (now - game_start_time < RESTART_SECONDS) {
-        restart();
-        return;
+void GameScene::take_replay_steers() {
+    for (const ReplayInput& input : shown_replay->inputs) {
+        if (input.tick != game.ticks) continue;
+        nomnik.face(input.steer);
+        pending_steers.push_back(input.steer);
     }
-    window.last_game_score = score_counter.points + LIFE_BONUS * life_count.counter;
-    window.scene_activate("win");
 }
 
-bool GameScene::something_left() const { return !seeds.empty() || !big_seeds.empty() || !cherry.empty(); }
-
-void GameScene::add_points(int points, int towards_cherry) {
-    score_counter.points += points;
-    cherry_points += towards_cherry;
+void GameScene::show(const GameEvent& event) {
+    switch (event.kind) {
+        case EventKind::SeedEaten: erase_at(seeds, event.cell); break;
+        case EventKind::BigSeedEaten: erase_any_at(big_seeds, event.cell); break;
+        case EventKind::CherryEaten: cherry.clear(); break;
+        case EventKind::CherryPlaced: cherry = CherryDrawer(event.cell, batch).cherry; break;
+        case EventKind::LifeLost: life_drawer.create(); break;
+        default: break;
+    }
+    score_counter.points = static_cast<int>(game.points);
     score_counter.text = std::to_string(score_counter.points);
 }
 
-// Cherry points start again from 0, not from what is over 20.
-void GameScene::place_cherry_when_due() {
-    if (cherry_points < CHERRY_THRESHOLD || !cherry.empty()) return;
-    cherry_points = 0;
-    cherry = CherryDrawer(field_data, batch).cherry;
+void GameScene::follow_positions() {
+    nomnik.place(game.player.x, game.player.y);
+    for (std::size_t i = 0; i < enemies.size() && i < game.ghosts.size(); ++i) {
+        enemies[i]->place(game.ghosts[i].x, game.ghosts[i].y);
+    }
 }
 
-// A level with nothing to collect would otherwise rebuild the game at every redraw: the
-// second empty game in a row gives up and returns to the menu.
+void GameScene::finish() {
+    if (game.outcome() == Outcome::Restart) {
+        restart();
+        return;
+    }
+    const Replay replay = shown_replay ? *shown_replay : recorder.finish(game.ticks, game.final_score());
+    window.last_game_score = static_cast<int>(game.final_score());
+    window.last_game_replay = replay_text(replay);
+    if (game.outcome() == Outcome::Won) {
+        window.scene_activate("win");
+        return;
+    }
+    window.scene_activate("gameOver");
+    sound_game_over.play();
+}
+
+// A level with nothing to collect would otherwise rebuild the game at every tick: the
+// second empty game in a row gives up and returns to the menu. A replay is shown once.
 void GameScene::restart() {
-    const bool level_empty = field_graph.may_be_target.empty();
-    if (level_empty && after_empty_restart) {
-        std::cout << "⚠️ В уровне нечего собирать, возврат в меню\n";
+    const bool level_empty = game.graph.may_be_target.empty();
+    if (shown_replay || (level_empty && after_empty_restart)) {
+        if (level_empty) std::cout << "⚠️ В уровне нечего собирать, возврат в меню\n";
         window.scene_activate("menu");
         return;
     }

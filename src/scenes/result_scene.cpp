@@ -39,5 +39,6 @@ void ResultScene::on_mouse_press(int x, int y) {
 void ResultScene::record(const std::string& name) {
     if (recording) return;
     recording = true;
-    scores->record(name, input_field.score_value, while_active([this] { window.scene_activate("menu"); }));
+    scores->record(name, input_field.score_value, window.last_game_replay,
+                   while_active([this] { window.scene_activate("menu"); }));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/window.h"
+#include "rules/replay.h"
 
 class BaseScene;
 
@@ -19,6 +21,10 @@ public:
     virtual bool is_active(const BaseScene& scene) const = 0;
 
     int last_game_score = 0;
+    // The replay of the game that gave last_game_score, as text.
+    std::string last_game_replay;
+    // A replay for the next game scene to show instead of a new game.
+    std::optional<Replay> replay_to_show;
     // Carries "the level held nothing to collect" from a restarted game scene to the next.
     bool empty_level_restart = false;
 };

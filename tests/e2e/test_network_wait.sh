@@ -58,13 +58,19 @@ ends_during_the_wait "$start" Exit
 
 # F11 during the wait: the window goes fullscreen at once, and the records screen follows
 # the time-out.
+# The focus is given first, so that only the key itself lies between the click and the check.
 start_wm
 start_game
+xdotool windowfocus --sync "$WID"
 click 500 330
-xdotool windowfocus --sync "$WID"; xdotool key F11; sleep 0.7
-eval "$(xdotool getwindowgeometry --shell "$WID")"
-[ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 1024 ] || fail "F11 during the wait: the window is ${WIDTH}x${HEIGHT}"
+xdotool key F11
+for _ in $(seq 60); do
+  eval "$(xdotool getwindowgeometry --shell "$WID")"
+  [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 1024 ] && break
+  sleep 0.05
+done
 grep -q "timed out" "$E2E_TMP/game.out" && fail "the load ended before F11 was answered"
+[ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 1024 ] || fail "F11 during the wait: the window is ${WIDTH}x${HEIGHT}"
 sleep 2
 grep -q "Ошибка загрузки с сервера: .*timed out" "$E2E_TMP/game.out" || fail "no time-out line"
 kill -TERM "$GAME_PID"

@@ -100,8 +100,16 @@ expect_pixel "$shot" 480 430 255,255,0   # back in the menu: Start
 score=$(grep -o 'Ann [0-9-]*' "$ROOT/logic/highscore_backup.txt" | head -n1 | cut -d' ' -f2)
 [ -n "$score" ] || fail "no row for Ann in the backup file: $(cat "$ROOT/logic/highscore_backup.txt" 2>&1)"
 [ "$score" -gt 0 ] || fail "Ann's score is $score"
-grep -qxF "POST /nomnik/api/scores application/json {\"name\":\"Ann\",\"score\":$score}" "$E2E_TMP/requests.log" ||
-  fail "the service did not receive Ann with $score: $(cat "$E2E_TMP/requests.log" 2>&1)"
+# The body is the name, the score and the game's replay, nothing else.
+python3 - "$E2E_TMP/requests.log" "$score" <<'PY' ||
+import json, sys
+prefix = "POST /nomnik/api/scores application/json "
+bodies = [json.loads(line[len(prefix):]) for line in open(sys.argv[1]) if line.startswith(prefix)]
+sys.exit(not any(sorted(body) == ["name", "replay", "score"] and body["name"] == "Ann"
+                 and body["score"] == int(sys.argv[2]) and body["replay"].startswith("nomnik-replay 1\n")
+                 for body in bodies))
+PY
+  fail "the service did not receive Ann with $score and a replay: $(cat "$E2E_TMP/requests.log" 2>&1)"
 
 click 500 330   # Records
 sleep 0.5

@@ -6,3 +6,5 @@
 extern const char* const CHECKOUT_PROGRAM_ROOT;
 extern const char* const SCORES_BINARY;
 extern const char* const DEPLOY_DIR;
+extern const char* const REPLAY_TOOL;
+extern const char* const TEST_DATA_DIR;

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "logic/field_grid.h"
+#include "rules/field_grid.h"
 
 // A grid from rows of '0' and '1', row 0 (the bottom of the window) first.
 inline FieldGrid grid_of(std::initializer_list<std::string> rows) {

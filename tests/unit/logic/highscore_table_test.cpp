@@ -548,6 +548,44 @@ TEST_F(HighscoreTableTest, ARecordedScoreIsKeptBeforeTheServiceAnswers) {
     EXPECT_EQ(dir.read(BACKUP), "Bob 90\nAnn 70\n");
 }
 
+// A game's replay goes into a file of the replay folder, named in the outbox, and is sent
+// with its score; a row whose replay file has gone is sent without one. A replay that does
+// not earn its score (422) is refused for good, as a bad name is.
+TEST_F(HighscoreTableTest, ARecordedReplayIsKeptBesideTheBackupAndSentWithItsScore) {
+    struct Case {
+        const char* what;
+        bool remove_file;
+        Reply submit;
+        std::string sent;
+        bool kept;
+    };
+    const std::string replay = "nomnik-replay 1\nseed 0000000000000001\n";
+    const Case cases[] = {
+        {"sent with its replay", false, {200, R"({"success": true})"},
+         R"({"name":"Ann","replay":"nomnik-replay 1\nseed 0000000000000001\n","score":7})", false},
+        {"file gone: sent without", true, {200, R"({"success": true})"}, R"({"name":"Ann","score":7})", false},
+        {"replay refused", false, {422, R"({"success": false, "error": "no"})"},
+         R"({"name":"Ann","replay":"nomnik-replay 1\nseed 0000000000000001\n","score":7})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("logic");
+        fs::create_directory("logic");
+        ScoreService fresh;
+        fresh.set_submit_reply(c.submit.status, c.submit.body);
+        const auto table = HighscoreTable::create(fresh.api_url(), 10, hooks);
+        // Both files are written before anything waits on the network.
+        table->record("Ann", 7, replay);
+        const auto file = fs::path("logic") / HighscoreTable::REPLAY_FOLDER / replay_file_name(replay);
+        ASSERT_EQ(dir.read(file.string()), replay);
+        EXPECT_THAT(dir.read(OUTBOX), HasSubstr(R"("replay":")" + file.filename().string() + R"(")"));
+        if (c.remove_file) fs::remove(file);
+        table->settle();
+        EXPECT_THAT(fresh.submissions(), ElementsAre(c.sent));
+        EXPECT_EQ(dir.read(OUTBOX).find(R"("kept":true)") != std::string::npos, c.kept) << dir.read(OUTBOX);
+    }
+}
+
 // Operations asked for while one runs wait their turn, in order.
 TEST_F(HighscoreTableTest, OperationsRunOneAfterTheOther) {
     service.set_submit_reply(200, R"({"success": false})");

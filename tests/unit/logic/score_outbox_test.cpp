@@ -36,6 +36,12 @@ TEST(ScoreOutboxFile, OnlyWholeEntriesAreRead) {
         {"score not an integer", R"({"id":1,"name":"Ann","score":5.5})", {}},
         {"name not text", R"({"id":1,"name":7,"score":5})", {}},
         {"kept not a boolean counts as pending", R"({"id":1,"kept":1,"name":"Ann","score":50})", {ann}},
+        {"with its replay's file", R"({"id":1,"name":"Ann","replay":"0123456789abcdef.replay","score":50})",
+         {{1, {"Ann", 50}, false, "0123456789abcdef.replay"}}},
+        // Only names the game makes: a line cannot point the upload at another file.
+        {"replay outside the folder", R"({"id":1,"name":"Ann","replay":"../../.ssh/id_rsa","score":50})", {ann}},
+        {"replay name in capitals", R"({"id":1,"name":"Ann","replay":"0123456789ABCDEF.replay","score":50})", {ann}},
+        {"replay not text", R"({"id":1,"name":"Ann","replay":7,"score":50})", {ann}},
     };
     for (const auto& c : cases) EXPECT_EQ(ScoreOutbox::parse(c.text).entries(), c.entries) << c.what;
 }
@@ -43,8 +49,21 @@ TEST(ScoreOutboxFile, OnlyWholeEntriesAreRead) {
 TEST(ScoreOutboxFile, WhatIsWrittenReadsBackTheSame) {
     ScoreOutbox outbox;
     for (const ScoreEntry& row : Rows{{"Ann", 50}, {"a\nb \"q\"", -3}, {"", 0}, {"日本", 9}}) outbox.add(row);
+    outbox.add({"Bob", 4}, replay_file_name("a game"));
     outbox.keep(2);
     EXPECT_EQ(ScoreOutbox::parse(outbox.text()).entries(), outbox.entries());
+}
+
+// One name per replay text, always the same, and always one the outbox reads back.
+TEST(ScoreOutboxFile, ReplayFileNamesAreAHashOfTheText) {
+    const std::string a = replay_file_name("nomnik-replay 1\nseed 1\n");
+    EXPECT_EQ(a, replay_file_name("nomnik-replay 1\nseed 1\n"));
+    EXPECT_NE(a, replay_file_name("nomnik-replay 1\nseed 2\n"));
+    EXPECT_EQ(replay_file_name(""), "cbf29ce484222325.replay");
+    for (const std::string& name : {a, replay_file_name("")}) EXPECT_TRUE(is_replay_file_name(name)) << name;
+    for (const char* name : {"", ".replay", "0123456789abcdef.replay2", "0123456789abcde.replay", "/123456789abcdef.replay"}) {
+        EXPECT_FALSE(is_replay_file_name(name)) << name;
+    }
 }
 
 TEST(ScoreOutbox, NewRowsGetFreshIdsAfterTheHighestHeld) {

@@ -28,8 +28,6 @@ class DrawersOverNoOpenCell : public testing::TestWithParam<EmptyCase> {};
 TEST_P(DrawersOverNoOpenCell, PlaceNothing) {
     DrawBatch batch;
     EXPECT_TRUE(SeedDrawer(GetParam().field, batch).seeds.empty());
-    EXPECT_TRUE(BigSeedDrawer(GetParam().field, batch).big_seeds.empty());
-    EXPECT_TRUE(CherryDrawer(GetParam().field, batch).cherry.empty());
     EXPECT_EQ(batch.size(), 0u);
 }
 
@@ -57,43 +55,21 @@ TEST(SeedDrawer, CornerCellsOfTheFullMaze) {
     EXPECT_EQ(centres(drawer.seeds).back(), (std::pair<float, float>{1120, 736}));
 }
 
-TEST(BigSeedDrawer, TenDistinctOpenCells) {
+TEST(BigSeedDrawer, OneYellowBigPelletOnEachGivenCellInOrder) {
     DrawBatch batch;
-    const FieldGrid field = grid_of({"000000", "010101", "000000"});
-    const BigSeedDrawer drawer(field, batch);
-    ASSERT_EQ(drawer.big_seeds.size(), 10u);
-    std::set<std::pair<float, float>> cells;
+    const BigSeedDrawer drawer({{0, 3}, {1, 0}, {0, 0}}, batch);
+    EXPECT_EQ(centres(drawer.big_seeds), (std::vector<std::pair<float, float>>{{224, 32}, {32, 96}, {32, 32}}));
     for (const auto& seed : drawer.big_seeds) {
-        cells.emplace(seed->x, seed->y);
         EXPECT_EQ(seed->radius, 20);
         EXPECT_EQ(seed->score, 10);
         EXPECT_EQ(seed->color, (Color{255, 255, 0}));
-        const int row = static_cast<int>(seed->y) / 64, col = static_cast<int>(seed->x) / 64;
-        EXPECT_TRUE(is_open_cell(field, row, col));
     }
-    EXPECT_EQ(cells.size(), 10u);
+    EXPECT_EQ(batch.size(), 3u);
 }
 
-TEST(BigSeedDrawer, EveryOpenCellWhenThereAreFewerThanTen) {
+TEST(CherryDrawer, OneRedCherryOnTheGivenCell) {
     DrawBatch batch;
-    const BigSeedDrawer drawer(grid_of({"0100", "10"}), batch);
-    std::multiset<std::pair<float, float>> placed;
-    for (const auto& [x, y] : centres(drawer.big_seeds)) placed.emplace(x, y);
-    EXPECT_EQ(placed, (std::multiset<std::pair<float, float>>{{32, 32}, {160, 32}, {224, 32}, {96, 96}}));
-}
-
-TEST(BigSeedDrawer, DrawsAfreshEachRun) {
-    DrawBatch batch;
-    const FieldGrid field = open_grid(12, 18);
-    const auto first = centres(BigSeedDrawer(field, batch).big_seeds);
-    bool differed = false;
-    for (int i = 0; i < 5 && !differed; ++i) differed = centres(BigSeedDrawer(field, batch).big_seeds) != first;
-    EXPECT_TRUE(differed);
-}
-
-TEST(CherryDrawer, OneRedCherryOnAnOpenCell) {
-    DrawBatch batch;
-    const CherryDrawer drawer(grid_of({"1110", "1111"}), batch);
+    const CherryDrawer drawer(GridPos{0, 3}, batch);
     ASSERT_EQ(drawer.cherry.size(), 1u);
     EXPECT_EQ(drawer.cherry.front()->x, 224);
     EXPECT_EQ(drawer.cherry.front()->y, 32);

@@ -10,7 +10,8 @@
 #include "app_fixture.h"
 #include "build_paths.h"
 #include "capture_stdout.h"
-#include "config/colors.h"
+#include "logic/field.h"
+#include "scripted_player.h"
 #include "game_root.h"
 #include "scenes/game_over_scene.h"
 #include "scenes/menu_scene.h"
@@ -51,9 +52,8 @@ protected:
     // pellet far out of reach so that the game is neither won nor restarted.
     GameScene& bare() {
         GameScene& scene = start(corridor_level());
-        scene.seeds.clear();
-        scene.big_seeds.clear();
-        scene.seeds.push_back(std::make_unique<Seed>(scene.batch, 1000, 32, 10, YELLOW, 1));
+        scene.game.seeds = {Collectible{{0, 15}, 992, 32, 1}};
+        scene.game.big_seeds.clear();
         return scene;
     }
 
@@ -66,10 +66,13 @@ TEST_F(GameSceneTest, StartsWithTheWholeGameInPlace) {
 
     ASSERT_EQ(scene.field_data.size(), 12u);
     for (std::size_t i = 0; i < scene.field.cells.size(); ++i) ASSERT_EQ(scene.batch.items()[i], scene.field.cells[i].get());
-    EXPECT_EQ(scene.seeds.size(), scene.field_graph.may_be_target.size());
-    EXPECT_EQ(scene.big_seeds.size(), 10u);
+    EXPECT_EQ(scene.seeds.size(), scene.game.seeds.size());
+    ASSERT_EQ(scene.big_seeds.size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(scene.big_seeds[i]->x, scene.game.big_seeds[i].x);
+        EXPECT_EQ(scene.big_seeds[i]->y, scene.game.big_seeds[i].y);
+    }
     EXPECT_TRUE(scene.cherry.empty());
-    EXPECT_EQ(scene.cherry_points, 0);
     ASSERT_EQ(scene.life_drawer.circles.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(scene.life_drawer.circles[i]->x, 539 + 40 * i);
@@ -82,223 +85,78 @@ TEST_F(GameSceneTest, StartsWithTheWholeGameInPlace) {
     EXPECT_EQ(scene.exit_button.x, 1052);
     EXPECT_EQ(scene.exit_button.y, 718);
     EXPECT_EQ(scene.exit_button.label.text, "Menu");
-    EXPECT_EQ(scene.nomnik.x, 0);
-    EXPECT_EQ(scene.nomnik.y, 640);
-    EXPECT_EQ(scene.nomnik.window_width, 1152);
-    EXPECT_EQ(scene.nomnik.window_height, 768);
-    const GridPos homes[] = {{1, 16}, {1, 1}, {10, 16}, {9, 1}};
+    EXPECT_EQ(scene.nomnik.sprite->x, 0);
+    EXPECT_EQ(scene.nomnik.sprite->y, 640);
     ASSERT_EQ(scene.enemies.size(), 4u);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(scene.enemies[i]->x, 640);
-        EXPECT_EQ(scene.enemies[i]->y, 448);
-        EXPECT_EQ(scene.enemies[i]->home, homes[i]);
+    for (const auto& ghost : scene.enemies) {
+        EXPECT_EQ(ghost->x, 640);
+        EXPECT_EQ(ghost->y, 448);
     }
-    EXPECT_FALSE(scene.game_over);
-    EXPECT_EQ(scene.game_start_time, driver.clock->now());
 }
 
-TEST_F(GameSceneTest, TimersMoveThePlayerFourAndTheGhostsTwoPixelsATick) {
+TEST_F(GameSceneTest, EachGameHasASeedOfItsOwn) {
+    const std::uint64_t first = start(shipped_level()).seed;
+    EXPECT_NE(start(shipped_level()).seed, first);
+}
+
+TEST_F(GameSceneTest, ATickMovesThePicturesWhereTheRulesPutThem) {
     GameScene& scene = start(shipped_level());
     driver.app->dispatch_key_press(Key::D, modifier::none);
+    EXPECT_EQ(scene.game.player.x, 0);  // a key counts on the next tick
     driver.tick();
-    EXPECT_EQ(scene.nomnik.x, 4);
+    EXPECT_EQ(scene.game.ticks, 1);
+    EXPECT_EQ(scene.nomnik.sprite->x, 4);
     EXPECT_EQ(scene.score_counter.text, "1");  // the pellet under the start position
-    for (const auto& ghost : scene.enemies) {
-        ASSERT_TRUE(ghost->way);
-        EXPECT_EQ(ghost->x, 640);  // the first call only leaves the start node
-    }
+    EXPECT_EQ(scene.seeds.size(), scene.game.seeds.size());
     driver.tick(32);
-    for (const auto& ghost : scene.enemies) {
-        EXPECT_EQ(std::abs(ghost->x - 640) + std::abs(ghost->y - 448), 64);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(scene.enemies[i]->x, scene.game.ghosts[i].x);
+        EXPECT_EQ(scene.enemies[i]->sprite.y, scene.game.ghosts[i].y);
+        EXPECT_EQ(std::abs(scene.enemies[i]->x - 640) + std::abs(scene.enemies[i]->y - 448), 64);
     }
 }
 
-struct ReachCase {
-    std::string name;
-    char kind;  // 's' small pellet, 'b' big pellet, 'c' cherry
-    float cx;
-    float cy;
-    int player_x;
-    bool eaten;
-};
-
-class GameSceneReach : public GameSceneTest, public testing::WithParamInterface<ReachCase> {};
-
-TEST_P(GameSceneReach, EatsWhatLiesWithinReachOfThePlayersRectangle) {
-    const ReachCase& c = GetParam();
-    GameScene& scene = bare();
-    scene.nomnik.x = c.player_x;
-    const std::size_t before = scene.seeds.size() + scene.big_seeds.size() + scene.cherry.size();
-    if (c.kind == 's') scene.seeds.insert(scene.seeds.begin(), std::make_unique<Seed>(scene.batch, c.cx, c.cy, 10, YELLOW, 1));
-    if (c.kind == 'b') scene.big_seeds.push_back(std::make_unique<BigSeed>(scene.batch, c.cx, c.cy, 20, YELLOW, 10));
-    if (c.kind == 'c') scene.cherry.push_back(std::make_unique<Cherry>(scene.batch, c.cx, c.cy));
-
-    scene.process_logic(0);
-
-    EXPECT_EQ(scene.seeds.size() + scene.big_seeds.size() + scene.cherry.size(), before + (c.eaten ? 0 : 1));
-    const int worth = c.kind == 's' ? 1 : c.kind == 'b' ? 10 : 100;
-    EXPECT_EQ(scene.score_counter.points, c.eaten ? worth : 0);
-    EXPECT_EQ(scene.score_counter.text, std::to_string(scene.score_counter.points));
-}
-
-// The player's rectangle spans y 640..703; its right edge is x + 63.
-INSTANTIATE_TEST_SUITE_P(
-    Distances, GameSceneReach,
-    testing::Values(ReachCase{"SeedAtTen", 's', 96, 672, 23, true}, ReachCase{"SeedAtEleven", 's', 96, 672, 22, false},
-                    ReachCase{"BigSeedAtTwenty", 'b', 96, 672, 13, true},
-                    ReachCase{"BigSeedAtTwentyOne", 'b', 96, 672, 12, false},
-                    ReachCase{"CherryAtTwenty", 'c', 96, 672, 13, true},
-                    ReachCase{"CherryAtTwentyOne", 'c', 96, 672, 12, false},
-                    ReachCase{"SeedInsideTheRectangle", 's', 32, 672, 0, true},
-                    ReachCase{"SeedAboveTheTopEdgeAtTen", 's', 32, 713, 0, true},
-                    ReachCase{"SeedPastTheCornerDiagonally", 's', 70, 711, 0, false},
-                    ReachCase{"SeedLeftOfTheLeftEdgeAtTen", 's', 0, 672, 10, true}),
-    [](const auto& info) { return info.param.name; });
-
-TEST_F(GameSceneTest, EatsOneCandidatePerCallSmallPelletsFirst) {
-    GameScene& scene = bare();
-    scene.big_seeds.push_back(std::make_unique<BigSeed>(scene.batch, 32, 672, 20, YELLOW, 10));
-    scene.seeds.push_back(std::make_unique<Seed>(scene.batch, 32, 672, 10, YELLOW, 1));
-    scene.process_logic(0);
-    EXPECT_EQ(scene.score_counter.points, 1);
-    EXPECT_EQ(scene.big_seeds.size(), 1u);
-    scene.process_logic(0);
-    EXPECT_EQ(scene.score_counter.points, 11);
-    EXPECT_TRUE(scene.big_seeds.empty());
-}
-
-TEST_F(GameSceneTest, ComingTowardsACellTheBigPelletIsReachedFirst) {
-    GameScene& scene = bare();
-    scene.seeds.push_back(std::make_unique<Seed>(scene.batch, 160, 672, 10, YELLOW, 1));
-    scene.big_seeds.push_back(std::make_unique<BigSeed>(scene.batch, 160, 672, 20, YELLOW, 10));
-    scene.nomnik.x = 77;  // right edge 140: 20 from the centre
-    scene.process_logic(0);
-    EXPECT_EQ(scene.score_counter.points, 10);
-}
-
-struct CherryCase {
-    std::string name;
-    int cherry_points_before;
-    bool cherry_present;
-    char eaten;  // 's', 'b' or 'c'
-    int cherry_points_after;
-    bool cherry_after;
-};
-
-class GameSceneCherry : public GameSceneTest, public testing::WithParamInterface<CherryCase> {};
-
-TEST_P(GameSceneCherry, PlacesACherryEveryTwentyPelletPoints) {
-    const CherryCase& c = GetParam();
-    GameScene& scene = bare();
-    scene.cherry_points = c.cherry_points_before;
-    if (c.cherry_present) scene.cherry.push_back(std::make_unique<Cherry>(scene.batch, 32, 672));
-    if (c.eaten == 's') scene.seeds.insert(scene.seeds.begin(), std::make_unique<Seed>(scene.batch, 32, 672, 10, YELLOW, 1));
-    if (c.eaten == 'b') scene.big_seeds.push_back(std::make_unique<BigSeed>(scene.batch, 32, 672, 20, YELLOW, 10));
-
-    scene.process_logic(0);
-
-    EXPECT_EQ(scene.cherry_points, c.cherry_points_after);
-    EXPECT_EQ(!scene.cherry.empty(), c.cherry_after);
-    EXPECT_EQ(scene.score_counter.points, c.eaten == 's' ? 1 : c.eaten == 'b' ? 10 : 100);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Points, GameSceneCherry,
-    testing::Values(CherryCase{"NineteenAndASmallPellet", 19, false, 's', 0, true},
-                    CherryCase{"EighteenAndASmallPellet", 17, false, 's', 18, false},
-                    CherryCase{"NineteenAndABigPelletStartAgainFromZero", 19, false, 'b', 0, true},
-                    CherryCase{"NoSecondCherryWhileOneIsPresent", 25, true, 's', 26, true},
-                    CherryCase{"EatingACherryAddsNoCherryPoints", 5, true, 'c', 5, false},
-                    CherryCase{"EatingACherryWithTwentyGatheredPlacesTheNext", 26, true, 'c', 0, true}),
-    [](const auto& info) { return info.param.name; });
-
-TEST_F(GameSceneTest, EatingACherryScoresAHundred) {
-    GameScene& scene = bare();
-    scene.cherry.push_back(std::make_unique<Cherry>(scene.batch, 32, 672));
-    scene.process_logic(0);
-    EXPECT_EQ(scene.score_counter.points, 100);
-    EXPECT_EQ(scene.score_counter.text, "100");
-}
-
-struct ContactCase {
-    std::string name;
-    float dx;
-    float dy;
-    bool touches;
-};
-
-class GameSceneContact : public GameSceneTest, public testing::WithParamInterface<ContactCase> {};
-
-TEST_P(GameSceneContact, ComparesBothAxesWithinThirtyPixels) {
-    GameScene& scene = bare();
-    Ghost& ghost = *scene.enemies[0];
-    ghost.x = scene.nomnik.x + GetParam().dx;
-    ghost.y = scene.nomnik.y + GetParam().dy;
-    scene.move_ghost(0);
-    EXPECT_EQ(scene.life_count.counter, GetParam().touches ? 2 : 3);
-    EXPECT_EQ(ghost.can_hit, !GetParam().touches);
-}
-
-INSTANTIATE_TEST_SUITE_P(Distances, GameSceneContact,
-                         testing::Values(ContactCase{"ThirtyOnBothAxes", 30, 30, true},
-                                         ContactCase{"MinusThirtyOnBothAxes", -30, -30, true},
-                                         ContactCase{"ThirtyAndThirtyOne", 30, 31, false},
-                                         ContactCase{"ThirtyOneAndZero", -31, 0, false}),
-                         [](const auto& info) { return info.param.name; });
-
-TEST_F(GameSceneTest, AGhostCostsALifePerContactNotPerCall) {
-    GameScene& scene = bare();
-    Ghost& ghost = *scene.enemies[0];
-    ghost.x = 10;
-    ghost.y = 650;
-    driver.tick(20);
-    EXPECT_EQ(scene.life_count.counter, 2);
-    ghost.x = 41;  // away along one axis re-arms it
-    driver.tick();
-    EXPECT_TRUE(ghost.can_hit);
-    ghost.x = 30;
-    driver.tick();
-    EXPECT_EQ(scene.life_count.counter, 1);
-    EXPECT_EQ(scene.life_drawer.circles.size(), 1u);
-}
-
-TEST_F(GameSceneTest, TwoGhostsInOneCallCostTwoLivesButNeverBelowZero) {
-    GameScene& scene = bare();
-    for (int i : {0, 1}) scene.enemies[i]->x = 0, scene.enemies[i]->y = 640;
-    scene.move_ghost(0);
-    EXPECT_EQ(scene.life_count.counter, 1);
-    for (int i : {2, 3}) scene.enemies[i]->x = 0, scene.enemies[i]->y = 640;
-    scene.move_ghost(0);
-    EXPECT_EQ(scene.life_count.counter, 0);
-    EXPECT_TRUE(scene.life_drawer.circles.empty());
-    EXPECT_FALSE(scene.game_over);  // the ghost timer never ends the game
-}
-
-TEST_F(GameSceneTest, LosingTheLastLifeEndsTheGameOnTheNextPlayerTickCountingItsPellet) {
-    GameScene& scene = bare();
-    driver.app->last_game_score = 999;
-    scene.life_count.counter = 1;
-    scene.enemies[0]->x = 0;
-    scene.enemies[0]->y = 640;
-    scene.seeds.push_back(std::make_unique<Seed>(scene.batch, 77, 672, 10, YELLOW, 1));
-    scene.score_counter.points = 40;
-
-    driver.tick();  // player first (nothing in reach), then the ghost takes the last life
+TEST_F(GameSceneTest, EatenPelletsLeaveTheMazeAndCherriesComeAndGo) {
+    GameScene& scene = start(corridor_level());
+    driver.app->dispatch_key_press(Key::D, modifier::none);
+    driver.tick(40);  // halfway along the corridor: the level is not cleared yet
     ASSERT_EQ(driver.scene<GameScene>(), &scene);
-    EXPECT_EQ(scene.life_count.counter, 0);
+    EXPECT_EQ(scene.seeds.size(), scene.game.seeds.size());
+    EXPECT_EQ(scene.big_seeds.size(), scene.game.big_seeds.size());
+    EXPECT_EQ(scene.cherry.size(), scene.game.cherry ? 1u : 0u);
+    EXPECT_EQ(scene.score_counter.text, std::to_string(scene.game.points));
+}
+
+TEST_F(GameSceneTest, LosingTheLastLifeShowsGameOverWithTheScoreAndItsReplay) {
+    GameScene& scene = start(corridor_level());
+    driver.app->last_game_score = 999;
+    scene.game.seeds = {Collectible{{10, 4}, 288, 672, 1}};
+    scene.game.big_seeds.clear();
+    scene.game.lives.counter = 1;
+    scene.game.ghosts[0].x = 0;
+    scene.game.ghosts[0].y = 640;
+    scene.game.points = 40;
+    driver.app->dispatch_key_press(Key::Space, modifier::none);
+
+    driver.tick();  // the ghost takes the last life
+    ASSERT_EQ(driver.scene<GameScene>(), &scene);
+    EXPECT_TRUE(scene.life_drawer.circles.empty());
     EXPECT_EQ(driver.app->last_game_score, 999);
 
-    driver.app->dispatch_key_press(Key::D, modifier::none);
-    driver.tick();  // the step to x = 4 brings the pellet within 10
+    driver.tick();
     EXPECT_NE(driver.scene<GameOverScene>(), nullptr);
-    EXPECT_EQ(driver.app->last_game_score, 41);
-    driver.tick(30);  // the replaced scene's timers are gone with it
+    EXPECT_EQ(driver.app->last_game_score, 40);
+    const Replay replay = parse_replay(driver.app->last_game_replay);
+    EXPECT_EQ(replay.score, 40);
+    EXPECT_EQ(replay.ticks, 2);
+    EXPECT_EQ(replay.inputs, (std::vector<ReplayInput>{{0, Steer::Stop}}));
+    driver.tick(30);  // the replaced scene's timer is gone with it
     EXPECT_NE(driver.scene<GameOverScene>(), nullptr);
 }
 
 struct EndCase {
     std::string name;
-    double seconds_before_the_last_pellet;
+    int ticks_before_the_last_pellet;
     bool wins;
 };
 
@@ -307,21 +165,22 @@ class GameSceneEnd : public GameSceneTest, public testing::WithParamInterface<En
 TEST_P(GameSceneEnd, NothingLeftWinsAfterThreeSecondsAndRestartsBefore) {
     GameScene& scene = bare();
     driver.app->last_game_score = 7;
-    scene.life_count.counter = 2;
-    scene.score_counter.points = 150;
-    driver.clock->advance(GetParam().seconds_before_the_last_pellet);
-    scene.seeds.clear();
+    driver.tick(GetParam().ticks_before_the_last_pellet);
+    scene.game.lives.counter = 2;
+    scene.game.points = 150;
+    scene.game.seeds.clear();
 
     driver.tick();
 
     if (GetParam().wins) {
         EXPECT_NE(driver.scene<WinScene>(), nullptr);
         EXPECT_EQ(driver.app->last_game_score, 350);
+        EXPECT_EQ(parse_replay(driver.app->last_game_replay).score, 350);
     } else {
         const auto* next = driver.scene<GameScene>();
         ASSERT_NE(next, nullptr);
         EXPECT_NE(next, &scene);
-        EXPECT_EQ(next->life_count.counter, 3);
+        EXPECT_EQ(next->game.lives.counter, 3);
         EXPECT_EQ(next->score_counter.points, 0);
         EXPECT_EQ(driver.app->last_game_score, 7);
     }
@@ -329,17 +188,38 @@ TEST_P(GameSceneEnd, NothingLeftWinsAfterThreeSecondsAndRestartsBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Timing, GameSceneEnd,
-                         testing::Values(EndCase{"ClearedEarlyRestarts", 2.9, false},
-                                         EndCase{"ClearedAfterThreeSecondsWinsWithTwoLives", 3.0, true}),
+                         testing::Values(EndCase{"ClearedEarlyRestarts", 174, false},
+                                         EndCase{"ClearedAfterThreeSecondsWinsWithTwoLives", 179, true}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(GameSceneTest, ACherryLeftOnTheMazeHasToBeEatenToWin) {
-    GameScene& scene = bare();
-    driver.clock->advance(10);
-    scene.seeds.clear();
-    scene.cherry.push_back(std::make_unique<Cherry>(scene.batch, 1000, 32));
+TEST_F(GameSceneTest, AShownReplayPlaysItsStepsToItsResultScreenAndIgnoresKeys) {
+    const FieldGrid level = Field().load_field(std::string(CHECKOUT_PROGRAM_ROOT) + "/logic/field");
+    const ScriptedGame played = play_scripted(level, 11, 12, 30 * 60 * 60);
+    ASSERT_EQ(played.outcome, Outcome::GameOver);
+    const Replay& replay = played.replay;
+    Simulation expected(level, replay.seed);
+    std::size_t next = 0;
+    while (expected.ticks + 1 < replay.ticks) {
+        std::vector<Steer> steers;
+        for (; next < replay.inputs.size() && replay.inputs[next].tick == expected.ticks; ++next) {
+            steers.push_back(replay.inputs[next].steer);
+        }
+        expected.step(steers);
+    }
+
+    root->write_level(corridor_level());  // a replay brings its own level
+    driver.app->replay_to_show = replay;
+    driver.app->scene_activate("game");
+    GameScene& scene = *driver.scene<GameScene>();
+    EXPECT_FALSE(driver.app->replay_to_show);
+    driver.app->dispatch_key_press(Key::S, modifier::none);
+    driver.tick(replay.ticks - 1);
+    ASSERT_EQ(driver.scene<GameScene>(), &scene);
+    EXPECT_EQ(scene.game.player.x, expected.player.x);
     driver.tick();
-    EXPECT_EQ(driver.scene<GameScene>(), &scene);
+    EXPECT_NE(driver.scene<GameOverScene>(), nullptr);
+    EXPECT_EQ(driver.app->last_game_score, replay.score);
+    EXPECT_EQ(parse_replay(driver.app->last_game_replay), replay);
 }
 
 TEST_F(GameSceneTest, AnEmptyLevelNeverCrashesRestartsOnceThenReturnsToTheMenu) {
@@ -348,11 +228,6 @@ TEST_F(GameSceneTest, AnEmptyLevelNeverCrashesRestartsOnceThenReturnsToTheMenu) 
     EXPECT_TRUE(scene.seeds.empty());
     EXPECT_TRUE(scene.big_seeds.empty());
     EXPECT_TRUE(scene.field.cells.empty());
-    driver.app->dispatch_key_press(Key::D, modifier::none);
-    scene.update_nomnik(0);
-    scene.move_ghost(0);
-    EXPECT_EQ(scene.nomnik.x, 0);
-    for (const auto& ghost : scene.enemies) EXPECT_EQ(ghost->x, 640);
 
     CaptureStdout out;
     driver.tick();
@@ -410,11 +285,11 @@ TEST_F(GameSceneTest, KeysGoToThePlayer) {
     driver.app->dispatch_key_press(Key::Return, modifier::none);
     driver.app->dispatch_key_press(Key::Other, modifier::none);
     driver.tick();
-    EXPECT_EQ(scene.nomnik.x, 0);
-    EXPECT_EQ(scene.nomnik.next_direction, (Direction{}));
+    EXPECT_EQ(scene.game.player.x, 0);
+    EXPECT_EQ(scene.game.player.next_direction, (Direction{}));
     driver.app->dispatch_key_press(Key::D, modifier::shift);
     driver.tick(3);
-    EXPECT_EQ(scene.nomnik.x, 12);
+    EXPECT_EQ(scene.game.player.x, 12);
 }
 
 struct PauseCase {
@@ -425,19 +300,19 @@ struct PauseCase {
 
 class GameScenePause : public GameSceneTest, public testing::WithParamInterface<PauseCase> {};
 
-// Paused, nothing moves and nothing is lost: the timers are gone, steering waits, a ghost on
-// the player costs no life, and the picture, once "Paused" is on it, stands still.
+// Paused, nothing moves and nothing is lost: no tick runs, steering waits, a ghost on the
+// player costs no life, and the picture, once "Paused" is on it, stands still.
 TEST_P(GameScenePause, NothingMovesUntilResumed) {
     GameScene& scene = bare();
-    Ghost& ghost = *scene.enemies[0];
+    GhostWalker& ghost = scene.game.ghosts[0];
     driver.app->dispatch_key_press(Key::D, modifier::none);
     driver.tick();
-    ASSERT_EQ(scene.nomnik.x, 4);
+    ASSERT_EQ(scene.game.player.x, 4);
 
     GetParam().pause(*driver.app);
     ASSERT_TRUE(scene.paused);
-    EXPECT_FALSE(scene.nomnik_timer.active());
-    EXPECT_FALSE(scene.ghost_timer.active());
+    EXPECT_FALSE(scene.tick_timer.active());
+    const int ticks = scene.game.ticks;
     ghost.x = 4;
     ghost.y = 640;
     driver.app->dispatch_key_press(Key::A, modifier::none);
@@ -445,16 +320,18 @@ TEST_P(GameScenePause, NothingMovesUntilResumed) {
     const auto frames = driver.app->frames_presented();
     driver.tick(60);
     EXPECT_EQ(driver.app->frames_presented(), frames);
-    EXPECT_EQ(scene.nomnik.x, 4);
+    EXPECT_EQ(scene.game.ticks, ticks);
+    EXPECT_EQ(scene.game.player.x, 4);
+    EXPECT_EQ(scene.nomnik.sprite->x, 4);
     EXPECT_EQ(ghost.x, 4);
-    EXPECT_EQ(scene.life_count.counter, 3);
+    EXPECT_EQ(scene.game.lives.counter, 3);
     EXPECT_EQ(scene.pause_overlay.label.text, "Paused");
 
     driver.app->dispatch_key_press(GetParam().resume, modifier::none);
     EXPECT_FALSE(scene.paused);
     driver.tick(2);
-    EXPECT_EQ(scene.nomnik.x, 12);
-    EXPECT_EQ(scene.life_count.counter, 2);
+    EXPECT_EQ(scene.game.player.x, 12);
+    EXPECT_EQ(scene.game.lives.counter, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -480,10 +357,10 @@ TEST_F(GameSceneTest, TimePausedDoesNotCountTowardsTheRestartRule) {
     GameScene& scene = bare();
     driver.app->dispatch_key_press(Key::P, modifier::none);
     driver.clock->advance(10.0);
-    driver.tick();
+    driver.tick(600);
     driver.app->dispatch_key_press(Key::P, modifier::none);
-    driver.clock->advance(2.0);
-    scene.seeds.clear();
+    driver.tick(60);
+    scene.game.seeds.clear();
     driver.tick();
     const auto* next = driver.scene<GameScene>();
     ASSERT_NE(next, nullptr);
@@ -506,7 +383,9 @@ TEST_F(GameSceneTest, HeldKeysAndArrowsSteerLikeOnePressOfTheirLetter) {
         for (int i = 0; i < repeats; ++i) push_key_down(code, true);
         CaptureStdout out;
         driver.app->process_pending_events();
-        return std::pair{out.lines(), scene.nomnik.next_direction};
+        const auto steers = scene.pending_steers;
+        scene.pending_steers.clear();
+        return std::pair{out.lines(), steers};
     };
     const std::pair<SDL_Keycode, SDL_Keycode> twins[] = {
         {SDLK_w, SDLK_UP}, {SDLK_s, SDLK_DOWN}, {SDLK_a, SDLK_LEFT}, {SDLK_d, SDLK_RIGHT}};
@@ -530,12 +409,12 @@ TEST(GameSceneController, SteersLikeTheLetters) {
     update_joysticks();
     driver.app->process_pending_events();
     const auto lines_of = [&](const std::function<void()>& act) {
-        scene.nomnik.next_direction = {};
+        scene.pending_steers.clear();
         CaptureStdout out;
         act();
         update_joysticks();
         driver.app->process_pending_events();
-        return std::pair{out.lines(), scene.nomnik.next_direction};
+        return std::pair{out.lines(), scene.pending_steers};
     };
     const auto by_letter = lines_of([&] { driver.app->dispatch_key_press(Key::W, modifier::none); });
     EXPECT_EQ(lines_of([&] { pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true); }), by_letter);

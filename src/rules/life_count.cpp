@@ -1,4 +1,4 @@
-#include "logic/life_count.h"
+#include "rules/life_count.h"
 
 #include <stdexcept>
 

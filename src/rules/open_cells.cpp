@@ -1,6 +1,6 @@
-#include "logic/open_cells.h"
+#include "rules/open_cells.h"
 
-#include "platform/random.h"
+#include "rules/game_random.h"
 
 std::vector<GridPos> open_cells(const FieldGrid& field) {
     std::vector<GridPos> cells;
@@ -12,8 +12,8 @@ std::vector<GridPos> open_cells(const FieldGrid& field) {
     return cells;
 }
 
-std::vector<GridPos> shuffled_open_cells(const FieldGrid& field) {
+std::vector<GridPos> shuffled_open_cells(const FieldGrid& field, GameRandom& random) {
     auto cells = open_cells(field);
-    random_shuffle(cells);
+    random.shuffle(cells);
     return cells;
 }

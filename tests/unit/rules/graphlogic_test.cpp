@@ -1,4 +1,4 @@
-#include "logic/graphlogic.h"
+#include "rules/graphlogic.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,11 @@
 #include "build_paths.h"
 #include "grids.h"
 #include "logic/field.h"
+#include "rules/game_random.h"
 
 namespace {
+
+GameRandom random{1};
 
 Graphlogic built(const FieldGrid& field) {
     Graphlogic graph(field);
@@ -45,7 +48,7 @@ class GraphlogicSearch : public testing::TestWithParam<SearchCase> {};
 
 TEST_P(GraphlogicSearch, FindsTheFirstShortestPath) {
     const SearchCase& c = GetParam();
-    EXPECT_EQ(built(c.field).bfs(c.start, c.goal, false), c.path);
+    EXPECT_EQ(built(c.field).bfs(c.start, c.goal, false, random), c.path);
 }
 
 const FieldGrid OPEN = open_grid(10, 10);
@@ -70,13 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GraphlogicRandomGoal, IgnoresTheGoalAndEndsOnAnOpenCell) {
     const auto graph = built(grid_of({"0001", "0101"}));
     for (int i = 0; i < 50; ++i) {
-        const auto path = graph.bfs({0, 0}, {1, 3}, true);
+        const auto path = graph.bfs({0, 0}, {1, 3}, true, random);
         ASSERT_TRUE(path);
         EXPECT_EQ(path->front(), (GridPos{0, 0}));
         EXPECT_NE(std::find(graph.may_be_target.begin(), graph.may_be_target.end(), path->back()),
                   graph.may_be_target.end());
     }
-    EXPECT_EQ(built(grid_of({"0"})).bfs({0, 0}, {5, 5}, true), (Path{{0, 0}}));
+    EXPECT_EQ(built(grid_of({"0"})).bfs({0, 0}, {5, 5}, true, random), (Path{{0, 0}}));
 }
 
 // The shipped level must let the player and every ghost start on open cells and every
@@ -87,7 +90,7 @@ TEST(ShippedLevel, EveryGhostCanReachItsHome) {
     const auto graph = built(level);
     EXPECT_TRUE(graph.field_graph.contains({10, 0}));
     for (GridPos home : {GridPos{1, 16}, GridPos{1, 1}, GridPos{10, 16}, GridPos{9, 1}}) {
-        EXPECT_TRUE(graph.bfs({7, 10}, home, false)) << home.row << ", " << home.col;
+        EXPECT_TRUE(graph.bfs({7, 10}, home, false, random)) << home.row << ", " << home.col;
     }
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/field_grid.h"
+
+// Why a submission's replay was refused: the HTTP status and the error for the client.
+struct ReplayRefusal {
+    int status = 422;
+    std::string error;
+};
+
+// Plays submitted replays again with the game's own rules. A replay passes when it is well
+// formed, no longer than MAX_TICKS, played on an accepted level, and ends on the claimed
+// score. Safe to call from several worker threads at once.
+class ReplayJudge {
+public:
+    static constexpr int MAX_TICKS = 30 * 60 * 60;  // thirty minutes of play
+
+    // The shipped level is always among the accepted ones.
+    explicit ReplayJudge(std::vector<FieldGrid> extra_levels = {});
+
+    std::optional<ReplayRefusal> judge(std::string_view replay_text, std::int64_t claimed_score) const;
+
+private:
+    std::vector<FieldGrid> levels_;
+};
+
+// The level the game ships with, as built into the service.
+FieldGrid shipped_level();
+
+// Each file read as the game reads a level, for --level; throws std::runtime_error naming
+// the file when one cannot be read or is no level.
+std::vector<FieldGrid> read_levels(const std::vector<std::string>& paths);
