@@ -3,14 +3,17 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
+#include <thread>
 
 #include "http_head_checks.h"
+#include "signal_free_thread.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -31,6 +34,11 @@ constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(100);
 // File descriptors kept free for the store, logs and the listener.
 constexpr rlim_t RESERVED_DESCRIPTORS = 64;
 constexpr std::string_view CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
+
+std::size_t io_thread_count(std::size_t asked) {
+    if (asked > 0) return asked;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::size_t connection_cap() {
     rlimit limit{};
@@ -77,8 +85,9 @@ std::string forwarded_for(const RequestHeader& head) {
 }  // namespace
 
 // One client connection: read a request, answer it, read the next, in that order and never
-// two steps at once (Beast's example/http/server/async). It lives as long as an operation or a
-// worker's task holds it.
+// two steps at once (Beast's example/http/server/async). Its handlers run on the strand of its
+// socket; the server reaches it only by posting there. It lives as long as an operation, a
+// posted call or a worker's task holds it.
 class HttpServer::Session : public std::enable_shared_from_this<Session> {
 public:
     Session(HttpServer& server, tcp::socket socket)
@@ -89,6 +98,8 @@ public:
         if (server_.observer_ != nullptr) server_.observer_->connection_closed();
         server_.forget(this);
     }
+
+    net::any_io_executor executor() { return stream_.get_executor(); }
 
     void start() {
         deadline_ = server_.capped(Clock::now() + server_.deadlines_.request);
@@ -302,18 +313,25 @@ HttpServer::HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_b
     : HttpServer(std::move(routes), workers, max_body_bytes, deadlines, ClientAddress({}), nullptr) {}
 
 HttpServer::HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines,
-                       ClientAddress clients, HttpObserver* observer)
+                       ClientAddress clients, HttpObserver* observer, std::size_t io_threads)
     : routes_(std::move(routes)),
       clients_(std::move(clients)),
       observer_(observer),
       max_body_bytes_(max_body_bytes),
       deadlines_(deadlines),
       max_connections_(connection_cap()),
-      worker_count_(workers) {}
+      worker_count_(workers),
+      io_threads_(io_thread_count(io_threads)),
+      io_(static_cast<int>(io_threads_)),
+      strand_(net::make_strand(io_)) {}
 
 HttpServer::~HttpServer() {
-    // No session may start accepting again while io_ takes the queued ones down.
+    // Sessions still queued in io_ end as it is destroyed: they only leave the map.
     stopping_ = true;
+    {
+        const std::lock_guard lock(sessions_mutex_);
+        closing_ = true;
+    }
     workers_.reset();
 }
 
@@ -339,15 +357,18 @@ bool HttpServer::serve() {
     if (!acceptor_.is_open()) return false;
     // Threads start here, not earlier: the owner blocks stop signals before serve() (shutdown_signals.h).
     workers_ = std::make_unique<WorkerPool>(worker_count_);
-    accept();
+    net::post(strand_, [this] { accept(); });
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < io_threads_; ++i) threads.push_back(start_signal_free_thread([this] { io_.run(); }));
     io_.run();
+    for (auto& thread : threads) thread.join();
     // A store call still running past the grace period is waited for; its client is gone.
     workers_.reset();
     return true;
 }
 
 void HttpServer::stop() {
-    net::post(io_, [this] { begin_stop(); });
+    net::post(strand_, [this] { begin_stop(); });
 }
 
 HttpServer::Clock::time_point HttpServer::capped(Clock::time_point deadline) const {
@@ -356,9 +377,18 @@ HttpServer::Clock::time_point HttpServer::capped(Clock::time_point deadline) con
 
 void HttpServer::accept() {
     if (stopping_ || accepting_ || !acceptor_.is_open()) return;
-    if (sessions_.size() >= max_connections_) return;  // forget() takes it up again
+    {
+        const std::lock_guard lock(sessions_mutex_);
+        if (sessions_.size() >= max_connections_) {
+            accept_paused_ = true;
+            return;
+        }
+    }
     accepting_ = true;
-    acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) { on_accept(error, std::move(socket)); });
+    // Each connection gets a strand of its own; this handler runs on the acceptor's.
+    acceptor_.async_accept(net::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+        on_accept(error, std::move(socket));
+    });
 }
 
 void HttpServer::on_accept(beast::error_code error, tcp::socket socket) {
@@ -384,29 +414,52 @@ void HttpServer::start_session(tcp::socket socket) {
     // Replies are small; don't let Nagle hold them back.
     socket.set_option(tcp::no_delay(true), ignored);
     auto session = std::make_shared<Session>(*this, std::move(socket));
-    sessions_.insert(session.get());
-    session->start();
+    {
+        const std::lock_guard lock(sessions_mutex_);
+        sessions_.emplace(session.get(), session);
+    }
+    const auto executor = session->executor();
+    net::dispatch(executor, [session = std::move(session)] { session->start(); });
 }
 
 void HttpServer::forget(Session* session) {
-    sessions_.erase(session);
-    if (!stopping_) {
-        accept();
-    } else if (sessions_.empty()) {
-        grace_timer_.cancel();
+    bool resume = false;
+    bool all_closed = false;
+    {
+        const std::lock_guard lock(sessions_mutex_);
+        sessions_.erase(session);
+        if (closing_) return;
+        if (!stopping_) {
+            resume = std::exchange(accept_paused_, false);
+        } else {
+            all_closed = sessions_.empty();
+        }
     }
+    if (resume) net::post(strand_, [this] { accept(); });
+    if (all_closed) net::post(strand_, [this] { grace_timer_.cancel(); });
+}
+
+// Locked to take them, so none can end halfway; each is then reached on its own strand.
+std::vector<std::shared_ptr<HttpServer::Session>> HttpServer::open_sessions() {
+    std::vector<std::shared_ptr<Session>> open;
+    const std::lock_guard lock(sessions_mutex_);
+    open.reserve(sessions_.size());
+    for (const auto& [address, session] : sessions_) {
+        if (auto alive = session.lock()) open.push_back(std::move(alive));
+    }
+    return open;
 }
 
 void HttpServer::begin_stop() {
     if (stopping_) return;
-    stopping_ = true;
     stop_deadline_ = Clock::now() + deadlines_.stop_grace;
+    stopping_ = true;
     beast::error_code error;
     // Connections the kernel has already completed are clients that may have sent a request.
     if (acceptor_.is_open()) {
         acceptor_.non_blocking(true, error);
         for (;;) {
-            tcp::socket socket(io_);
+            tcp::socket socket(net::make_strand(io_));
             acceptor_.accept(socket, error);
             if (error) break;
             start_session(std::move(socket));
@@ -414,11 +467,10 @@ void HttpServer::begin_stop() {
         acceptor_.close(error);
     }
     retry_accept_.cancel();
-    const std::vector<Session*> open(sessions_.begin(), sessions_.end());
-    for (Session* session : open) {
-        if (sessions_.count(session) != 0) session->on_stop();
-    }
-    if (sessions_.empty()) return;
+    const auto open = open_sessions();
+    for (const auto& session : open) net::post(session->executor(), [session] { session->on_stop(); });
+    // Whichever session closes last after this finds stopping_ set and cancels the wait.
+    if (open.empty()) return;
     grace_timer_.expires_at(stop_deadline_);
     grace_timer_.async_wait([this](beast::error_code waited) {
         if (!waited) end_grace();
@@ -426,8 +478,5 @@ void HttpServer::begin_stop() {
 }
 
 void HttpServer::end_grace() {
-    const std::vector<Session*> open(sessions_.begin(), sessions_.end());
-    for (Session* session : open) {
-        if (sessions_.count(session) != 0) session->close();
-    }
+    for (const auto& session : open_sessions()) net::post(session->executor(), [session] { session->close(); });
 }

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 #include "client_address.h"
 #include "http_routes.h"
@@ -36,8 +40,8 @@ struct AnsweredRequest {
     std::chrono::microseconds took;  // from the request's first byte to its answer
 };
 
-// What the connection loop tells its owner. Calls come from the loop's one thread and must
-// not block it.
+// What the connection loop tells its owner. Calls come from any of the loop's threads, several
+// at once, and must not block them.
 class HttpObserver {
 public:
     virtual ~HttpObserver() = default;
@@ -46,24 +50,26 @@ public:
     virtual void request_answered(const AnsweredRequest& /*answered*/) {}
 };
 
-// HTTP/1.1 on Boost.Beast: one thread runs every connection's loop (read a request within its
-// caps and deadlines, answer it, read the next); only handlers that may block go to the worker
-// pool. So a slow or silent client costs a socket and a few KB, never a worker, and every reply
-// is exactly what the handler made (no Range, no compression, no files).
+// HTTP/1.1 on Boost.Beast: a few threads (one per core) run every connection's loop (read a
+// request within its caps and deadlines, answer it, read the next), each connection on a strand
+// of its own; only handlers that may block go to the worker pool. So a slow or silent client
+// costs a socket and a few KB, never a worker, and every reply is exactly what the handler made
+// (no Range, no compression, no files).
 class HttpServer {
 public:
     HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines = {});
     // `clients` tells whose request it is behind trusted proxies; `observer`, when given, must
-    // outlive the server.
+    // outlive the server. `io_threads` run the connections; 0 for one per core.
     HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines,
-               ClientAddress clients, HttpObserver* observer);
+               ClientAddress clients, HttpObserver* observer, std::size_t io_threads = 0);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
     // Binds and listens; port 0 takes a free one. Returns the bound port.
     std::optional<int> bind(const std::string& host, int port);
-    // Answers requests until stop(). False when there is no listener.
+    // Answers requests until stop(), on the I/O threads (the calling one among them), and joins
+    // them. False when there is no listener.
     bool serve();
     // From any thread, before or during serve(): stops accepting (after taking the connections
     // already waiting), answers every request received or arriving within the grace period,
@@ -75,12 +81,15 @@ private:
     friend class Session;
     using Clock = std::chrono::steady_clock;
 
+    // These run on strand_.
     void accept();
     void on_accept(boost::system::error_code error, boost::asio::ip::tcp::socket socket);
     void start_session(boost::asio::ip::tcp::socket socket);
     void begin_stop();
     void end_grace();
+    // From any thread.
     void forget(Session* session);
+    std::vector<std::shared_ptr<Session>> open_sessions();
     // A deadline no later than the end of the grace period once stopping.
     Clock::time_point capped(Clock::time_point deadline) const;
 
@@ -91,17 +100,26 @@ private:
     HttpDeadlines deadlines_;
     std::size_t max_connections_;
     std::size_t worker_count_;
+    std::size_t io_threads_;
 
-    // Before the I/O objects: sessions still queued in io_ leave this set when it is destroyed.
-    bool accepting_ = false;
-    bool stopping_ = false;
+    // Set once, before stopping_ turns true; read only after seeing it true.
     Clock::time_point stop_deadline_;
-    std::unordered_set<Session*> sessions_;
+    std::atomic<bool> stopping_ = false;
+    bool accepting_ = false;  // on strand_
 
-    boost::asio::io_context io_{1};
-    boost::asio::ip::tcp::acceptor acceptor_{io_};
-    boost::asio::steady_timer retry_accept_{io_};
-    boost::asio::steady_timer grace_timer_{io_};
+    // Before the I/O objects: sessions still queued in io_ leave this map when it is destroyed.
+    // Sessions end on their own strands, so the map has a lock of its own.
+    std::mutex sessions_mutex_;
+    std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
+    bool accept_paused_ = false;  // at the connection cap: forget() takes accepting up again
+    bool closing_ = false;        // the server is being destroyed: nothing more is posted
+
+    boost::asio::io_context io_;
+    // The listener, its timers and the stop's bookkeeping; each connection has a strand of its own.
+    boost::asio::strand<boost::asio::io_context::executor_type> strand_;
+    boost::asio::ip::tcp::acceptor acceptor_{strand_};
+    boost::asio::steady_timer retry_accept_{strand_};
+    boost::asio::steady_timer grace_timer_{strand_};
 
     // Last, so it is joined first: its tasks report back through the members above.
     std::unique_ptr<WorkerPool> workers_;

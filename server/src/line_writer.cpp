@@ -13,6 +13,9 @@ namespace {
 // A pipe that polls writable has room for this much, so the write cannot block.
 constexpr std::size_t CHUNK_BYTES = 4096;
 constexpr int POLL_MS = 100;
+// After the first line of a batch, lines gather this long: a busy service wakes the writer and
+// writes once per batch, not once per line.
+constexpr auto GATHER = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -32,18 +35,19 @@ LineWriter::~LineWriter() {
 
 void LineWriter::write(std::string line) {
     line += '\n';
-    bool was_empty = false;
+    bool wake = false;
     {
         const std::lock_guard lock(mutex_);
         if (waiting_.size() >= max_waiting_) {
             ++dropped_;
             return;
         }
-        was_empty = waiting_.empty();
+        wake = waiting_.empty() || waiting_.size() == half_full();
         waiting_.push_back(std::move(line));
     }
-    // The writer takes every waiting line at once: it needs waking only for the first.
-    if (was_empty) wake_.notify_one();
+    // The writer takes every waiting line at once: it needs waking only for the first, and
+    // early when they pile up.
+    if (wake) wake_.notify_one();
 }
 
 void LineWriter::run() {
@@ -54,6 +58,7 @@ void LineWriter::run() {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
             if (waiting_.empty()) return;
+            wake_.wait_for(lock, GATHER, [this] { return stopping_ || waiting_.size() > half_full(); });
             batch.swap(waiting_);
             std::swap(dropped, dropped_);
         }

@@ -27,6 +27,7 @@ public:
 
 private:
     void run();
+    std::size_t half_full() const { return max_waiting_ / 2; }
     // False once stopping and past the flush limit with bytes still unwritten.
     bool write_all(const std::string& text);
 

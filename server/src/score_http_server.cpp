@@ -73,7 +73,8 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size
       metrics_(std::move(settings.version)),
       submissions_(settings.post_rate),
       top_ten_(store, limit, PAGE_ROWS, settings.judge != nullptr),
-      server_(routes(), threads, MAX_BODY_BYTES, deadlines, ClientAddress(std::move(settings.trusted_proxies)), this) {}
+      server_(routes(), threads, MAX_BODY_BYTES, deadlines, ClientAddress(std::move(settings.trusted_proxies)), this,
+              settings.io_threads) {}
 
 bool ScoreHttpServer::serve() {
     top_ten_.start();

@@ -32,6 +32,7 @@ struct ServiceSettings {
     // With a judge, a submission is stored as verified only when its replay earns its score,
     // and GET and the page list verified rows alone; the judge must outlive the server.
     const ReplayJudge* judge = nullptr;
+    std::size_t io_threads = 0;  // threads running the connections; 0 for one per core
 };
 
 // The service's HTTP side: GET and POST of SCORES_PATH and GET of HEALTH_PATH (JSON objects),

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <regex>
+#include <thread>
 
 #include "raw_connection.h"
 #include "server_in_thread.h"
@@ -277,5 +278,46 @@ TEST_F(HttpConnectionTest, RepliesToHeadHaveNoBody) {
         ASSERT_NE(head_end, std::string::npos) << *reply;
         EXPECT_EQ(reply->substr(head_end + 4), "") << request;
         EXPECT_EQ(reply->find("Content-Length: 0\r\n"), std::string::npos) << request;
+    }
+}
+
+// Many clients at once, on more I/O threads than there are cores: each connection gets exactly
+// the replies to its own requests, in its own order.
+TEST(HttpConnectionsAtOnce, EachGetsItsOwnRepliesInOrder) {
+    constexpr std::size_t CLIENTS = 24;
+    constexpr std::size_t REQUESTS = 20;
+    TempDir dir;
+    StoreDownForSome store(dir / "scores.db");
+    ServiceSettings settings;
+    settings.io_threads = 4;
+    ServerInThread server(store, 10, 2, {}, std::move(settings));
+    // Replies that keep the connection and do not depend on what other clients did (a 503 would
+    // make the next GETs 503 too).
+    std::vector<FirstRequest> kinds;
+    for (const FirstRequest& first : first_requests()) {
+        if (first.keeps_connection && first.status != 503) kinds.push_back(first);
+    }
+    std::vector<std::vector<int>> expected(CLIENTS);
+    std::vector<std::string> received(CLIENTS);
+    std::vector<std::thread> clients;
+    for (std::size_t client = 0; client < CLIENTS; ++client) {
+        std::string requests;
+        for (std::size_t i = 0; i < REQUESTS; ++i) {
+            // Another sequence for each client.
+            const FirstRequest& kind = kinds[(client * 7 + i * (client + 1)) % kinds.size()];
+            requests += kind.request;
+            expected[client].push_back(kind.status);
+        }
+        requests += LAST;
+        expected[client].push_back(200);
+        clients.emplace_back([&server, &received, client, requests] {
+            RawConnection connection(server.port());
+            connection.send(requests);
+            received[client] = connection.read_for(10s).first;
+        });
+    }
+    for (auto& client : clients) client.join();
+    for (std::size_t client = 0; client < CLIENTS; ++client) {
+        EXPECT_EQ(statuses(received[client]), expected[client]) << "client " << client << ":\n" << received[client];
     }
 }
