@@ -6,9 +6,10 @@
 #     tests under Xvfb, several at a time (each has its own display, folders and ports);
 #   sanitizer tree: the unit tests under ASan/UBSan, in a few processes that mostly wait on
 #     clocks, sockets and child processes, so eight run at once, the slowest started first;
-#   clang tree: the fuzz targets, two at a time, for FUZZ_SECONDS each, beside both suites
-#     once every tree is built. They run under the idle scheduling class: they take only the
-#     time the suites leave free, so they never delay a window or a deadline.
+#   clang tree: the golden replays on its own replay tool, then the fuzz targets, two at a
+#     time, for FUZZ_SECONDS each, beside both suites once every tree is built. They run under
+#     the idle scheduling class: they take only the time the suites leave free, so they never
+#     delay a window or a deadline.
 # The sanitizer and clang trees compile in the idle class too: the optimised build comes first,
 # and the end-to-end tests, which wait on real windows and deadlines, are never starved by
 # compilers. Each lane's output is shown whole when it ends; the wall time of every phase is
@@ -79,7 +80,7 @@ optimised_lane() {
       --target nomnik nomnik-scores nomnik-replay-tool nomnik_package_files &&
     phase "make packages" packaging/make-packages.sh "$build" "$package_dir" &&
     built optimised &&
-    phase "end-to-end tests" bash -c "cd '$build' && ctest -L e2e -j 4 --output-on-failure"
+    phase "end-to-end tests, golden replays" bash -c "cd '$build' && ctest -L 'e2e|replays' -j 4 --output-on-failure"
 }
 
 sanitizer_lane() {
@@ -93,7 +94,8 @@ sanitizer_lane() {
 
 fuzz_lane() {
   CXX=clang++ phase "configure fuzz" configure "$fuzz" -DNOMNIK_FUZZ=ON &&
-    phase "build fuzz targets" chrt --idle 0 cmake --build "$fuzz" -j "$jobs" --target fuzz_targets &&
+    phase "build fuzz targets" chrt --idle 0 cmake --build "$fuzz" -j "$jobs" --target fuzz_targets nomnik-replay-tool &&
+    phase "golden replays (clang)" tests/replays/check_golden.sh "$fuzz/nomnik-replay-tool" &&
     after_built optimised && after_built sanitizer &&
     phase "fuzzing (idle class)" chrt --idle 0 env FUZZ_PARALLEL=2 fuzz/run.sh "$fuzz" "$fuzz_seconds"
 }
