@@ -27,6 +27,19 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; [ -f "$E2E_TMP/game.out" ] && sed 's/^/  game: /' "$E2E_TMP/game.out" >&2; exit 1; }
 
+# A port of 127.0.0.1 that was free a moment ago.
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+# list_scores URL: a high-score service's rows, one "name score" a line.
+list_scores() {
+  python3 - "$1" <<'PY'
+import json, sys, urllib.request
+with urllib.request.urlopen(sys.argv[1] + "/scores", timeout=5) as reply:
+    for row in json.load(reply)["scores"]:
+        print(row["player"], row["score"])
+PY
+}
+
 # start_xvfb [WIDTHxHEIGHT]: a screen of that size (default 1280x1024).
 start_xvfb() {
   exec 3>"$E2E_TMP/display"

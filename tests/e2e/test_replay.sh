@@ -11,17 +11,6 @@ TOOL=$BUILD/nomnik-replay-tool
 SERVICE_PID=""
 trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null; cleanup' EXIT
 
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-
-list_scores() {
-  python3 - "$1" <<'PY'
-import json, sys, urllib.request
-with urllib.request.urlopen(sys.argv[1] + "/scores", timeout=5) as reply:
-    for row in json.load(reply)["scores"]:
-        print(row["player"], row["score"])
-PY
-}
-
 # Rows 7 to 10 open across the window, the rest walls: the ghosts reach the player soon and
 # random steering loses or clears the level within a minute.
 write_level() {

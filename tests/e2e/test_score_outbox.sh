@@ -7,18 +7,6 @@ SERVICE=${NOMNIK_BUILD_DIR:?set by CTest}/nomnik-scores
 SERVICE_PID=""
 trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null; cleanup' EXIT
 
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-
-# list_scores URL: the service's rows, one "name score" a line.
-list_scores() {
-  python3 - "$1" <<'PY'
-import json, sys, urllib.request
-with urllib.request.urlopen(sys.argv[1] + "/scores", timeout=5) as reply:
-    for row in json.load(reply)["scores"]:
-        print(row["player"], row["score"])
-PY
-}
-
 start_service() {
   "$SERVICE" --host 127.0.0.1 --port "$PORT" --db "$E2E_TMP/scores.db" >"$E2E_TMP/service.log" 2>&1 &
   SERVICE_PID=$!
