@@ -6,35 +6,27 @@ source "$(dirname "$0")/lib.sh"
 
 PLACEHOLDER=255,100,100
 
-# A black 12000 x 12000 grey PNG, compressed to a few hundred KB.
-big_png() {
-  python3 - "$1" <<'PY'
+# write_png KIND FILE: a grey PNG, one of
+#   big: 12000 x 12000 black, compressed to a few hundred KB;
+#   inflating: 1024 x 1024, about 1 MB, whose pixel data inflates to 1 GiB (one compressed
+#     megabyte of zeros, repeated after a full flush).
+write_png() {
+  python3 - "$1" "$2" <<'PY'
 import struct, sys, zlib
-side = 12000
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+kind, path = sys.argv[1], sys.argv[2]
+def chunk(tag, data):
+    return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data))
 packer = zlib.compressobj(9)
-row = b"\0" * (side + 1)
-data = b"".join(packer.compress(row) for _ in range(side)) + packer.flush()
-with open(sys.argv[1], "wb") as out:
-    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0))
-              + chunk(b"IDAT", data) + chunk(b"IEND", b""))
-PY
-}
-
-# A 1024 x 1024 grey PNG of about 1 MB whose pixel data inflates to 1 GiB: one compressed
-# megabyte of zeros, repeated after a full flush.
-inflating_png() {
-  python3 - "$1" <<'PY'
-import struct, sys, zlib
-side = 1024
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-packer = zlib.compressobj(9)
-data = packer.compress(b"\0" * (side * (side + 1))) + packer.flush(zlib.Z_FULL_FLUSH)
-piece = packer.compress(b"\0" * (1 << 20)) + packer.flush(zlib.Z_FULL_FLUSH)
-data += piece * 1023 + packer.flush()
-with open(sys.argv[1], "wb") as out:
+if kind == "big":
+    side = 12000
+    row = b"\0" * (side + 1)
+    data = b"".join(packer.compress(row) for _ in range(side)) + packer.flush()
+else:
+    side = 1024
+    data = packer.compress(b"\0" * (side * (side + 1))) + packer.flush(zlib.Z_FULL_FLUSH)
+    piece = packer.compress(b"\0" * (1 << 20)) + packer.flush(zlib.Z_FULL_FLUSH)
+    data += piece * 1023 + packer.flush()
+with open(path, "wb") as out:
     out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0))
               + chunk(b"IDAT", data) + chunk(b"IEND", b""))
 PY
@@ -60,8 +52,8 @@ terminate_within_a_second() {
 
 start_xvfb
 ROOT=$(make_root)
-big_png "$ROOT/images/nomnik-right.png"
-inflating_png "$ROOT/images/nomnik-left.png"
+write_png big "$ROOT/images/nomnik-right.png"
+write_png inflating "$ROOT/images/nomnik-left.png"
 mv "$ROOT/logic/field" "$E2E_TMP/field"
 mkfifo "$ROOT/logic/field"
 
