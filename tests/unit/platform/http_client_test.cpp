@@ -146,10 +146,14 @@ private:
     int port_ = 0;
 };
 
+// A TLS handshake of the sanitizer build, beside the other tests on a busy machine, can take
+// seconds: the checks here are of the certificate, not of the time.
+constexpr auto HANDSHAKE_TIME = 10s;
+
 TEST(HttpClient, HttpsRefusesACertificateNoAuthoritySigned) {
     HttpsService service("IP:127.0.0.1");
     try {
-        HttpClient().get(service.url(), 2s);
+        HttpClient().get(service.url(), HANDSHAKE_TIME);
         FAIL() << "a self-signed certificate was accepted";
     } catch (const HttpError& error) {
         EXPECT_THAT(error.what(), HasSubstr("certificate"));
@@ -160,14 +164,14 @@ TEST(HttpClient, HttpsRefusesACertificateNoAuthoritySigned) {
 // certificate check and nothing else.
 TEST(HttpClient, HttpsAcceptsATrustedCertificate) {
     HttpsService service("IP:127.0.0.1");
-    const HttpResponse response = HttpClient(service.certificate().string()).get(service.url(), 2s);
+    const HttpResponse response = HttpClient(service.certificate().string()).get(service.url(), HANDSHAKE_TIME);
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, R"({"scores": []})");
 }
 
 TEST(HttpClient, HttpsRefusesATrustedCertificateForAnotherHost) {
     HttpsService service("DNS:scores.nomnik.example");
-    EXPECT_THROW(HttpClient(service.certificate().string()).get(service.url(), 2s), HttpError);
+    EXPECT_THROW(HttpClient(service.certificate().string()).get(service.url(), HANDSHAKE_TIME), HttpError);
 }
 
 }  // namespace
