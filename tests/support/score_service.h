@@ -29,6 +29,9 @@ public:
             }
             answer(submit_reply_, response);
         });
+        // One request per connection: an idle kept-alive connection would hold the stop below
+        // for the library's whole keep-alive time-out (5 s).
+        server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // stop() does nothing to a server that is not running yet.
