@@ -13,6 +13,9 @@
 # load from other programs on the machine skews both sides alike.
 # PostgreSQL 15 runs from a temporary folder as an unprivileged user; everything started here
 # is stopped at the end. NOMNIK_BENCH_SCORES measures another nomnik-scores binary.
+# Beside the rows above, GET on SQLite with the access log off (--quiet), against the same nginx
+# whose log is off too: the like-for-like pair.
+# NOMNIK_BENCH_ROWS=get runs only the GET rows against nginx (a few submissions fill the top ten).
 # usage: bench/server/run.sh BUILD_DIR     (about two minutes)
 set -euo pipefail
 
@@ -27,6 +30,8 @@ SERVER_THREADS=8
 PG_BIN=/usr/lib/postgresql/15/bin
 
 SCORES=${NOMNIK_BENCH_SCORES:-$BUILD/nomnik-scores}
+ROWS=${NOMNIK_BENCH_ROWS:-all}
+[[ $ROWS == all || $ROWS == get ]] || { echo "NOMNIK_BENCH_ROWS is all or get" >&2; exit 1; }
 INSERTS=$BUILD/bench/server/nomnik_bench_sqlite_inserts
 PG_INSERTS=$BUILD/bench/server/nomnik_bench_postgres_inserts
 BAD_REQUESTS=10000
@@ -158,26 +163,45 @@ save_body() { curl -s --fail "http://127.0.0.1:$1/nomnik/api/scores" >"$2"; }
 
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
+# seed PORT: a top ten of submissions like those of the POST runs, for GET-only runs.
+seed() {
+  for i in $(seq 100001 100010); do
+    curl -s --fail -o /dev/null -H 'Content-Type: application/json' \
+      -d "{\"name\":\"bench-$i\",\"score\":$i}" "http://127.0.0.1:$1/nomnik/api/scores"
+  done
+}
+
 # ---- SQLite
-echo "measuring the SQLite insert floor" >&2
-insert_rate=$("$INSERTS" "$WORK/floor.db" | awk '{printf "%.0f", $2}')
+if [[ $ROWS == all ]]; then
+  echo "measuring the SQLite insert floor" >&2
+  insert_rate=$("$INSERTS" "$WORK/floor.db" | awk '{printf "%.0f", $2}')
+fi
 
 # The load comes from one address: the per-client submission limit is lifted.
 start_server scores "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/scores.db" --threads "$SERVER_THREADS" \
   --post-rate 0
 scores_port=$PORT
 
-echo "measuring nomnik-scores POST on SQLite" >&2
-read -r post_rate post_p99 post_errors <<<"$(measure "$scores_port" POST | best)"
+if [[ $ROWS == all ]]; then
+  echo "measuring nomnik-scores POST on SQLite" >&2
+  read -r post_rate post_p99 post_errors <<<"$(measure "$scores_port" POST | best)"
+else
+  seed "$scores_port"
+fi
 save_body "$scores_port" "$WORK/body.sqlite"
+# The same table, served without an access log.
+start_server quiet "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/scores.db" --threads "$SERVER_THREADS" --quiet
+quiet_port=$PORT
 
-echo "measuring GET of the page beside the JSON GET on SQLite, $ROUNDS rounds" >&2
-for _ in $(seq "$ROUNDS"); do
-  measure "$scores_port" GET /nomnik/ >>"$WORK/get.page"
-  measure "$scores_port" GET >>"$WORK/get.json"
-done
-read -r page_rate page_p99 page_errors <<<"$(best <"$WORK/get.page")"
-read -r json_rate json_p99 json_errors <<<"$(best <"$WORK/get.json")"
+if [[ $ROWS == all ]]; then
+  echo "measuring GET of the page beside the JSON GET on SQLite, $ROUNDS rounds" >&2
+  for _ in $(seq "$ROUNDS"); do
+    measure "$scores_port" GET /nomnik/ >>"$WORK/get.page"
+    measure "$scores_port" GET >>"$WORK/get.json"
+  done
+  read -r page_rate page_p99 page_errors <<<"$(best <"$WORK/get.page")"
+  read -r json_rate json_p99 json_errors <<<"$(best <"$WORK/get.json")"
+fi
 
 # ---- PostgreSQL
 echo "starting PostgreSQL 15" >&2
@@ -191,8 +215,10 @@ as_pg "$PG_BIN/pg_ctl" -w -D "$PG_DATA" -l "$WORK/pg/log" \
 for db in floor scores; do "$PG_BIN/createdb" -h 127.0.0.1 -p "$pg_port" -U nomnik "$db"; done
 pg_uri() { echo "postgresql://nomnik@127.0.0.1:$pg_port/$1"; }
 
-echo "measuring the PostgreSQL insert floor" >&2
-pg_insert_rate=$("$PG_INSERTS" "$(pg_uri floor)" | awk '{printf "%.0f", $2}')
+if [[ $ROWS == all ]]; then
+  echo "measuring the PostgreSQL insert floor" >&2
+  pg_insert_rate=$("$PG_INSERTS" "$(pg_uri floor)" | awk '{printf "%.0f", $2}')
+fi
 
 start_server pg1 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS" \
   --post-rate 0 --trusted-proxy 127.0.0.1
@@ -211,15 +237,23 @@ haproxy -db -f "$WORK/haproxy.cfg" >"$WORK/haproxy.log" 2>&1 &
 PIDS+=($!)
 wait_ok "http://127.0.0.1:$front_port/nomnik/api/health"
 
-echo "measuring nomnik-scores POST on PostgreSQL: one instance, then two behind HAProxy" >&2
-read -r pg_post_rate pg_post_p99 pg_post_errors <<<"$(measure "$pg1_port" POST | best)"
-read -r lb_post_rate lb_post_p99 lb_post_errors <<<"$(measure "$front_port" POST | best)"
+if [[ $ROWS == all ]]; then
+  echo "measuring nomnik-scores POST on PostgreSQL: one instance, then two behind HAProxy" >&2
+  read -r pg_post_rate pg_post_p99 pg_post_errors <<<"$(measure "$pg1_port" POST | best)"
+  read -r lb_post_rate lb_post_p99 lb_post_errors <<<"$(measure "$front_port" POST | best)"
+else
+  seed "$pg1_port"
+  # The other instance sees the new rows within a second; GET must not race that.
+  sleep 1
+fi
 save_body "$pg1_port" "$WORK/body.pg"
 
 # ---- GET, each beside nginx answering the same bytes
 start_nginx "$WORK/body.sqlite" "$WORK/body.pg"
 echo "measuring GET: nomnik-scores on SQLite and nginx, $ROUNDS rounds" >&2
 alternate_gets "$scores_port" scores "$NGINX_SQLITE_PORT" nginx_sqlite
+echo "measuring GET: nomnik-scores on SQLite without its access log and nginx, $ROUNDS rounds" >&2
+alternate_gets "$quiet_port" quiet "$NGINX_SQLITE_PORT" nginx_quiet
 echo "measuring GET: nomnik-scores on PostgreSQL and nginx, then two instances behind HAProxy" >&2
 alternate_gets "$pg1_port" pg "$NGINX_PG_PORT" nginx_pg
 alternate_gets "$front_port" lb "$pg1_port" pg
@@ -228,25 +262,30 @@ read -r floor_rate floor_p99 floor_errors <<<"$(best <"$WORK/get.nginx_sqlite")"
 read -r pg_get_rate pg_get_p99 pg_get_errors <<<"$(best <"$WORK/get.pg")"
 read -r pg_floor_rate pg_floor_p99 pg_floor_errors <<<"$(best <"$WORK/get.nginx_pg")"
 read -r lb_get_rate lb_get_p99 lb_get_errors <<<"$(best <"$WORK/get.lb")"
+read -r quiet_rate quiet_p99 quiet_errors <<<"$(best <"$WORK/get.quiet")"
+read -r quiet_floor_rate quiet_floor_p99 quiet_floor_errors <<<"$(best <"$WORK/get.nginx_quiet")"
 
 # ---- Memory: a fresh instance before and after a stream of bad requests
-echo "sending $BAD_REQUESTS bad requests to a fresh instance" >&2
-start_server rss "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/rss.db" --threads "$SERVER_THREADS"
-rss_port=$PORT
-rss_pid=${PIDS[-1]}
-wait_ok "http://127.0.0.1:$rss_port/nomnik/api/scores"
-rss_start=$(rss_kb "$rss_pid")
-read -r bad_replied bad_closed <<<"$(python3 "$HERE/bad_requests.py" "$rss_port" "$BAD_REQUESTS")"
-wait_ok "http://127.0.0.1:$rss_port/nomnik/api/scores"
-rss_after=$(rss_kb "$rss_pid")
-rss_growth_mb=$(awk -v a="$rss_after" -v b="$rss_start" 'BEGIN {printf "%.1f", (a - b) / 1024}')
-rss_verdict=$(awk -v g="$rss_growth_mb" 'BEGIN {print (g <= 10) ? "ok" : "ABOVE_TARGET"}')
+if [[ $ROWS == all ]]; then
+  echo "sending $BAD_REQUESTS bad requests to a fresh instance" >&2
+  start_server rss "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/rss.db" --threads "$SERVER_THREADS"
+  rss_port=$PORT
+  rss_pid=${PIDS[-1]}
+  wait_ok "http://127.0.0.1:$rss_port/nomnik/api/scores"
+  rss_start=$(rss_kb "$rss_pid")
+  read -r bad_replied bad_closed <<<"$(python3 "$HERE/bad_requests.py" "$rss_port" "$BAD_REQUESTS")"
+  wait_ok "http://127.0.0.1:$rss_port/nomnik/api/scores"
+  rss_after=$(rss_kb "$rss_pid")
+  rss_growth_mb=$(awk -v a="$rss_after" -v b="$rss_start" 'BEGIN {printf "%.1f", (a - b) / 1024}')
+  rss_verdict=$(awk -v g="$rss_growth_mb" 'BEGIN {print (g <= 10) ? "ok" : "ABOVE_TARGET"}')
+  read -r page_ratio page_verdict <<<"$(ratio "$page_rate" "$json_rate" 0.8)"
+  read -r post_ratio post_verdict <<<"$(ratio "$post_rate" "$insert_rate" 0.5)"
+  read -r pg_post_ratio pg_post_verdict <<<"$(ratio "$pg_post_rate" "$pg_insert_rate" 0.5)"
+fi
 
 read -r get_ratio get_verdict <<<"$(ratio "$get_rate" "$floor_rate" 0.9)"
+read -r quiet_ratio quiet_verdict <<<"$(ratio "$quiet_rate" "$quiet_floor_rate" 0.9)"
 read -r pg_get_ratio pg_get_verdict <<<"$(ratio "$pg_get_rate" "$pg_floor_rate" 0.85)"
-read -r page_ratio page_verdict <<<"$(ratio "$page_rate" "$json_rate" 0.8)"
-read -r post_ratio post_verdict <<<"$(ratio "$post_rate" "$insert_rate" 0.5)"
-read -r pg_post_ratio pg_post_verdict <<<"$(ratio "$pg_post_rate" "$pg_insert_rate" 0.5)"
 read -r lb_get_ratio lb_get_verdict <<<"$(ratio "$lb_get_rate" "$pg_get_rate" 1.5)"
 
 printf '\nnomnik-scores on 127.0.0.1: wrk %d threads, %d connections, %d s runs; %d server threads per instance\n' \
@@ -255,24 +294,33 @@ row() { printf '%-46s %12s %10s %8s\n' "$@"; }
 row "measure" "requests/s" "p99 ms" "errors"
 row "GET  SQLite" "$get_rate" "$get_p99" "$get_errors"
 row "GET  floor: nginx, the same bytes" "$floor_rate" "$floor_p99" "$floor_errors"
+row "GET  SQLite, no access log (--quiet)" "$quiet_rate" "$quiet_p99" "$quiet_errors"
+row "GET  floor: nginx, the same bytes, log off" "$quiet_floor_rate" "$quiet_floor_p99" "$quiet_floor_errors"
 row "GET  PostgreSQL, one instance" "$pg_get_rate" "$pg_get_p99" "$pg_get_errors"
 row "GET  floor: nginx, the same bytes" "$pg_floor_rate" "$pg_floor_p99" "$pg_floor_errors"
 row "GET  PostgreSQL, two instances + HAProxy" "$lb_get_rate" "$lb_get_p99" "$lb_get_errors"
-row "GET  SQLite page /nomnik/" "$page_rate" "$page_p99" "$page_errors"
-row "GET  SQLite JSON, beside the page" "$json_rate" "$json_p99" "$json_errors"
-row "POST SQLite" "$post_rate" "$post_p99" "$post_errors"
-row "POST floor: SQLite one-row commits" "$insert_rate" "-" "-"
-row "POST PostgreSQL, one instance" "$pg_post_rate" "$pg_post_p99" "$pg_post_errors"
-row "POST PostgreSQL, two instances + HAProxy" "$lb_post_rate" "$lb_post_p99" "$lb_post_errors"
-row "POST floor: PostgreSQL one-row commits" "$pg_insert_rate" "-" "-"
-printf '%-46s %12s KB\n' "RSS of a fresh instance at start" "$rss_start"
-printf '%-46s %12s KB   (%s replies, %s closes)\n' "RSS after $BAD_REQUESTS bad requests" "$rss_after" \
-  "$bad_replied" "$bad_closed"
+if [[ $ROWS == all ]]; then
+  row "GET  SQLite page /nomnik/" "$page_rate" "$page_p99" "$page_errors"
+  row "GET  SQLite JSON, beside the page" "$json_rate" "$json_p99" "$json_errors"
+  row "POST SQLite" "$post_rate" "$post_p99" "$post_errors"
+  row "POST floor: SQLite one-row commits" "$insert_rate" "-" "-"
+  row "POST PostgreSQL, one instance" "$pg_post_rate" "$pg_post_p99" "$pg_post_errors"
+  row "POST PostgreSQL, two instances + HAProxy" "$lb_post_rate" "$lb_post_p99" "$lb_post_errors"
+  row "POST floor: PostgreSQL one-row commits" "$pg_insert_rate" "-" "-"
+  printf '%-46s %12s KB\n' "RSS of a fresh instance at start" "$rss_start"
+  printf '%-46s %12s KB   (%s replies, %s closes)\n' "RSS after $BAD_REQUESTS bad requests" "$rss_after" \
+    "$bad_replied" "$bad_closed"
+fi
 target() { printf '%-46s %12s   target >= %s  %s\n' "$@"; }
 target "GET  SQLite / nginx" "$get_ratio" 0.9 "$get_verdict"
+target "GET  SQLite, both logs off / nginx" "$quiet_ratio" 0.9 "$quiet_verdict"
 target "GET  PostgreSQL / nginx" "$pg_get_ratio" 0.85 "$pg_get_verdict"
-target "GET  page / JSON GET" "$page_ratio" 0.8 "$page_verdict"
-target "POST SQLite / its floor" "$post_ratio" 0.5 "$post_verdict"
-target "POST PostgreSQL / its floor" "$pg_post_ratio" 0.5 "$pg_post_verdict"
+if [[ $ROWS == all ]]; then
+  target "GET  page / JSON GET" "$page_ratio" 0.8 "$page_verdict"
+  target "POST SQLite / its floor" "$post_ratio" 0.5 "$post_verdict"
+  target "POST PostgreSQL / its floor" "$pg_post_ratio" 0.5 "$pg_post_verdict"
+fi
 target "GET  two instances / one instance" "$lb_get_ratio" 1.5 "$lb_get_verdict"
-printf '%-46s %12s   target <= 10 MB  %s\n' "RSS growth after bad requests (MB)" "$rss_growth_mb" "$rss_verdict"
+if [[ $ROWS == all ]]; then
+  printf '%-46s %12s   target <= 10 MB  %s\n' "RSS growth after bad requests (MB)" "$rss_growth_mb" "$rss_verdict"
+fi

@@ -40,6 +40,13 @@ std::size_t io_thread_count(std::size_t asked) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Each runs on one thread only, which lets Asio skip the work of sharing a loop between threads.
+std::vector<std::unique_ptr<net::io_context>> make_loops(std::size_t count) {
+    std::vector<std::unique_ptr<net::io_context>> loops;
+    for (std::size_t i = 0; i < count; ++i) loops.push_back(std::make_unique<net::io_context>(1));
+    return loops;
+}
+
 std::size_t connection_cap() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 4096;
@@ -85,13 +92,13 @@ std::string forwarded_for(const RequestHeader& head) {
 }  // namespace
 
 // One client connection: read a request, answer it, read the next, in that order and never
-// two steps at once (Beast's example/http/server/async). Its handlers run on the strand of its
-// socket; the server reaches it only by posting there. It lives as long as an operation, a
+// two steps at once (Beast's example/http/server/async). Its handlers run on the one thread of
+// its socket's loop; the server reaches it only by posting there. It lives as long as an operation, a
 // posted call or a worker's task holds it.
 class HttpServer::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(HttpServer& server, tcp::socket socket)
-        : server_(server), stream_(std::move(socket)), peer_(peer_address(stream_.socket())) {
+    Session(HttpServer& server, net::io_context& loop, tcp::socket socket)
+        : server_(server), loop_(loop), stream_(std::move(socket)), peer_(peer_address(stream_.socket())) {
         if (server_.observer_ != nullptr) server_.observer_->connection_opened();
     }
     ~Session() {
@@ -220,7 +227,7 @@ private:
         if (route_->runs == HandlerRuns::at_once) return reply(answer(*route_, request_), true);
         state_ = State::answering;
         stream_.expires_never();
-        server_.workers_->post([self = shared_from_this(), work = net::make_work_guard(server_.io_)]() mutable {
+        server_.workers_->post([self = shared_from_this(), work = net::make_work_guard(loop_)]() mutable {
             HttpReply answered = self->answer(*self->route_, self->request_);
             auto executor = self->stream_.get_executor();
             net::post(executor, [self = std::move(self), answered = std::move(answered)] { self->reply(answered, true); });
@@ -293,6 +300,7 @@ private:
     }
 
     HttpServer& server_;
+    net::io_context& loop_;
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_{MAX_BUFFERED_BYTES};
     std::optional<http::request_parser<http::string_body>> parser_;
@@ -322,11 +330,11 @@ HttpServer::HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_b
       max_connections_(connection_cap()),
       worker_count_(workers),
       io_threads_(io_thread_count(io_threads)),
-      io_(static_cast<int>(io_threads_)),
-      strand_(net::make_strand(io_)) {}
+      loops_(make_loops(io_threads_)),
+      strand_(net::make_strand(*loops_.front())) {}
 
 HttpServer::~HttpServer() {
-    // Sessions still queued in io_ end as it is destroyed: they only leave the map.
+    // Sessions still queued in a loop end as it is destroyed: they only leave the map.
     stopping_ = true;
     {
         const std::lock_guard lock(sessions_mutex_);
@@ -337,7 +345,7 @@ HttpServer::~HttpServer() {
 
 std::optional<int> HttpServer::bind(const std::string& host, int port) {
     beast::error_code error;
-    tcp::resolver resolver(io_);
+    tcp::resolver resolver(*loops_.front());
     const auto found = resolver.resolve(host, std::to_string(port),
                                         tcp::resolver::passive | tcp::resolver::numeric_service, error);
     if (error) return std::nullopt;
@@ -357,10 +365,13 @@ bool HttpServer::serve() {
     if (!acceptor_.is_open()) return false;
     // Threads start here, not earlier: the owner blocks stop signals before serve() (shutdown_signals.h).
     workers_ = std::make_unique<WorkerPool>(worker_count_);
+    for (const auto& loop : loops_) keep_running_.push_back(net::make_work_guard(*loop));
     net::post(strand_, [this] { accept(); });
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < io_threads_; ++i) threads.push_back(start_signal_free_thread([this] { io_.run(); }));
-    io_.run();
+    for (std::size_t i = 1; i < loops_.size(); ++i) {
+        threads.push_back(start_signal_free_thread([loop = loops_[i].get()] { loop->run(); }));
+    }
+    loops_.front()->run();
     for (auto& thread : threads) thread.join();
     // A store call still running past the grace period is waited for; its client is gone.
     workers_.reset();
@@ -385,8 +396,8 @@ void HttpServer::accept() {
         }
     }
     accepting_ = true;
-    // Each connection gets a strand of its own; this handler runs on the acceptor's.
-    acceptor_.async_accept(net::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+    // The socket belongs to the loop it will be served on; this handler runs on the acceptor's.
+    acceptor_.async_accept(next_loop(), [this](beast::error_code error, tcp::socket socket) {
         on_accept(error, std::move(socket));
     });
 }
@@ -413,13 +424,20 @@ void HttpServer::start_session(tcp::socket socket) {
     beast::error_code ignored;
     // Replies are small; don't let Nagle hold them back.
     socket.set_option(tcp::no_delay(true), ignored);
-    auto session = std::make_shared<Session>(*this, std::move(socket));
+    auto& loop = static_cast<net::io_context&>(net::query(socket.get_executor(), net::execution::context));
+    auto session = std::make_shared<Session>(*this, loop, std::move(socket));
     {
         const std::lock_guard lock(sessions_mutex_);
         sessions_.emplace(session.get(), session);
     }
     const auto executor = session->executor();
     net::dispatch(executor, [session = std::move(session)] { session->start(); });
+}
+
+net::io_context& HttpServer::next_loop() {
+    net::io_context& loop = *loops_[next_loop_];
+    next_loop_ = (next_loop_ + 1) % loops_.size();
+    return loop;
 }
 
 void HttpServer::forget(Session* session) {
@@ -459,7 +477,7 @@ void HttpServer::begin_stop() {
     if (acceptor_.is_open()) {
         acceptor_.non_blocking(true, error);
         for (;;) {
-            tcp::socket socket(net::make_strand(io_));
+            tcp::socket socket(next_loop());
             acceptor_.accept(socket, error);
             if (error) break;
             start_session(std::move(socket));
@@ -467,6 +485,8 @@ void HttpServer::begin_stop() {
         acceptor_.close(error);
     }
     retry_accept_.cancel();
+    // From now on each loop runs while it has connections or tasks.
+    for (auto& guard : keep_running_) guard.reset();
     const auto open = open_sessions();
     for (const auto& session : open) net::post(session->executor(), [session] { session->on_stop(); });
     // Whichever session closes last after this finds stopping_ set and cancels the wait.

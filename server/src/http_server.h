@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -51,8 +52,10 @@ public:
 };
 
 // HTTP/1.1 on Boost.Beast: a few threads (one per core) run every connection's loop (read a
-// request within its caps and deadlines, answer it, read the next), each connection on a strand
-// of its own; only handlers that may block go to the worker pool. So a slow or silent client
+// request within its caps and deadlines, answer it, read the next). Each thread has an event
+// loop of its own and each connection stays on one of them, as nginx's workers do: no thread
+// wakes another or takes a lock to answer a request. Only handlers that may block go to the
+// worker pool. So a slow or silent client
 // costs a socket and a few KB, never a worker, and every reply is exactly what the handler made
 // (no Range, no compression, no files).
 class HttpServer {
@@ -85,6 +88,7 @@ private:
     void accept();
     void on_accept(boost::system::error_code error, boost::asio::ip::tcp::socket socket);
     void start_session(boost::asio::ip::tcp::socket socket);
+    boost::asio::io_context& next_loop();
     void begin_stop();
     void end_grace();
     // From any thread.
@@ -107,15 +111,19 @@ private:
     std::atomic<bool> stopping_ = false;
     bool accepting_ = false;  // on strand_
 
-    // Before the I/O objects: sessions still queued in io_ leave this map when it is destroyed.
+    // Before the I/O objects: sessions still queued in a loop leave this map when it is destroyed.
     // Sessions end on their own strands, so the map has a lock of its own.
     std::mutex sessions_mutex_;
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
     bool accept_paused_ = false;  // at the connection cap: forget() takes accepting up again
     bool closing_ = false;        // the server is being destroyed: nothing more is posted
 
-    boost::asio::io_context io_;
-    // The listener, its timers and the stop's bookkeeping; each connection has a strand of its own.
+    // One event loop per I/O thread, each run by one thread only; connections are dealt to them in turn.
+    std::vector<std::unique_ptr<boost::asio::io_context>> loops_;
+    std::size_t next_loop_ = 0;  // on strand_
+    // Keep the loops running until stop(), also those without a connection yet.
+    std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> keep_running_;
+    // The listener, its timers and the stop's bookkeeping, on the first loop.
     boost::asio::strand<boost::asio::io_context::executor_type> strand_;
     boost::asio::ip::tcp::acceptor acceptor_{strand_};
     boost::asio::steady_timer retry_accept_{strand_};
