@@ -3,13 +3,14 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
-// One answered request, as the access log records it.
+// One answered request, as the access log records it; the texts it views outlive the call.
 struct AccessEntry {
     std::chrono::system_clock::time_point time;
-    std::string client;
-    std::string method;
-    std::string target;
+    std::string_view client;
+    std::string_view method;
+    std::string_view target;
     int status = 0;
     std::size_t bytes = 0;  // of the body sent
     std::chrono::microseconds duration{0};

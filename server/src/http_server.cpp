@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
@@ -62,6 +64,20 @@ bool ends_quietly(const beast::error_code& error) {
 
 bool has_body(const http::request_parser<http::string_body>& parser) {
     return parser.chunked() || parser.content_length().value_or(0) > 0;
+}
+
+template <class Number>
+void append_number(std::string& out, Number number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+void append_field(std::string& out, std::string_view name, std::string_view value) {
+    out += "\r\n";
+    out += name;
+    out += ": ";
+    out += value;
 }
 
 bool needs_length(std::string_view method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
@@ -230,7 +246,9 @@ private:
         server_.workers_->post([self = shared_from_this(), work = net::make_work_guard(loop_)]() mutable {
             HttpReply answered = self->answer(*self->route_, self->request_);
             auto executor = self->stream_.get_executor();
-            net::post(executor, [self = std::move(self), answered = std::move(answered)] { self->reply(answered, true); });
+            net::post(executor, [self = std::move(self), answered = std::move(answered)]() mutable {
+                self->reply(std::move(answered), true);
+            });
         });
     }
 
@@ -242,25 +260,39 @@ private:
         }
     }
 
-    void reply(const HttpReply& answered, bool keep_alive) {
+    void reply(HttpReply answered, bool keep_alive) {
         if (state_ == State::closed) return;
         const bool keep = keep_alive && keep_alive_ && !server_.stopping_;
         close_after_reply_ = !keep;
-        reply_ = {};
-        reply_.version(11);
-        reply_.result(static_cast<unsigned>(answered.status));
-        reply_.set(http::field::content_type, answered.content_type);
-        for (const auto& [name, value] : answered.headers) reply_.insert(name, value);
-        reply_.set(http::field::connection, keep ? "keep-alive" : "close");
-        // 304 has no body, so no length: the one it would have is not known here.
-        if (answered.status != 304) reply_.content_length(answered.body.size());
-        if (!head_request_) reply_.body() = answered.body;
-        report(answered);
+        answered_ = std::move(answered);
+        write_head(answered_, keep);
+        report(answered_);
         state_ = State::writing;
         stream_.expires_at(server_.capped(Clock::now() + server_.deadlines_.write));
-        http::async_write(stream_, reply_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        const std::array<net::const_buffer, 2> bytes{net::buffer(head_),
+                                                     net::buffer(head_request_ ? std::string_view() : answered_.body)};
+        net::async_write(stream_, bytes, [self = shared_from_this()](beast::error_code error, std::size_t) {
             self->on_written(error);
         });
+    }
+
+    // The head as Beast's serializer writes it, into a buffer the connection keeps: a reply
+    // costs no allocation once the connection has sent one.
+    void write_head(const HttpReply& answered, bool keep) {
+        head_.clear();
+        head_ += "HTTP/1.1 ";
+        append_number(head_, answered.status);
+        head_ += ' ';
+        head_ += std::string_view(http::obsolete_reason(http::int_to_status(static_cast<unsigned>(answered.status))));
+        append_field(head_, "Content-Type", answered.content_type);
+        for (const auto& [name, value] : answered.headers) append_field(head_, name, value);
+        append_field(head_, "Connection", keep ? "keep-alive" : "close");
+        // 304 has no body, so no length: the one it would have is not known here.
+        if (answered.status != 304) {
+            head_ += "\r\nContent-Length: ";
+            append_number(head_, answered.body.size());
+        }
+        head_ += "\r\n\r\n";
     }
 
     void report(const HttpReply& answered) const {
@@ -275,7 +307,7 @@ private:
 
     void on_written(beast::error_code error) {
         if (error) return close();
-        reply_ = {};
+        answered_ = {};
         request_ = {};
         if (close_after_reply_) return linger();
         const auto wait = buffer_.size() > 0 ? server_.deadlines_.request : server_.deadlines_.keep_alive_idle;
@@ -304,7 +336,8 @@ private:
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_{MAX_BUFFERED_BYTES};
     std::optional<http::request_parser<http::string_body>> parser_;
-    http::response<http::string_body> reply_;
+    HttpReply answered_;  // the reply being sent: its body is written from here
+    std::string head_;
     std::string peer_;
     HttpRequest request_;
     std::string target_;

@@ -33,12 +33,14 @@ void describe(std::ostringstream& out, const char* name, const char* type, const
 
 }  // namespace
 
-void Metrics::request_answered(const std::string& route, int status, std::chrono::microseconds latency) {
+void Metrics::request_answered(std::string_view route, int status, std::chrono::microseconds latency) {
     const double seconds = std::chrono::duration<double>(latency).count();
     const auto bucket = std::lower_bound(LATENCY_BUCKETS.begin(), LATENCY_BUCKETS.end(), seconds);
     const std::lock_guard lock(mutex_);
-    ++requests_[{route, status}];
-    Latency& histogram = latency_[route];
+    auto found = routes_.find(route);
+    if (found == routes_.end()) found = routes_.emplace(std::string(route), Route{}).first;
+    ++found->second.requests[status];
+    Latency& histogram = found->second.latency;
     if (bucket != LATENCY_BUCKETS.end()) ++histogram.buckets[static_cast<std::size_t>(bucket - LATENCY_BUCKETS.begin())];
     ++histogram.count;
     histogram.sum_micros += static_cast<std::uint64_t>(latency.count());
@@ -51,13 +53,16 @@ std::string Metrics::render() const {
     {
         const std::lock_guard lock(mutex_);
         describe(out, "nomnik_scores_requests_total", "counter", "Requests answered, by route and status.");
-        for (const auto& [key, count] : requests_) {
-            out << "nomnik_scores_requests_total{route=" << label(key.first) << ",status=\"" << key.second << "\"} "
-                << count << '\n';
+        for (const auto& [route, counted] : routes_) {
+            for (const auto& [status, count] : counted.requests) {
+                out << "nomnik_scores_requests_total{route=" << label(route) << ",status=\"" << status << "\"} " << count
+                    << '\n';
+            }
         }
         describe(out, "nomnik_scores_request_duration_seconds", "histogram",
                  "Time from a request's arrival to its answer, by route.");
-        for (const auto& [route, histogram] : latency_) {
+        for (const auto& [route, counted] : routes_) {
+            const Latency& histogram = counted.latency;
             std::uint64_t cumulative = 0;
             for (std::size_t i = 0; i < LATENCY_BUCKETS.size(); ++i) {
                 cumulative += histogram.buckets[i];

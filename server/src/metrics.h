@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <utility>
+#include <string_view>
 
 // The service's counters, read by Prometheus in its text format (version 0.0.4). Safe from
 // every thread; recording takes one short lock at most.
@@ -20,7 +20,7 @@ public:
     explicit Metrics(std::string version) : version_(std::move(version)) {}
 
     // `route` is one of the service's own paths, or "other": never what a client wrote.
-    void request_answered(const std::string& route, int status, std::chrono::microseconds latency);
+    void request_answered(std::string_view route, int status, std::chrono::microseconds latency);
     void store_failed() { ++store_errors_; }
     void submission_stored(bool verified) { ++(verified ? stored_verified_ : stored_unverified_); }
     void connection_opened() { ++open_connections_; }
@@ -36,11 +36,15 @@ private:
         std::uint64_t count = 0;
         std::uint64_t sum_micros = 0;
     };
+    struct Route {
+        std::map<int, std::uint64_t> requests;  // by status
+        Latency latency;
+    };
 
     std::string version_;
     mutable std::mutex mutex_;
-    std::map<std::pair<std::string, int>, std::uint64_t> requests_;
-    std::map<std::string, Latency> latency_;
+    // Looked up by a view of the name: counting a request allocates nothing once its route and status were seen.
+    std::map<std::string, Route, std::less<>> routes_;
     std::atomic<std::uint64_t> store_errors_ = 0;
     std::atomic<std::uint64_t> stored_verified_ = 0;
     std::atomic<std::uint64_t> stored_unverified_ = 0;

@@ -116,11 +116,10 @@ HttpRoutes ScoreHttpServer::routes() {
 }
 
 void ScoreHttpServer::request_answered(const AnsweredRequest& answered) {
-    metrics_.request_answered(std::string(answered.route), answered.status, answered.took);
+    metrics_.request_answered(answered.route, answered.status, answered.took);
     if (!access_log_) return;
-    access_log_(format_access_line({std::chrono::system_clock::now(), std::string(answered.client),
-                                    std::string(answered.method), std::string(answered.target), answered.status,
-                                    answered.body_bytes, answered.took}));
+    access_log_(format_access_line({std::chrono::system_clock::now(), answered.client, answered.method, answered.target,
+                                    answered.status, answered.body_bytes, answered.took}));
 }
 
 HttpReply ScoreHttpServer::answer_scores() {
