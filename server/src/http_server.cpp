@@ -139,10 +139,34 @@ public:
     void close() {
         state_ = State::closed;
         stream_.close();
+        watchdog_.cancel();
     }
 
 private:
     enum class State { idle, reading, answering, writing, lingering, closed };
+
+    // The socket's operations from now on end by `due` (max: no limit). Beast's stream timeout
+    // would arm and cancel a timer for every read and write; this one timer wakes once per
+    // deadline at most, and only sleeps on when the deadline has moved later meanwhile.
+    void expire_at(Clock::time_point due) {
+        due_ = due;
+        if (due == Clock::time_point::max() || (watching_ && watchdog_.expiry() <= due)) return;
+        watching_ = true;
+        watchdog_.expires_at(due);
+        watchdog_.async_wait([self = weak_from_this()](beast::error_code error) {
+            if (error) return;  // moved earlier: another wait is under way
+            if (const auto session = self.lock()) session->on_watchdog();
+        });
+    }
+
+    void on_watchdog() {
+        watching_ = false;
+        if (state_ == State::closed) return;
+        if (Clock::now() < due_) return expire_at(due_);
+        // Out of time: the operation under way ends with an error, and the connection with it.
+        beast::error_code ignored;
+        stream_.socket().cancel(ignored);
+    }
 
     void wait_for_request() {
         parser_.emplace();
@@ -164,7 +188,7 @@ private:
             return;
         }
         state_ = State::idle;
-        stream_.expires_at(deadline_);
+        expire_at(deadline_);
         stream_.async_read_some(buffer_.prepare(READ_CHUNK_BYTES),
                                 [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
                                     self->on_first_bytes(error, bytes);
@@ -182,7 +206,7 @@ private:
 
     void read_head() {
         state_ = State::reading;
-        stream_.expires_at(deadline_);
+        expire_at(deadline_);
         http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
             self->on_head(error);
         });
@@ -242,7 +266,7 @@ private:
         request_.body = parser_->release().body();
         if (route_->runs == HandlerRuns::at_once) return reply(answer(*route_, request_), true);
         state_ = State::answering;
-        stream_.expires_never();
+        expire_at(Clock::time_point::max());
         server_.workers_->post([self = shared_from_this(), work = net::make_work_guard(loop_)]() mutable {
             HttpReply answered = self->answer(*self->route_, self->request_);
             auto executor = self->stream_.get_executor();
@@ -268,7 +292,7 @@ private:
         write_head(answered_, keep);
         report(answered_);
         state_ = State::writing;
-        stream_.expires_at(server_.capped(Clock::now() + server_.deadlines_.write));
+        expire_at(server_.capped(Clock::now() + server_.deadlines_.write));
         const std::array<net::const_buffer, 2> bytes{net::buffer(head_),
                                                      net::buffer(head_request_ ? std::string_view() : answered_.body)};
         net::async_write(stream_, bytes, [self = shared_from_this()](beast::error_code error, std::size_t) {
@@ -319,7 +343,7 @@ private:
         state_ = State::lingering;
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        stream_.expires_after(LINGER);
+        expire_at(Clock::now() + LINGER);
         drain();
     }
 
@@ -345,6 +369,9 @@ private:
     const HttpRoutes::Route* route_ = nullptr;
     State state_ = State::idle;
     Clock::time_point deadline_;
+    Clock::time_point due_ = Clock::time_point::max();
+    net::steady_timer watchdog_{stream_.get_executor()};
+    bool watching_ = false;  // a wait of the watchdog is under way
     bool head_request_ = false;
     bool keep_alive_ = false;
     bool close_after_reply_ = false;
