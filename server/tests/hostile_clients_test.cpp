@@ -59,6 +59,7 @@ protected:
         HttpDeadlines deadlines;
         deadlines.request = 1500ms;
         deadlines.keep_alive_idle = 1000ms;
+        deadlines.write = 1500ms;
         deadlines.stop_grace = 1500ms;
         return deadlines;
     }
@@ -67,6 +68,25 @@ protected:
         RawConnection connection(server_.port());
         connection.send(request);
         return connection.read_reply(10s);
+    }
+
+    // Client connections the service has open, the one asking included.
+    int open_connections() {
+        const auto result = server_.client().Get(METRICS_PATH);
+        if (!result) return -1;
+        const std::string name = "\nnomnik_scores_open_connections ";
+        const auto at = result->body.find(name);
+        return at == std::string::npos ? -1 : std::stoi(result->body.substr(at + name.size()));
+    }
+
+    // Until the asking connection is the only one open (bounded); whether it came to that.
+    bool others_closed_within(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (open_connections() == 1) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
     }
 
     TempDir dir_;
@@ -126,6 +146,41 @@ TEST_F(HostileClientsTest, TricklingRequestIsClosedAtItsDeadline) {
     EXPECT_TRUE(closed);
     EXPECT_LT(took, 4s);
     EXPECT_TRUE(store_.best(10).empty());
+}
+
+// A connection left idle after its reply is closed by the keep-alive wait, without a word.
+TEST_F(HostileClientsTest, IdleKeepAliveConnectionIsClosed) {
+    RawConnection connection(server_.port());
+    connection.send("GET /nomnik/api/scores HTTP/1.1\r\nHost: a\r\n\r\n");
+    ASSERT_TRUE(starts_with(connection.read_reply(10s), "HTTP/1.1 200 OK\r\n"));
+    const auto after = connection.read_until_closed(10s);
+    ASSERT_TRUE(after) << "still open";
+    EXPECT_EQ(*after, "");
+}
+
+// A client that sends requests and never reads the replies: once they fill the buffers on
+// both sides, a reply waits past its deadline and the connection is closed, unanswered
+// requests and all.
+TEST_F(HostileClientsTest, ClientThatNeverReadsIsClosedAtTheWriteDeadline) {
+    // Far more page bytes than the kernel buffers of both sides together can hold.
+    constexpr std::size_t REQUESTS = 10000;
+    std::string requests;
+    for (std::size_t i = 0; i < REQUESTS; ++i) requests += "GET /nomnik/ HTTP/1.1\r\nHost: a\r\n\r\n";
+    RawConnection connection(server_.port());
+    // The send may block until the service gives up on the connection.
+    std::thread sender([&connection, &requests] { connection.send(requests); });
+    const bool closed = others_closed_within(20s);
+    // Ends a send still blocked, should the connection have stayed open.
+    connection.finish_sending();
+    sender.join();
+    EXPECT_TRUE(closed);
+    const auto received = connection.read_until_closed(30s);
+    ASSERT_TRUE(received) << "still open";
+    std::size_t replies = 0;
+    for (auto at = received->find("HTTP/1.1 200 OK"); at != std::string::npos; at = received->find("HTTP/1.1 200 OK", at + 1)) {
+        ++replies;
+    }
+    EXPECT_LT(replies, REQUESTS);
 }
 
 TEST_F(HostileClientsTest, SlowClientsDoNotKeepANormalGetWaiting) {
