@@ -9,7 +9,7 @@ BUILD=${NOMNIK_BUILD_DIR:?set by CTest}
 SERVICE=$BUILD/nomnik-scores
 TOOL=$BUILD/nomnik-replay-tool
 SERVICE_PID=""
-trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null; cleanup' EXIT
+trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true; cleanup' EXIT
 
 # One corridor along the bottom row, the ghosts' way down to it (column 10 from row 7) and one
 # ghost's home beside the player's start: the ghosts keep crossing the player's way, so random
