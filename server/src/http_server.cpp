@@ -10,7 +10,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 #include <thread>
 
@@ -83,7 +82,8 @@ void append_field(std::string& out, std::string_view name, std::string_view valu
 bool needs_length(std::string_view method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
 
 // The peer as text; an IPv4 client of a dual-stack listener shows as IPv4.
-std::string peer_address(const tcp::socket& socket) {
+template <class Socket>
+std::string peer_address(const Socket& socket) {
     beast::error_code error;
     const auto endpoint = socket.remote_endpoint(error);
     if (error) return "-";
@@ -113,8 +113,8 @@ std::string forwarded_for(const RequestHeader& head) {
 // posted call or a worker's task holds it.
 class HttpServer::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(HttpServer& server, net::io_context& loop, tcp::socket socket)
-        : server_(server), loop_(loop), stream_(std::move(socket)), peer_(peer_address(stream_.socket())) {
+    Session(HttpServer& server, LoopSocket socket)
+        : server_(server), loop_(socket.get_executor().context()), socket_(std::move(socket)), peer_(peer_address(socket_)) {
         if (server_.observer_ != nullptr) server_.observer_->connection_opened();
     }
     ~Session() {
@@ -122,7 +122,7 @@ public:
         server_.forget(this);
     }
 
-    net::any_io_executor executor() { return stream_.get_executor(); }
+    net::io_context::executor_type executor() { return socket_.get_executor(); }
 
     void start() {
         deadline_ = server_.capped(Clock::now() + server_.deadlines_.request);
@@ -133,12 +133,13 @@ public:
     // cancelled, not the socket closed: that read may have taken a request already.
     void on_stop() {
         beast::error_code error;
-        if (state_ == State::idle && stream_.socket().available(error) == 0) stream_.socket().cancel(error);
+        if (state_ == State::idle && socket_.available(error) == 0) socket_.cancel(error);
     }
 
     void close() {
         state_ = State::closed;
-        stream_.close();
+        beast::error_code ignored;
+        socket_.close(ignored);
         watchdog_.cancel();
     }
 
@@ -165,7 +166,7 @@ private:
         if (Clock::now() < due_) return expire_at(due_);
         // Out of time: the operation under way ends with an error, and the connection with it.
         beast::error_code ignored;
-        stream_.socket().cancel(ignored);
+        socket_.cancel(ignored);
     }
 
     void wait_for_request() {
@@ -183,13 +184,13 @@ private:
         }
         // Once stopping, only a request that has already arrived is read.
         beast::error_code error;
-        if (server_.stopping_ && stream_.socket().available(error) == 0) {
+        if (server_.stopping_ && socket_.available(error) == 0) {
             linger();
             return;
         }
         state_ = State::idle;
         expire_at(deadline_);
-        stream_.async_read_some(buffer_.prepare(READ_CHUNK_BYTES),
+        socket_.async_read_some(buffer_.prepare(READ_CHUNK_BYTES),
                                 [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
                                     self->on_first_bytes(error, bytes);
                                 });
@@ -207,7 +208,7 @@ private:
     void read_head() {
         state_ = State::reading;
         expire_at(deadline_);
-        http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        http::async_read_header(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
             self->on_head(error);
         });
     }
@@ -236,7 +237,7 @@ private:
     }
 
     void send_continue() {
-        net::async_write(stream_, net::buffer(CONTINUE.data(), CONTINUE.size()),
+        net::async_write(socket_, net::buffer(CONTINUE.data(), CONTINUE.size()),
                          [self = shared_from_this()](beast::error_code error, std::size_t) {
                              if (error) return self->close();
                              self->read_body();
@@ -244,7 +245,7 @@ private:
     }
 
     void read_body() {
-        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
             if (error) return self->refuse_failed_read(error);
             self->on_request();
         });
@@ -269,7 +270,7 @@ private:
         expire_at(Clock::time_point::max());
         server_.workers_->post([self = shared_from_this(), work = net::make_work_guard(loop_)]() mutable {
             HttpReply answered = self->answer(*self->route_, self->request_);
-            auto executor = self->stream_.get_executor();
+            auto executor = self->socket_.get_executor();
             net::post(executor, [self = std::move(self), answered = std::move(answered)]() mutable {
                 self->reply(std::move(answered), true);
             });
@@ -295,7 +296,7 @@ private:
         expire_at(server_.capped(Clock::now() + server_.deadlines_.write));
         const std::array<net::const_buffer, 2> bytes{net::buffer(head_),
                                                      net::buffer(head_request_ ? std::string_view() : answered_.body)};
-        net::async_write(stream_, bytes, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        net::async_write(socket_, bytes, [self = shared_from_this()](beast::error_code error, std::size_t) {
             self->on_written(error);
         });
     }
@@ -342,14 +343,14 @@ private:
     void linger() {
         state_ = State::lingering;
         beast::error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        socket_.shutdown(tcp::socket::shutdown_send, ignored);
         expire_at(Clock::now() + LINGER);
         drain();
     }
 
     void drain() {
         buffer_.clear();
-        stream_.async_read_some(buffer_.prepare(READ_CHUNK_BYTES), [self = shared_from_this()](beast::error_code error, std::size_t) {
+        socket_.async_read_some(buffer_.prepare(READ_CHUNK_BYTES), [self = shared_from_this()](beast::error_code error, std::size_t) {
             if (error) return self->close();
             self->drain();
         });
@@ -357,7 +358,8 @@ private:
 
     HttpServer& server_;
     net::io_context& loop_;
-    beast::tcp_stream stream_;
+    // Bound to its loop's own executor type: no type-erased executor on every operation.
+    LoopSocket socket_;
     beast::flat_buffer buffer_{MAX_BUFFERED_BYTES};
     std::optional<http::request_parser<http::string_body>> parser_;
     HttpReply answered_;  // the reply being sent: its body is written from here
@@ -370,7 +372,8 @@ private:
     State state_ = State::idle;
     Clock::time_point deadline_;
     Clock::time_point due_ = Clock::time_point::max();
-    net::steady_timer watchdog_{stream_.get_executor()};
+    net::basic_waitable_timer<Clock, net::wait_traits<Clock>, net::io_context::executor_type> watchdog_{
+        socket_.get_executor()};
     bool watching_ = false;  // a wait of the watchdog is under way
     bool head_request_ = false;
     bool keep_alive_ = false;
@@ -457,12 +460,12 @@ void HttpServer::accept() {
     }
     accepting_ = true;
     // The socket belongs to the loop it will be served on; this handler runs on the acceptor's.
-    acceptor_.async_accept(next_loop(), [this](beast::error_code error, tcp::socket socket) {
+    acceptor_.async_accept(next_loop(), [this](beast::error_code error, LoopSocket socket) {
         on_accept(error, std::move(socket));
     });
 }
 
-void HttpServer::on_accept(beast::error_code error, tcp::socket socket) {
+void HttpServer::on_accept(beast::error_code error, LoopSocket socket) {
     accepting_ = false;
     if (stopping_) {
         if (!error) start_session(std::move(socket));
@@ -480,12 +483,11 @@ void HttpServer::on_accept(beast::error_code error, tcp::socket socket) {
     accept();
 }
 
-void HttpServer::start_session(tcp::socket socket) {
+void HttpServer::start_session(LoopSocket socket) {
     beast::error_code ignored;
     // Replies are small; don't let Nagle hold them back.
     socket.set_option(tcp::no_delay(true), ignored);
-    auto& loop = static_cast<net::io_context&>(net::query(socket.get_executor(), net::execution::context));
-    auto session = std::make_shared<Session>(*this, loop, std::move(socket));
+    auto session = std::make_shared<Session>(*this, std::move(socket));
     {
         const std::lock_guard lock(sessions_mutex_);
         sessions_.emplace(session.get(), session);
@@ -537,7 +539,7 @@ void HttpServer::begin_stop() {
     if (acceptor_.is_open()) {
         acceptor_.non_blocking(true, error);
         for (;;) {
-            tcp::socket socket(next_loop());
+            LoopSocket socket(next_loop());
             acceptor_.accept(socket, error);
             if (error) break;
             start_session(std::move(socket));

@@ -83,11 +83,14 @@ private:
     class Session;
     friend class Session;
     using Clock = std::chrono::steady_clock;
+    // A client's socket, served on one of the loops.
+    using LoopSocket =
+        boost::asio::basic_stream_socket<boost::asio::ip::tcp, boost::asio::io_context::executor_type>;
 
     // These run on strand_.
     void accept();
-    void on_accept(boost::system::error_code error, boost::asio::ip::tcp::socket socket);
-    void start_session(boost::asio::ip::tcp::socket socket);
+    void on_accept(boost::system::error_code error, LoopSocket socket);
+    void start_session(LoopSocket socket);
     boost::asio::io_context& next_loop();
     void begin_stop();
     void end_grace();
