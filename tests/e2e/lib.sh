@@ -41,17 +41,12 @@ PY
 }
 
 # start_xvfb [WIDTHxHEIGHT]: a screen of that size (default 1280x1024).
-# Servers started at the same moment race for a display number (one took another's new lock
-# file for a stale one, and a game then found no server at its display), so they start one at
-# a time, across every test on the machine.
 start_xvfb() {
-  exec 3>"$E2E_TMP/display" 4>/tmp/nomnik-xvfb-start.lock
-  flock 4
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 4>&- &
+  exec 3>"$E2E_TMP/display"
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
   # A loaded machine can take seconds to start a server.
   for _ in $(seq 600); do [ -s "$E2E_TMP/display" ] && break; sleep 0.05; done
-  exec 4>&-
   [ -s "$E2E_TMP/display" ] || fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
 }
@@ -101,7 +96,8 @@ wait_for_window() {
     previous=$current
     sleep 0.3
   done
-  fail "no window named Nomnik"
+  fail "no window named Nomnik (DISPLAY=$DISPLAY, Xvfb $(kill -0 "$XVFB_PID" 2>/dev/null && echo running || echo gone);" \
+    "the display answers: $(xdpyinfo 2>&1 | head -n1); its log: $(tail -n3 "$E2E_TMP/xvfb.log" 2>/dev/null))"
 }
 
 screenshot() { import -window "$WID" "$E2E_TMP/$1.png"; echo "$E2E_TMP/$1.png"; }
