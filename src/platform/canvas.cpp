@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -53,12 +54,17 @@ struct Canvas::Impl {
     int height;
     WindowSurface screen;
     std::unique_ptr<Raster> raster;  // at the size the window shows the picture
+    SDL_Rect raster_viewport{0, 0, 0, 0};  // where the window shows it
+    SDL_Surface* drawn_into = nullptr;     // the window's surface, when the raster draws straight into it
+    ArrivingRows arriving;                 // the rows of the window drawn since the raster was made
+    bool shown_once = false;               // later surfaces arrive in bands
     FontCatalog fonts;
 
     DrawList frame;     // being recorded
     DrawList painted;   // what the raster holds
     DrawList on_screen; // what the window shows
     PixelRegion unsent;  // painted since the window was last sent them
+    ArrivingRows::Band unsent_rows{0, 0};  // window rows whose black bars were not sent yet
     bool everything_unsent = false;
     CoverageGrid coverage;
     bool screen_lost = true;
@@ -73,36 +79,75 @@ struct Canvas::Impl {
         frame.push_back(std::move(command));
     }
 
-    // A window shown at a new size gets a new raster of that size, drawn from scratch.
+    // A new window surface, or the picture shown at a new size, gets a new raster, drawn from
+    // scratch: into the window's surface itself where its pixels are the raster's kind.
     void fit_raster() {
+        const WindowSurface::Screen target = screen.screen();
         const WindowSurface::Placement placement = screen.placement();
-        if (raster && raster->bounds().right == placement.viewport.w &&
-            raster->bounds().bottom == placement.viewport.h && raster->scale() == placement.scale) {
+        const bool in_place = target.surface && WindowSurface::drawable(*target.surface);
+        if (raster && !target.fresh && in_place == (drawn_into != nullptr) &&
+            SDL_RectEquals(&placement.viewport, &raster_viewport) && raster->scale() == placement.scale) {
             return;
         }
-        raster = std::make_unique<Raster>(placement.viewport.w, placement.viewport.h, placement.scale);
+        const SDL_Rect& at = placement.viewport;
+        raster = in_place ? std::make_unique<Raster>(*target.surface, PixelBox{at.x, at.y, at.x + at.w, at.y + at.h},
+                                                     placement.scale)
+                          : std::make_unique<Raster>(at.w, at.h, placement.scale);
+        raster_viewport = at;
+        drawn_into = in_place ? target.surface : nullptr;
         painted.clear();
         unsent.clear();
-        everything_unsent = true;
+        unsent_rows = {0, 0};
+        // Without a surface there are no rows to come: the raster's own memory starts black.
+        arriving.start(target.surface ? target.surface->w : 0, target.surface ? target.surface->h : 0);
     }
 
-    // Brings the raster up to the recorded frame, drawing only where the two differ.
-    void paint_frame() {
+    // The raster's rows that are the window's `rows`.
+    PixelBox raster_rows(ArrivingRows::Band rows) const {
+        const int top = std::clamp(rows.top - raster_viewport.y, 0, raster->bounds().bottom);
+        const int bottom = std::clamp(rows.bottom - raster_viewport.y, top, raster->bounds().bottom);
+        return {0, top, raster->bounds().right, bottom};
+    }
+
+    // Brings the raster up to the recorded frame, drawing only where the two differ. While a
+    // new surface arrives, rows not drawn yet wait for their band and the next band is drawn
+    // whole; `every_row` draws all of them at once. True when a band was drawn.
+    bool paint_frame(bool every_row) {
         fit_raster();
-        if (frame == painted) return;
+        const int drawn_before = arriving.drawn();
+        const bool banded = arriving.arriving();
+        ArrivingRows::Band band{drawn_before, drawn_before};
+        if (banded) band = every_row || !shown_once ? arriving.rest() : arriving.next();
+        if (frame == painted && band.empty()) return false;
         auto areas = changed_areas(painted, frame, raster->bounds(), raster->scale());
         if (!areas) areas = PixelRegion(raster->bounds());
+        if (banded) {
+            if (drawn_into) WindowSurface::map_rows(*drawn_into, band);
+            areas->intersect(raster_rows({0, drawn_before}));
+            areas->add(PixelRegion(raster_rows(band)));
+            unsent_rows = {unsent_rows.empty() ? band.top : unsent_rows.top, band.bottom};
+        }
         raster->paint(*areas, frame);
         unsent.add(*areas);
         unsent.simplify(MAX_UNSENT_BOXES);
         painted = frame;
+        return banded && !band.empty();
     }
 
     bool send() {
-        const bool whole = screen_lost || everything_unsent;
-        const bool shown = screen.show(*raster->surface(), unsent.boxes(), whole);
+        std::vector<PixelBox> areas;
+        ArrivingRows::Band rows = unsent_rows;
+        if (screen_lost || everything_unsent) {
+            rows = {0, arriving.drawn()};
+            areas.push_back(raster_rows(rows));
+        } else {
+            areas = unsent.boxes();
+        }
+        const bool shown = screen.show(drawn_into ? nullptr : raster->surface(), areas, rows);
         unsent.clear();
+        unsent_rows = {0, 0};
         everything_unsent = !shown;
+        shown_once = shown_once || shown;
         return shown;
     }
 
@@ -138,9 +183,11 @@ void Canvas::clear() {
 }
 
 bool Canvas::present() {
-    if (!impl_->screen_lost && impl_->frame == impl_->on_screen) return false;
-    impl_->paint_frame();
+    if (!impl_->screen_lost && impl_->frame == impl_->on_screen && !impl_->arriving.arriving()) return false;
+    const auto started = std::chrono::steady_clock::now();
+    const bool banded = impl_->paint_frame(false);
     impl_->send();
+    if (banded) impl_->arriving.took(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     impl_->on_screen = impl_->frame;
     impl_->screen_lost = false;
     return true;
@@ -158,13 +205,15 @@ int Canvas::text_width(const TextStyle& style, const std::string& text) {
 // A window scaled to fit its display holds the picture scaled: the pixel is the one at the
 // middle of (x, y)'s scaled square.
 Color Canvas::read_pixel(int x, int y) {
-    impl_->paint_frame();
+    impl_->paint_frame(true);
     const Raster& raster = *impl_->raster;
     const auto shown = [&](int at, int limit) {
         return std::clamp(static_cast<int>(std::floor((at + 0.5f) * raster.scale())), 0, limit - 1);
     };
     return raster.pixel(shown(x, raster.bounds().right), shown(height_ - 1 - y, raster.bounds().bottom));
 }
+
+Color Canvas::read_window_pixel(int x, int y) { return impl_->screen.pixel(x, y); }
 
 std::pair<int, int> Canvas::from_window(int x, int y) const {
     const SDL_Point point = impl_->screen.to_picture(x, y);
