@@ -23,9 +23,10 @@ void ArrivingRows::start(int width, int height) {
     last_band_pixels_ = 0;
 }
 
-ArrivingRows::Band ArrivingRows::next() {
-    if (!arriving()) return {drawn_, drawn_};
-    const int rows = std::clamp(static_cast<int>(pixels_per_band_ / width_), 1, height_ - drawn_);
+ArrivingRows::Band ArrivingRows::next(double spent) {
+    const double room = 1.0 - spent / BAND_SECONDS;
+    if (!arriving() || room <= 0) return {drawn_, drawn_};
+    const int rows = std::clamp(static_cast<int>(pixels_per_band_ * room / width_), 1, height_ - drawn_);
     const Band band{drawn_, std::min(height_, drawn_ + rows)};
     last_band_pixels_ = (band.bottom - band.top) * width_;
     drawn_ = band.bottom;

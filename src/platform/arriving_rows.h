@@ -21,8 +21,9 @@ public:
     // The rows drawn so far, from the top: everything else shows nothing yet.
     int drawn() const { return drawn_; }
 
-    // The next band, marked drawn; empty when every row is.
-    Band next();
+    // The next band, marked drawn; empty when every row is, or when `spent` seconds of this
+    // frame (on making the surface, say) leave no room for one.
+    Band next(double spent = 0);
     // Every row not drawn yet, as one band, marked drawn.
     Band rest();
     // The last band took `seconds` from its drawing to the display having it.

@@ -30,6 +30,10 @@ constexpr std::size_t MAX_UNSENT_BOXES = 48;
 
 SDL_Color sdl_color(Color color) { return {color.r, color.g, color.b, color.a}; }
 
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 std::shared_ptr<SDL_Surface> shared_surface(SDL_Surface* surface) {
     if (!surface) return nullptr;
     return {surface, SDL_FreeSurface};
@@ -58,6 +62,7 @@ struct Canvas::Impl {
     SDL_Surface* drawn_into = nullptr;     // the window's surface, when the raster draws straight into it
     ArrivingRows arriving;                 // the rows of the window drawn since the raster was made
     bool shown_once = false;               // later surfaces arrive in bands
+    double surface_seconds = 0;            // spent on making the window's surface this frame
     FontCatalog fonts;
 
     DrawList frame;     // being recorded
@@ -82,7 +87,9 @@ struct Canvas::Impl {
     // A new window surface, or the picture shown at a new size, gets a new raster, drawn from
     // scratch: into the window's surface itself where its pixels are the raster's kind.
     void fit_raster() {
+        const auto started = std::chrono::steady_clock::now();
         const WindowSurface::Screen target = screen.screen();
+        surface_seconds = target.fresh ? seconds_since(started) : 0.0;
         const WindowSurface::Placement placement = screen.placement();
         const bool in_place = target.surface && WindowSurface::drawable(*target.surface);
         if (raster && !target.fresh && in_place == (drawn_into != nullptr) &&
@@ -117,7 +124,7 @@ struct Canvas::Impl {
         const int drawn_before = arriving.drawn();
         const bool banded = arriving.arriving();
         ArrivingRows::Band band{drawn_before, drawn_before};
-        if (banded) band = every_row || !shown_once ? arriving.rest() : arriving.next();
+        if (banded) band = every_row || !shown_once ? arriving.rest() : arriving.next(surface_seconds);
         if (frame == painted && band.empty()) return false;
         auto areas = changed_areas(painted, frame, raster->bounds(), raster->scale());
         if (!areas) areas = PixelRegion(raster->bounds());
@@ -187,7 +194,7 @@ bool Canvas::present() {
     const auto started = std::chrono::steady_clock::now();
     const bool banded = impl_->paint_frame(false);
     impl_->send();
-    if (banded) impl_->arriving.took(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    if (banded) impl_->arriving.took(seconds_since(started) - impl_->surface_seconds);
     impl_->on_screen = impl_->frame;
     impl_->screen_lost = false;
     return true;

@@ -55,6 +55,19 @@ TEST(ArrivingRowsSizes, EachBandIsSizedByHowLongTheOneBeforeTook) {
     EXPECT_NEAR(rows_of(rows.next()), after_slow * 8, 8);
 }
 
+// Time already spent in the frame (making the surface) comes off the band; past a frame's
+// worth there is no band until the next frame.
+TEST(ArrivingRowsSizes, TimeSpentOnTheFrameAlreadyShrinksItsBand) {
+    ArrivingRows unhurried, hurried, stalled;
+    for (ArrivingRows* rows : {&unhurried, &hurried, &stalled}) rows->start(3840, 2160);
+    const int whole = rows_of(unhurried.next());
+    EXPECT_LT(rows_of(hurried.next(0.004)), whole);
+    EXPECT_GT(rows_of(hurried.next(0.004)), 0);
+    EXPECT_TRUE(stalled.next(0.02).empty());
+    EXPECT_EQ(stalled.drawn(), 0);
+    EXPECT_EQ(stalled.next().top, 0) << "the rows wait for the next frame";
+}
+
 TEST(ArrivingRowsSizes, TheRestComesAsOneBandAndANewStartBeginsAgain) {
     ArrivingRows rows;
     rows.start(640, 480);
