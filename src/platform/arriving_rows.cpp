@@ -5,9 +5,6 @@
 
 namespace {
 
-// The first band, before anything is known about the machine: 32 rows of a 3840 × 2160
-// screen, a few milliseconds even where new memory is slow.
-constexpr double FIRST_BAND_PIXELS = 3840.0 * 32.0;
 // What a band may take, leaving the rest of a 60 Hz frame for everything else it does.
 constexpr double BAND_SECONDS = 0.008;
 // A band that took no measurable time says nothing about the next one's size but that it may grow.
@@ -19,7 +16,6 @@ void ArrivingRows::start(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 0);
     drawn_ = 0;
-    pixels_per_band_ = FIRST_BAND_PIXELS;
     last_band_pixels_ = 0;
 }
 

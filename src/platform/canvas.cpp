@@ -60,7 +60,8 @@ struct Canvas::Impl {
     std::unique_ptr<Raster> raster;  // at the size the window shows the picture
     SDL_Rect raster_viewport{0, 0, 0, 0};  // where the window shows it
     SDL_Surface* drawn_into = nullptr;     // the window's surface, when the raster draws straight into it
-    ArrivingRows arriving;                 // the rows of the window drawn since the raster was made
+    ArrivingRows arriving{ArrivingRows::NEW_SURFACE_FIRST_BAND};  // rows drawn since the raster was made
+    ArrivingRows redrawn{ArrivingRows::REDRAW_FIRST_BAND};        // rows of a whole picture drawn again
     bool shown_once = false;               // later surfaces arrive in bands
     double surface_seconds = 0;            // spent on making the window's surface this frame
     FontCatalog fonts;
@@ -116,29 +117,45 @@ struct Canvas::Impl {
         return {0, top, raster->bounds().right, bottom};
     }
 
-    // Brings the raster up to the recorded frame, drawing only where the two differ. While a
-    // new surface arrives, rows not drawn yet wait for their band and the next band is drawn
-    // whole; `every_row` draws all of them at once. True when a band was drawn.
-    bool paint_frame(bool every_row) {
+    // The rows coming a band a frame, if any: a new surface's, or a whole picture's drawn again.
+    ArrivingRows* coming() {
+        if (arriving.arriving()) return &arriving;
+        return redrawn.arriving() ? &redrawn : nullptr;
+    }
+
+    // Brings the raster up to the recorded frame, drawing only where the two differ. While rows
+    // come a band a frame, those not drawn yet wait for their band (a new surface's show
+    // nothing yet, a picture's drawn again show the last one) and the next band is drawn whole;
+    // `every_row` draws all of them at once. The rows that came, if a band did.
+    ArrivingRows* paint_frame(bool every_row) {
         fit_raster();
-        const int drawn_before = arriving.drawn();
-        const bool banded = arriving.arriving();
-        ArrivingRows::Band band{drawn_before, drawn_before};
-        if (banded) band = every_row || !shown_once ? arriving.rest() : arriving.next(surface_seconds);
-        if (frame == painted && band.empty()) return false;
         auto areas = changed_areas(painted, frame, raster->bounds(), raster->scale());
+        ArrivingRows* rows = coming();
+        const bool large = !areas || static_cast<double>(areas->extents().area()) > redrawn.band_pixels();
+        if (large && !rows && shown_once && !every_row && drawn_into) {
+            rows = &redrawn;
+            rows->start(drawn_into->w, drawn_into->h);
+        } else if (large && rows == &redrawn) {
+            every_row = true;  // a large change again before the last one came: no waiting for ever
+        }
+        const int drawn_before = rows ? rows->drawn() : 0;
+        ArrivingRows::Band band{drawn_before, drawn_before};
+        if (rows) band = every_row || !shown_once ? rows->rest() : rows->next(surface_seconds);
+        if (frame == painted && band.empty()) return nullptr;
         if (!areas) areas = PixelRegion(raster->bounds());
-        if (banded) {
-            if (drawn_into) WindowSurface::map_rows(*drawn_into, band);
+        if (rows) {
             areas->intersect(raster_rows({0, drawn_before}));
             areas->add(PixelRegion(raster_rows(band)));
+        }
+        if (rows == &arriving) {
+            if (drawn_into) WindowSurface::map_rows(*drawn_into, band);
             unsent_rows = {unsent_rows.empty() ? band.top : unsent_rows.top, band.bottom};
         }
         raster->paint(*areas, frame);
         unsent.add(*areas);
         unsent.simplify(MAX_UNSENT_BOXES);
         painted = frame;
-        return banded && !band.empty();
+        return band.empty() ? nullptr : rows;
     }
 
     bool send() {
@@ -190,11 +207,11 @@ void Canvas::clear() {
 }
 
 bool Canvas::present() {
-    if (!impl_->screen_lost && impl_->frame == impl_->on_screen && !impl_->arriving.arriving()) return false;
+    if (!impl_->screen_lost && impl_->frame == impl_->on_screen && !impl_->coming()) return false;
     const auto started = std::chrono::steady_clock::now();
-    const bool banded = impl_->paint_frame(false);
+    ArrivingRows* banded = impl_->paint_frame(false);
     impl_->send();
-    if (banded) impl_->arriving.took(seconds_since(started) - impl_->surface_seconds);
+    if (banded) banded->took(seconds_since(started) - impl_->surface_seconds);
     impl_->on_screen = impl_->frame;
     impl_->screen_lost = false;
     return true;

@@ -18,7 +18,7 @@ class ArrivingRowsCover : public testing::TestWithParam<ArrivalCase> {};
 
 TEST_P(ArrivingRowsCover, BandsCoverEveryRowOnceFromTheTop) {
     const ArrivalCase& c = GetParam();
-    ArrivingRows rows;
+    ArrivingRows rows{ArrivingRows::NEW_SURFACE_FIRST_BAND};
     rows.start(c.width, c.height);
     int expected_top = 0;
     for (int band_count = 0; rows.arriving(); ++band_count) {
@@ -45,7 +45,7 @@ int rows_of(ArrivingRows::Band band) { return band.bottom - band.top; }
 
 // The budget for a band is what fits in a frame: a slow band halves the next, a quick one lets it grow.
 TEST(ArrivingRowsSizes, EachBandIsSizedByHowLongTheOneBeforeTook) {
-    ArrivingRows rows;
+    ArrivingRows rows{ArrivingRows::NEW_SURFACE_FIRST_BAND};
     rows.start(1000, 100000);
     const int first = rows_of(rows.next());
     rows.took(0.016);
@@ -58,7 +58,7 @@ TEST(ArrivingRowsSizes, EachBandIsSizedByHowLongTheOneBeforeTook) {
 // Time already spent in the frame (making the surface) comes off the band; past a frame's
 // worth there is no band until the next frame.
 TEST(ArrivingRowsSizes, TimeSpentOnTheFrameAlreadyShrinksItsBand) {
-    ArrivingRows unhurried, hurried, stalled;
+    ArrivingRows unhurried{ArrivingRows::NEW_SURFACE_FIRST_BAND}, hurried = unhurried, stalled = unhurried;
     for (ArrivingRows* rows : {&unhurried, &hurried, &stalled}) rows->start(3840, 2160);
     const int whole = rows_of(unhurried.next());
     EXPECT_LT(rows_of(hurried.next(0.004)), whole);
@@ -69,7 +69,7 @@ TEST(ArrivingRowsSizes, TimeSpentOnTheFrameAlreadyShrinksItsBand) {
 }
 
 TEST(ArrivingRowsSizes, TheRestComesAsOneBandAndANewStartBeginsAgain) {
-    ArrivingRows rows;
+    ArrivingRows rows{ArrivingRows::NEW_SURFACE_FIRST_BAND};
     rows.start(640, 480);
     rows.next();
     const ArrivingRows::Band rest = rows.rest();
