@@ -9,9 +9,9 @@ out=$(cd "$2" && pwd)
 work=$(mktemp -d "$build/packaging-work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-(cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log") || { cat "$work/cpack.log" >&2; exit 1; }
-deb=$(ls "$work"/deb/*.deb)
-cp "$deb" "$out/"
+# CPack takes the longest (shared-library dependencies, compression): it runs beside the other two.
+(cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1) &
+cpack_pid=$!
 
 # The .run carries the program's part of the same install, unpacks into a temporary folder,
 # and its launcher copies it into the player's data folder.
@@ -19,7 +19,12 @@ cmake --install "$build" --prefix "$work/run" --component program --strip >/dev/
 version=$(head -n1 "$work/run/share/games/nomnik/VERSION")
 run=$out/nomnik-$version-$(uname -m).run
 "$(dirname "$0")/make-run.sh" "$work/run" "$run"
+# The hosts' package: the service alone, with its unit and examples.
+scores_deb=$("$(dirname "$0")/scores/make-deb.sh" "$build" "$version" "$out")
+
+wait "$cpack_pid" || { cat "$work/cpack.log" >&2; exit 1; }
+deb=$(ls "$work"/deb/*.deb)
+cp "$deb" "$out/"
 echo "$out/${deb##*/}"
 echo "$run"
-# The hosts' package: the service alone, with its unit and examples.
-"$(dirname "$0")/scores/make-deb.sh" "$build" "$version" "$out"
+echo "$scores_deb"

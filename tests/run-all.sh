@@ -17,6 +17,9 @@
 #
 #   tests/run-all.sh [--jobs N] [--fuzz-seconds S] BUILD ASAN_BUILD FUZZ_BUILD PACKAGE_DIR
 set -uo pipefail
+# Debian's programs before any version manager's shims: the tests call python3 about a hundred
+# times, and a pyenv shim costs half a second of CPU per call.
+export PATH="/usr/bin:/bin:$PATH"
 
 jobs=$(nproc)
 fuzz_seconds=20

@@ -20,7 +20,7 @@ cleanup() {
   # Whatever else a failed check left running would hold the wait below.
   kill $(jobs -p) 2>/dev/null || true
   wait 2>/dev/null || true
-  [ -n "${NOMNIK_E2E_KEEP:-}" ] && cp "$E2E_TMP"/*.png "$NOMNIK_E2E_KEEP"/ 2>/dev/null
+  [ -n "${NOMNIK_E2E_KEEP:-}" ] && cp "$E2E_TMP"/*.png "$NOMNIK_E2E_KEEP"/ 2>/dev/null || true
   rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
@@ -96,7 +96,8 @@ wait_for_window() {
     previous=$current
     sleep 0.3
   done
-  fail "no window named Nomnik"
+  fail "no window named Nomnik (DISPLAY=$DISPLAY, Xvfb $(kill -0 "$XVFB_PID" 2>/dev/null && echo running || echo gone);" \
+    "the display answers: $(xdpyinfo 2>&1 | head -n1); its log: $(tail -n3 "$E2E_TMP/xvfb.log" 2>/dev/null))"
 }
 
 screenshot() { import -window "$WID" "$E2E_TMP/$1.png"; echo "$E2E_TMP/$1.png"; }

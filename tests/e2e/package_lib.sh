@@ -13,7 +13,8 @@ DATA=$HOME/.local/share/nomnik
 SESSION_PID=""
 
 stop_session() {
-  [ -n "$SESSION_PID" ] && kill -TERM -- "-$SESSION_PID" 2>/dev/null
+  # A session already gone must not end the trap before cleanup (set -e).
+  [ -n "$SESSION_PID" ] && kill -TERM -- "-$SESSION_PID" 2>/dev/null || true
   SESSION_PID=""
 }
 trap 'stop_session; cleanup' EXIT

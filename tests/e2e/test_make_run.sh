@@ -12,7 +12,7 @@ DATA=$HOME/.local/share/nomnik
 ROOT=$(make_root)
 export NOMNIK_ROOT=$ROOT
 SESSION_PID="" BLOCKER_PID=""
-trap '[ -n "$SESSION_PID" ] && kill -KILL -- "-$SESSION_PID" 2>/dev/null; [ -n "$BLOCKER_PID" ] && kill "$BLOCKER_PID"; cleanup' EXIT
+trap '[ -n "$SESSION_PID" ] && kill -KILL -- "-$SESSION_PID" 2>/dev/null || true; [ -n "$BLOCKER_PID" ] && kill "$BLOCKER_PID" 2>/dev/null || true; cleanup' EXIT
 
 # Starts the wrapper in a session of its own (as a terminal would run it) and waits for the
 # game's window; SERVICE_PID is the service it started, if any.

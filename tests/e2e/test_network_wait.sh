@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 HUNG_PID=""
-trap '[ -n "$HUNG_PID" ] && kill "$HUNG_PID" 2>/dev/null; cleanup' EXIT
+trap '[ -n "$HUNG_PID" ] && kill "$HUNG_PID" 2>/dev/null || true; cleanup' EXIT
 
 start_xvfb
 ROOT=$(make_root)

@@ -7,7 +7,7 @@ source "$(dirname "$0")/package_lib.sh"
 DEB=$(package_file 'nomnik-scores_*_amd64.deb')
 TREE=$E2E_TMP/tree
 SERVICE_PID=""
-trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null; stop_session; cleanup' EXIT
+trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true; stop_session; cleanup' EXIT
 
 lintian_report "$DEB"
 no_hardening_tags

@@ -9,13 +9,19 @@ BUILD=${NOMNIK_BUILD_DIR:?set by CTest}
 SERVICE=$BUILD/nomnik-scores
 TOOL=$BUILD/nomnik-replay-tool
 SERVICE_PID=""
-trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null; cleanup' EXIT
+trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true; cleanup' EXIT
 
-# Rows 7 to 10 open across the window, the rest walls: the ghosts reach the player soon and
-# random steering loses or clears the level within a minute.
+# One corridor along the bottom row, the ghosts' way down to it (column 10 from row 7) and one
+# ghost's home beside the player's start: the ghosts keep crossing the player's way, so random
+# steering loses its three lives within half a minute or so.
 write_level() {
   for row in $(seq 0 11); do
-    if [ "$row" -ge 7 ] && [ "$row" -le 10 ]; then echo 000000000000000000; else echo 111111111111111111; fi
+    case $row in
+      7 | 8) echo 111111111101111111 ;;
+      9) echo 101111111101111111 ;;
+      10) echo 000000000000000000 ;;
+      *) echo 111111111111111111 ;;
+    esac
   done >"$ROOT/logic/field"
 }
 

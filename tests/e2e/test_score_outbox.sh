@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 SERVICE=${NOMNIK_BUILD_DIR:?set by CTest}/nomnik-scores
 SERVICE_PID=""
-trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null; cleanup' EXIT
+trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true; cleanup' EXIT
 
 start_service() {
   "$SERVICE" --host 127.0.0.1 --port "$PORT" --db "$E2E_TMP/scores.db" >"$E2E_TMP/service.log" 2>&1 &

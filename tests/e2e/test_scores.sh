@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 SERVICE_PID=""
-trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null; cleanup' EXIT
+trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true; cleanup' EXIT
 
 # The service keeps what it is sent, answers GET with the best ten, and logs each request.
 start_service() {
