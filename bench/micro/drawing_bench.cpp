@@ -47,14 +47,17 @@ void BM_WholePicture(benchmark::State& state) {
     DrawBatch& batch = game().batch();
     BenchWindow bench(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Canvas canvas(bench.window.get(), WALL_SIZE * WINDOW_WIDTH, WALL_SIZE * WINDOW_HEIGHT);
+    // A large change may come a band a frame: every band is presented, so the time is the whole picture's.
     for (auto _ : state) {
         state.PauseTiming();
         canvas.clear();  // an empty screen, so that all of the next frame is new
-        canvas.present();
+        while (canvas.present()) {
+        }
         state.ResumeTiming();
         canvas.clear();
         batch.draw(canvas);
-        canvas.present();
+        while (canvas.present()) {
+        }
     }
     state.counters["draws"] = static_cast<double>(batch.size());
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,10 @@ constexpr std::size_t MAX_UNSENT_BOXES = 48;
 
 SDL_Color sdl_color(Color color) { return {color.r, color.g, color.b, color.a}; }
 
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 std::shared_ptr<SDL_Surface> shared_surface(SDL_Surface* surface) {
     if (!surface) return nullptr;
     return {surface, SDL_FreeSurface};
@@ -53,12 +58,19 @@ struct Canvas::Impl {
     int height;
     WindowSurface screen;
     std::unique_ptr<Raster> raster;  // at the size the window shows the picture
+    SDL_Rect raster_viewport{0, 0, 0, 0};  // where the window shows it
+    SDL_Surface* drawn_into = nullptr;     // the window's surface, when the raster draws straight into it
+    ArrivingRows arriving{ArrivingRows::NEW_SURFACE_FIRST_BAND};  // rows drawn since the raster was made
+    ArrivingRows redrawn{ArrivingRows::REDRAW_FIRST_BAND};        // rows of a whole picture drawn again
+    bool shown_once = false;               // later surfaces arrive in bands
+    double surface_seconds = 0;            // spent on making the window's surface this frame
     FontCatalog fonts;
 
     DrawList frame;     // being recorded
     DrawList painted;   // what the raster holds
     DrawList on_screen; // what the window shows
     PixelRegion unsent;  // painted since the window was last sent them
+    ArrivingRows::Band unsent_rows{0, 0};  // window rows whose black bars were not sent yet
     bool everything_unsent = false;
     CoverageGrid coverage;
     bool screen_lost = true;
@@ -73,36 +85,93 @@ struct Canvas::Impl {
         frame.push_back(std::move(command));
     }
 
-    // A window shown at a new size gets a new raster of that size, drawn from scratch.
+    // A new window surface, or the picture shown at a new size, gets a new raster, drawn from
+    // scratch: into the window's surface itself where its pixels are the raster's kind.
     void fit_raster() {
+        const auto started = std::chrono::steady_clock::now();
+        const WindowSurface::Screen target = screen.screen();
+        surface_seconds = target.fresh ? seconds_since(started) : 0.0;
         const WindowSurface::Placement placement = screen.placement();
-        if (raster && raster->bounds().right == placement.viewport.w &&
-            raster->bounds().bottom == placement.viewport.h && raster->scale() == placement.scale) {
+        const bool in_place = target.surface && WindowSurface::drawable(*target.surface);
+        if (raster && !target.fresh && in_place == (drawn_into != nullptr) &&
+            SDL_RectEquals(&placement.viewport, &raster_viewport) && raster->scale() == placement.scale) {
             return;
         }
-        raster = std::make_unique<Raster>(placement.viewport.w, placement.viewport.h, placement.scale);
+        const SDL_Rect& at = placement.viewport;
+        raster = in_place ? std::make_unique<Raster>(*target.surface, PixelBox{at.x, at.y, at.x + at.w, at.y + at.h},
+                                                     placement.scale)
+                          : std::make_unique<Raster>(at.w, at.h, placement.scale);
+        raster_viewport = at;
+        drawn_into = in_place ? target.surface : nullptr;
         painted.clear();
         unsent.clear();
-        everything_unsent = true;
+        unsent_rows = {0, 0};
+        // Without a surface there are no rows to come: the raster's own memory starts black.
+        arriving.start(target.surface ? target.surface->w : 0, target.surface ? target.surface->h : 0);
     }
 
-    // Brings the raster up to the recorded frame, drawing only where the two differ.
-    void paint_frame() {
+    // The raster's rows that are the window's `rows`.
+    PixelBox raster_rows(ArrivingRows::Band rows) const {
+        const int top = std::clamp(rows.top - raster_viewport.y, 0, raster->bounds().bottom);
+        const int bottom = std::clamp(rows.bottom - raster_viewport.y, top, raster->bounds().bottom);
+        return {0, top, raster->bounds().right, bottom};
+    }
+
+    // The rows coming a band a frame, if any: a new surface's, or a whole picture's drawn again.
+    ArrivingRows* coming() {
+        if (arriving.arriving()) return &arriving;
+        return redrawn.arriving() ? &redrawn : nullptr;
+    }
+
+    // Brings the raster up to the recorded frame, drawing only where the two differ. While rows
+    // come a band a frame, those not drawn yet wait for their band (a new surface's show
+    // nothing yet, a picture's drawn again show the last one) and the next band is drawn whole;
+    // `every_row` draws all of them at once. The rows that came, if a band did.
+    ArrivingRows* paint_frame(bool every_row) {
         fit_raster();
-        if (frame == painted) return;
         auto areas = changed_areas(painted, frame, raster->bounds(), raster->scale());
+        ArrivingRows* rows = coming();
+        const bool large = !areas || static_cast<double>(areas->extents().area()) > redrawn.band_pixels();
+        if (large && !rows && shown_once && !every_row && drawn_into) {
+            rows = &redrawn;
+            rows->start(drawn_into->w, drawn_into->h);
+        } else if (large && rows == &redrawn) {
+            every_row = true;  // a large change again before the last one came: no waiting for ever
+        }
+        const int drawn_before = rows ? rows->drawn() : 0;
+        ArrivingRows::Band band{drawn_before, drawn_before};
+        if (rows) band = every_row || !shown_once ? rows->rest() : rows->next(surface_seconds);
+        if (frame == painted && band.empty()) return nullptr;
         if (!areas) areas = PixelRegion(raster->bounds());
+        if (rows) {
+            areas->intersect(raster_rows({0, drawn_before}));
+            areas->add(PixelRegion(raster_rows(band)));
+        }
+        if (rows == &arriving) {
+            if (drawn_into) WindowSurface::map_rows(*drawn_into, band);
+            unsent_rows = {unsent_rows.empty() ? band.top : unsent_rows.top, band.bottom};
+        }
         raster->paint(*areas, frame);
         unsent.add(*areas);
         unsent.simplify(MAX_UNSENT_BOXES);
         painted = frame;
+        return band.empty() ? nullptr : rows;
     }
 
     bool send() {
-        const bool whole = screen_lost || everything_unsent;
-        const bool shown = screen.show(*raster->surface(), unsent.boxes(), whole);
+        std::vector<PixelBox> areas;
+        ArrivingRows::Band rows = unsent_rows;
+        if (screen_lost || everything_unsent) {
+            rows = {0, arriving.drawn()};
+            areas.push_back(raster_rows(rows));
+        } else {
+            areas = unsent.boxes();
+        }
+        const bool shown = screen.show(drawn_into ? nullptr : raster->surface(), areas, rows);
         unsent.clear();
+        unsent_rows = {0, 0};
         everything_unsent = !shown;
+        shown_once = shown_once || shown;
         return shown;
     }
 
@@ -138,9 +207,11 @@ void Canvas::clear() {
 }
 
 bool Canvas::present() {
-    if (!impl_->screen_lost && impl_->frame == impl_->on_screen) return false;
-    impl_->paint_frame();
+    if (!impl_->screen_lost && impl_->frame == impl_->on_screen && !impl_->coming()) return false;
+    const auto started = std::chrono::steady_clock::now();
+    ArrivingRows* banded = impl_->paint_frame(false);
     impl_->send();
+    if (banded) banded->took(seconds_since(started) - impl_->surface_seconds);
     impl_->on_screen = impl_->frame;
     impl_->screen_lost = false;
     return true;
@@ -158,13 +229,15 @@ int Canvas::text_width(const TextStyle& style, const std::string& text) {
 // A window scaled to fit its display holds the picture scaled: the pixel is the one at the
 // middle of (x, y)'s scaled square.
 Color Canvas::read_pixel(int x, int y) {
-    impl_->paint_frame();
+    impl_->paint_frame(true);
     const Raster& raster = *impl_->raster;
     const auto shown = [&](int at, int limit) {
         return std::clamp(static_cast<int>(std::floor((at + 0.5f) * raster.scale())), 0, limit - 1);
     };
     return raster.pixel(shown(x, raster.bounds().right), shown(height_ - 1 - y, raster.bounds().bottom));
 }
+
+Color Canvas::read_window_pixel(int x, int y) { return impl_->screen.pixel(x, y); }
 
 std::pair<int, int> Canvas::from_window(int x, int y) const {
     const SDL_Point point = impl_->screen.to_picture(x, y);

@@ -41,6 +41,8 @@ public:
 
     // The colour of one pixel of the frame recorded so far, in picture coordinates (tests).
     Color read_pixel(int x, int y);
+    // The colour of one pixel the window was last sent, x from its left and y from its top (tests).
+    Color read_window_pixel(int x, int y);
 
     // A point of the window, as the mouse reports it, in picture coordinates with y upward.
     std::pair<int, int> from_window(int x, int y) const;

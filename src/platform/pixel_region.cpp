@@ -1,5 +1,6 @@
 #include "platform/pixel_region.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -77,6 +78,12 @@ bool PixelRegion::contains(int x, int y) const {
 }
 
 void PixelRegion::add(const PixelRegion& other) { check(pixman_region32_union(&region_, &region_, &other.region_)); }
+
+void PixelRegion::intersect(PixelBox box) {
+    check(pixman_region32_intersect_rect(&region_, &region_, box.left, box.top,
+                                         static_cast<unsigned>(std::max(box.right - box.left, 0)),
+                                         static_cast<unsigned>(std::max(box.bottom - box.top, 0))));
+}
 
 void PixelRegion::clear() { pixman_region32_clear(&region_); }
 

@@ -29,6 +29,8 @@ public:
     bool contains(int x, int y) const;
 
     void add(const PixelRegion& other);
+    // Keeps only the pixels inside `box`.
+    void intersect(PixelBox box);
     void clear();
     // Past `limit` boxes, the region grows to its extents: cheaper to draw and send whole.
     void simplify(std::size_t limit);

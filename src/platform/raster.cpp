@@ -34,14 +34,25 @@ Raster::Memory::Memory(std::size_t bytes) : bytes_(bytes) {
 Raster::Memory::~Memory() { munmap(data_, bytes_); }
 
 Raster::Raster(int width, int height, float scale)
-    : memory_(static_cast<std::size_t>(std::max(width, 1)) * static_cast<std::size_t>(std::max(height, 1)) * 4),
-      surface_(SDL_CreateRGBSurfaceWithFormatFrom(memory_.data(), width, height, 32, width * 4,
-                                                  SDL_PIXELFORMAT_XRGB8888),
-               SDL_FreeSurface),
+    : memory_(std::make_unique<Memory>(static_cast<std::size_t>(std::max(width, 1)) *
+                                       static_cast<std::size_t>(std::max(height, 1)) * 4)),
+      surface_(nullptr, SDL_FreeSurface),
       scale_(scale) {
+    wrap(memory_->data(), width, height, width * 4);
+}
+
+Raster::Raster(SDL_Surface& target, PixelBox area, float scale) : surface_(nullptr, SDL_FreeSurface), scale_(scale) {
+    if (target.format->format != SDL_PIXELFORMAT_XRGB8888) throw std::invalid_argument("not an XRGB8888 surface");
+    area = area.intersection({0, 0, target.w, target.h});
+    auto* corner = static_cast<std::uint8_t*>(target.pixels) + static_cast<std::ptrdiff_t>(area.top) * target.pitch +
+                   static_cast<std::ptrdiff_t>(area.left) * 4;
+    wrap(corner, area.right - area.left, area.bottom - area.top, target.pitch);
+}
+
+void Raster::wrap(void* pixels, int width, int height, int pitch) {
+    surface_.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_XRGB8888));
     if (!surface_) throw std::runtime_error(SDL_GetError());
-    image_.reset(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height,
-                                          static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch));
+    image_.reset(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, static_cast<std::uint32_t*>(pixels), pitch));
     if (!image_) throw std::runtime_error("no memory for the picture");
 }
 

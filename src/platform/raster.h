@@ -22,6 +22,9 @@ class Raster {
 public:
     // A picture of `width` × `height` pixels showing draws made for one `scale` times smaller.
     Raster(int width, int height, float scale);
+    // The same, drawn straight into `area` of `target`, an XRGB8888 surface that must outlive
+    // the raster: no picture of its own, and nothing to copy on.
+    Raster(SDL_Surface& target, PixelBox area, float scale);
 
     SDL_Surface* surface() const { return surface_.get(); }
     PixelBox bounds() const { return {0, 0, surface_->w, surface_->h}; }
@@ -53,8 +56,9 @@ private:
     void fill_rect(const DrawCommand& rect, PixelBox box);
     void fill_disc(const DrawCommand& disc, PixelBox box);
     void draw_picture(const DrawCommand& picture, PixelBox box);
+    void wrap(void* pixels, int width, int height, int pitch);
 
-    Memory memory_;
+    std::unique_ptr<Memory> memory_;  // none when drawing into another surface
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface_;
     PixmanImage image_;  // the surface's pixels
     float scale_;

@@ -9,27 +9,26 @@
 
 namespace {
 
-// Black where the window shows no picture: the parts of the screen around `viewport`.
-void fill_bars(SDL_Surface& screen, const SDL_Rect& viewport) {
+// Marks a window surface as seen: SDL makes every new one with no user data.
+int seen_marker = 0;
+
+// Black where the window shows no picture, in `rows`: the parts of them beside `viewport`.
+// The rows go into `sent`.
+void fill_bars(SDL_Surface& screen, const SDL_Rect& viewport, ArrivingRows::Band rows, std::vector<SDL_Rect>& sent) {
+    rows = {std::max(rows.top, 0), std::min(rows.bottom, screen.h)};
+    if (rows.empty()) return;
     const Uint32 black = SDL_MapRGB(screen.format, 0, 0, 0);
     const int right = viewport.x + viewport.w, bottom = viewport.y + viewport.h;
     const SDL_Rect bars[] = {{0, 0, screen.w, viewport.y},
                              {0, bottom, screen.w, screen.h - bottom},
                              {0, viewport.y, viewport.x, viewport.h},
                              {right, viewport.y, screen.w - right, viewport.h}};
+    const SDL_Rect band{0, rows.top, screen.w, rows.bottom - rows.top};
     for (const SDL_Rect& bar : bars) {
-        if (bar.w > 0 && bar.h > 0) SDL_FillRect(&screen, &bar, black);
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&bar, &band, &inside)) SDL_FillRect(&screen, &inside, black);
     }
-}
-
-// A window surface made anew (at a new size) is fresh shared memory: writing the first
-// picture into it would fault once per page, which on a large screen costs more than the
-// frame itself. One call maps all of its pages first. Only a hint: older kernels refuse it.
-void map_pages_ahead(const SDL_Surface& screen) {
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(screen.pixels) & ~(page - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(screen.pixels) + static_cast<std::uintptr_t>(screen.pitch) * screen.h;
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    sent.push_back(band);
 }
 
 }  // namespace
@@ -59,37 +58,62 @@ SDL_Point WindowSurface::to_picture(int x, int y) const {
             static_cast<int>(std::floor((y - at.viewport.y) / at.scale))};
 }
 
-bool WindowSurface::show(SDL_Surface& shown, const std::vector<PixelBox>& areas, bool whole) {
+// SDL makes a new surface when the window's size changed, and frees the old one then; a
+// surface's address may come back, so the mark tells a new one.
+WindowSurface::Screen WindowSurface::screen() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return {nullptr, false};
+    const bool fresh = surface->userdata != &seen_marker;
+    surface->userdata = &seen_marker;
+    return {surface, fresh};
+}
+
+bool WindowSurface::drawable(const SDL_Surface& screen) {
+    return screen.format->format == SDL_PIXELFORMAT_XRGB8888 && SDL_MUSTLOCK(&screen) == 0;
+}
+
+// A new surface is fresh shared memory, and writing into it faults once per page; one call
+// maps a band's pages far faster. Only a hint: older kernels refuse it.
+void WindowSurface::map_rows(const SDL_Surface& screen, ArrivingRows::Band rows) {
+    rows = {std::max(rows.top, 0), std::min(rows.bottom, screen.h)};
+    if (rows.empty()) return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto pixels = reinterpret_cast<std::uintptr_t>(screen.pixels);
+    const auto begin = (pixels + static_cast<std::uintptr_t>(rows.top) * screen.pitch) & ~(page - 1);
+    const auto end = pixels + static_cast<std::uintptr_t>(rows.bottom) * screen.pitch;
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+bool WindowSurface::show(SDL_Surface* picture, const std::vector<PixelBox>& areas, ArrivingRows::Band bar_rows) {
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen) return false;
-    if (screen != last_screen_ || screen->w != last_screen_size_.x || screen->h != last_screen_size_.y) {
-        map_pages_ahead(*screen);
-        last_screen_ = screen;
-        last_screen_size_ = {screen->w, screen->h};
-    }
     const SDL_Rect viewport = placement().viewport;
-    if (!SDL_RectEquals(&viewport, &last_viewport_)) whole = true;
-    last_viewport_ = viewport;
-    const PixelBox picture{0, 0, std::min(shown.w, viewport.w), std::min(shown.h, viewport.h)};
-
     std::vector<SDL_Rect> sent;
-    if (whole) {
-        fill_bars(*screen, viewport);
-        sent.push_back({viewport.x, viewport.y, picture.right, picture.bottom});
-    } else {
-        for (const PixelBox& area : areas) {
-            const PixelBox inside = area.intersection(picture);
-            if (!inside.empty()) {
-                sent.push_back({viewport.x + inside.left, viewport.y + inside.top, inside.right - inside.left,
-                                inside.bottom - inside.top});
-            }
+    fill_bars(*screen, viewport, bar_rows, sent);
+    const PixelBox shown{0, 0, viewport.w, viewport.h};
+    const SDL_Rect whole{0, 0, screen->w, screen->h};
+    for (const PixelBox& area : areas) {
+        const PixelBox inside = area.intersection(shown);
+        if (inside.empty()) continue;
+        SDL_Rect target{viewport.x + inside.left, viewport.y + inside.top, inside.right - inside.left,
+                        inside.bottom - inside.top};
+        // A blit clips to both surfaces, so a window surface that lags behind a resize is safe.
+        if (picture) {
+            SDL_Rect source{inside.left, inside.top, target.w, target.h}, to = target;
+            if (SDL_BlitSurface(picture, &source, screen, &to) != 0) return false;
         }
+        if (SDL_IntersectRect(&target, &whole, &target)) sent.push_back(target);
     }
-    // A blit clips to both surfaces, so a window surface that lags behind a resize is safe to send.
-    for (const SDL_Rect& target : sent) {
-        SDL_Rect source{target.x - viewport.x, target.y - viewport.y, target.w, target.h}, to = target;
-        if (SDL_BlitSurface(&shown, &source, screen, &to) != 0) return false;
-    }
-    if (whole) return SDL_UpdateWindowSurface(window_) == 0;
     return sent.empty() || SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size())) == 0;
+}
+
+Color WindowSurface::pixel(int x, int y) {
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (!screen || x < 0 || y < 0 || x >= screen->w || y >= screen->h) return {0, 0, 0, 255};
+    Uint32 value = 0;
+    const int bytes = screen->format->BytesPerPixel;
+    SDL_memcpy(&value, static_cast<const Uint8*>(screen->pixels) + y * screen->pitch + x * bytes, bytes);
+    Color color{0, 0, 0, 255};
+    SDL_GetRGB(value, screen->format, &color.r, &color.g, &color.b);
+    return color;
 }

@@ -291,3 +291,62 @@ TEST(CanvasLargeLevel, TheVisibleRowsOfAHugeLevelShowTheirWallsAndFloor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every pixel of the window as last sent, row by row.
+std::vector<Color> window_pixels(Window& window) {
+    const PixelSize size = window.size_on_screen();
+    std::vector<Color> pixels;
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) pixels.push_back(window.canvas().read_window_pixel(x, y));
+    }
+    return pixels;
+}
+
+// Redraws until a frame presents nothing; how many did.
+int redraw_until_settled(Window& window) {
+    const std::uint64_t before = window.frames_presented();
+    for (int i = 0; i < 1000; ++i) {
+        const std::uint64_t presented = window.frames_presented();
+        window.redraw();
+        if (window.frames_presented() == presented) break;
+    }
+    return static_cast<int>(window.frames_presented() - before);
+}
+
+// A window's new surface (fullscreen here, on the dummy display) may arrive over several frames;
+// the last must leave the window showing the picture, letterboxed, whatever changed on the way.
+TEST(CanvasNewSurface, ThePictureArrivesWholeEvenWhenItChangesOnTheWay) {
+    SmallWindow window;
+    RectangleShape backdrop(0, 0, 240, 160, {0, 0, 255}, &window.batch);
+    RectangleShape mover(10, 140, 30, 15, {255, 0, 0}, &window.batch);
+    window.redraw();
+    window.toggle_fullscreen();
+    window.redraw();  // the first band at most
+    mover.x = 180;
+    mover.y = 5;  // from the top rows to the bottom ones
+    EXPECT_GE(redraw_until_settled(window), 1);
+    ASSERT_NE(window.size_on_screen().width, 240) << "the dummy display has a size of its own";
+
+    SmallWindow fresh;
+    fresh.toggle_fullscreen();
+    RectangleShape fresh_backdrop(0, 0, 240, 160, {0, 0, 255}, &fresh.batch);
+    RectangleShape fresh_mover(180, 5, 30, 15, {255, 0, 0}, &fresh.batch);
+    redraw_until_settled(fresh);
+    const std::vector<Color> shown = window_pixels(window), expected = window_pixels(fresh);
+    ASSERT_EQ(shown.size(), expected.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(shown.front(), BLACK_PIXEL) << "the bars are black";
+
+    window.toggle_fullscreen();
+    redraw_until_settled(window);
+    const PixelSize size = window.size_on_screen();
+    EXPECT_EQ(window.canvas().read_window_pixel(size.width / 2, size.height / 2), (Color{0, 0, 255, 255}))
+        << "out of fullscreen the picture shows again";
+    EXPECT_EQ(redraw_until_settled(window), 0) << "once there, an unchanged picture is not sent again";
+}
+
+}  // namespace

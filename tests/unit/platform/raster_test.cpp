@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,45 @@ TEST(RasterPaint, AScaledRasterDrawsAtItsScale) {
     EXPECT_EQ(raster.pixel(5, 5), (Color{0, 0, 255, 255}));
     EXPECT_EQ(raster.pixel(9, 9), (Color{0, 0, 255, 255}));
     EXPECT_EQ(raster.pixel(10, 10), (Color{0, 0, 0, 255}));
+}
+
+// Drawn into part of a window-sized surface, a raster shows what one of its own shows, and
+// leaves every pixel around that part as it was.
+TEST(RasterInPlace, DrawsOnlyItsPartOfTheSurfaceAndDrawsItLikeItsOwn) {
+    constexpr Uint32 UNTOUCHED = 0x00123456;
+    const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> target(
+        SDL_CreateRGBSurfaceWithFormat(0, 50, 40, 32, SDL_PIXELFORMAT_XRGB8888), SDL_FreeSurface);
+    ASSERT_TRUE(target);
+    SDL_FillRect(target.get(), nullptr, UNTOUCHED);
+    const PixelBox part{7, 5, 37, 29};
+    const DrawList frame{rect(0, 0, 30, 24, {40, 80, 120, 255}), rect(-5, 3, 12, 40, {200, 10, 10, 130}),
+                         {DrawCommand::Kind::Disc, 10, 4, 26, 20, {0, 255, 0, 200}, nullptr}};
+    Raster in_place(*target, part, 1.5f), own(30, 24, 1.5f);
+    in_place.paint(PixelRegion(in_place.bounds()), frame);
+    own.paint(PixelRegion(own.bounds()), frame);
+    ASSERT_EQ(in_place.bounds().right, 30);
+    ASSERT_EQ(in_place.bounds().bottom, 24);
+    for (int y = 0; y < target->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(target->pixels) + y * target->pitch;
+        const auto* line = reinterpret_cast<const Uint32*>(row);
+        for (int x = 0; x < target->w; ++x) {
+            if (x >= part.left && x < part.right && y >= part.top && y < part.bottom) {
+                ASSERT_EQ(in_place.pixel(x - part.left, y - part.top), own.pixel(x - part.left, y - part.top))
+                    << x << "," << y;
+                const Color shown = own.pixel(x - part.left, y - part.top);
+                ASSERT_EQ(line[x] & 0xffffff, (Uint32{shown.r} << 16) | (Uint32{shown.g} << 8) | shown.b);
+            } else {
+                ASSERT_EQ(line[x], UNTOUCHED) << "outside the raster's part at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(RasterInPlace, ASurfaceOfAnotherLayoutIsRefused) {
+    const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> target(
+        SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888), SDL_FreeSurface);
+    ASSERT_TRUE(target);
+    EXPECT_THROW(Raster(*target, {0, 0, 8, 8}, 1), std::invalid_argument);
 }
 
 }  // namespace
