@@ -129,8 +129,10 @@ struct Canvas::Impl {
     // `every_row` draws all of them at once. The rows that came, if a band did.
     ArrivingRows* paint_frame(bool every_row) {
         fit_raster();
-        auto areas = changed_areas(painted, frame, raster->bounds(), raster->scale());
         ArrivingRows* rows = coming();
+        // Most frames of play and every pixel a test reads: nothing to compare, nothing to draw.
+        if (!rows && frame == painted) return nullptr;
+        auto areas = changed_areas(painted, frame, raster->bounds(), raster->scale());
         const bool large = !areas || static_cast<double>(areas->extents().area()) > redrawn.band_pixels();
         if (large && !rows && shown_once && !every_row && drawn_into) {
             rows = &redrawn;
