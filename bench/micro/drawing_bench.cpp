@@ -18,15 +18,17 @@ namespace {
 
 // A game under way on the shipped level; its batch is what a started game draws.
 struct Game {
+    // The drivers are chosen before the application opens its window.
     Game() {
         use_headless_drivers();
         std::filesystem::current_path(program_root());
+        driver = std::make_unique<AppDriver>();
         driver->app->scene_activate("game");
         driver->tick(120);
     }
     DrawBatch& batch() const { return driver->scene<GameScene>()->batch; }
 
-    std::unique_ptr<AppDriver> driver = std::make_unique<AppDriver>();
+    std::unique_ptr<AppDriver> driver;
 };
 
 Game& game() {
