@@ -34,14 +34,18 @@ def peak_rss_mb(pid):
     return float("nan")
 
 
-def find_window(timeout=20):
+def find_window(process, timeout=20):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         found = subprocess.run(["xdotool", "search", "--name", "^Nomnik$"], capture_output=True, text=True)
         if found.stdout.split():
             return found.stdout.split()[0]
         time.sleep(0.02)
-    raise SystemExit("no window named Nomnik")
+    status = process.poll()
+    display = subprocess.run(["xdpyinfo"], capture_output=True, text=True)
+    answer = (display.stdout or display.stderr).splitlines()[:1]
+    raise SystemExit(f"no window named Nomnik: the program {'is running' if status is None else f'ended with {status}'};"
+                     f" DISPLAY={os.environ.get('DISPLAY')} answers: {answer}")
 
 
 def read_stats(path):
@@ -93,7 +97,7 @@ def startup_ms(binary, cwd, runs):
         with tempfile.NamedTemporaryFile(suffix=".stats") as stats:
             process, started = launch(binary, stats.name, cwd)
             # On a busy machine the first frame can take longer than any fixed pause.
-            find_window()
+            find_window(process)
             time.sleep(1.0)
             stop(process)
             frames, _ = read_stats(stats.name)
@@ -151,7 +155,7 @@ def session(window, fullscreen):
 def measure(binary, cwd, mode, seconds):
     with tempfile.NamedTemporaryFile(suffix=".stats") as stats:
         process, _ = launch(binary, stats.name, cwd)
-        window = find_window()
+        window = find_window(process)
         time.sleep(1.0)  # let the menu come up before clicking on it
         clicked = time.monotonic()
         if mode == "play":

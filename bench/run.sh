@@ -20,8 +20,10 @@ start_display() {
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
   display_pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  # A busy machine can take seconds to start a server.
+  for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
   exec 3>&-
+  [ -s "$work/display" ] || { echo "Xvfb did not start within 30 s" >&2; exit 1; }
   export DISPLAY=":$(head -n1 "$work/display")"
   if [ "${2:-}" = wm ]; then
     # evilwm wants a core X font; Xvfb's built-in "fixed" always exists.
