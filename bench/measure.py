@@ -42,6 +42,8 @@ def find_window(process, timeout=20):
             return found.stdout.split()[0]
         time.sleep(0.02)
     status = process.poll()
+    if status is None:
+        process.kill()  # nothing else would stop it
     display = subprocess.run(["xdpyinfo"], capture_output=True, text=True)
     answer = (display.stdout or display.stderr).splitlines()[:1]
     raise SystemExit(f"no window named Nomnik: the program {'is running' if status is None else f'ended with {status}'};"
