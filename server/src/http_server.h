@@ -115,7 +115,7 @@ private:
     bool accepting_ = false;  // on strand_
 
     // Before the I/O objects: sessions still queued in a loop leave this map when it is destroyed.
-    // Sessions end on their own strands, so the map has a lock of its own.
+    // Sessions end on their own loops' threads, so the map has a lock of its own.
     std::mutex sessions_mutex_;
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
     bool accept_paused_ = false;  // at the connection cap: forget() takes accepting up again
