@@ -114,7 +114,7 @@ std::string forwarded_for(const RequestHeader& head) {
 class HttpServer::Session : public std::enable_shared_from_this<Session> {
 public:
     Session(HttpServer& server, LoopSocket socket)
-        : server_(server), loop_(socket.get_executor().context()), socket_(std::move(socket)), peer_(peer_address(socket_)) {
+        : server_(server), socket_(std::move(socket)), peer_(peer_address(socket_)) {
         if (server_.observer_ != nullptr) server_.observer_->connection_opened();
     }
     ~Session() {
@@ -268,7 +268,7 @@ private:
         if (route_->runs == HandlerRuns::at_once) return reply(answer(*route_, request_), true);
         state_ = State::answering;
         expire_at(Clock::time_point::max());
-        server_.workers_->post([self = shared_from_this(), work = net::make_work_guard(loop_)]() mutable {
+        server_.workers_->post([self = shared_from_this(), work = net::make_work_guard(socket_.get_executor())]() mutable {
             HttpReply answered = self->answer(*self->route_, self->request_);
             auto executor = self->socket_.get_executor();
             net::post(executor, [self = std::move(self), answered = std::move(answered)]() mutable {
@@ -357,7 +357,6 @@ private:
     }
 
     HttpServer& server_;
-    net::io_context& loop_;
     // Bound to its loop's own executor type: no type-erased executor on every operation.
     LoopSocket socket_;
     beast::flat_buffer buffer_{MAX_BUFFERED_BYTES};
