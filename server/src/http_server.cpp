@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "http_head_checks.h"
+#include "loop_choice.h"
 #include "signal_free_thread.h"
 
 namespace beast = boost::beast;
@@ -38,8 +39,6 @@ constexpr auto LINGER = std::chrono::milliseconds(1000);
 constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(100);
 // File descriptors kept free for the store, logs and the listener.
 constexpr rlim_t RESERVED_DESCRIPTORS = 64;
-// How many connections more than its even share a loop takes to serve them on their own CPU.
-constexpr std::size_t LOOP_SLACK = 2;
 constexpr std::string_view CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
 
 std::size_t io_thread_count(std::size_t asked) {
@@ -537,24 +536,12 @@ beast::error_code HttpServer::take_connection() {
     return {};
 }
 
-// A connection is served on the CPU its packets come in on where it can be: its requests then
-// wake no thread on another CPU, and a client and its loop keep to one CPU as nginx's workers
-// and their clients often do. Past its even share and LOOP_SLACK, a loop takes no more of them:
-// the least busy one does.
 std::size_t HttpServer::loop_for(int fd) const {
     if (loops_.size() == 1) return 0;
-    std::size_t least = 0;
-    std::size_t open = 0;
-    for (std::size_t i = 0; i < loops_.size(); ++i) {
-        const std::size_t load = loop_load_[i].load(std::memory_order_relaxed);
-        open += load;
-        if (load < loop_load_[least].load(std::memory_order_relaxed)) least = i;
-    }
-    const auto cpu = incoming_cpu(fd);
-    if (!cpu) return least;
-    const std::size_t local = *cpu % loops_.size();
-    const std::size_t even_share = (open + 1 + loops_.size() - 1) / loops_.size();
-    return loop_load_[local].load(std::memory_order_relaxed) + 1 <= even_share + LOOP_SLACK ? local : least;
+    std::vector<std::size_t> loads;
+    loads.reserve(loop_load_.size());
+    for (const auto& load : loop_load_) loads.push_back(load.load(std::memory_order_relaxed));
+    return choose_loop(loads, incoming_cpu(fd));
 }
 
 void HttpServer::start_session(LoopSocket socket, std::size_t loop) {

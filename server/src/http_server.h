@@ -54,7 +54,8 @@ public:
 // HTTP/1.1 on Boost.Beast: a few threads (one per core) run every connection's loop (read a
 // request within its caps and deadlines, answer it, read the next). Each thread has an event
 // loop of its own and each connection stays on one of them, as nginx's workers do: no thread
-// wakes another or takes a lock to answer a request. Only handlers that may block go to the
+// wakes another or takes a lock to answer a request. A connection goes to the loop of the CPU it
+// came in on, within an even share (loop_choice.h). Only handlers that may block go to the
 // worker pool. So a slow or silent client
 // costs a socket and a few KB, never a worker, and every reply is exactly what the handler made
 // (no Range, no compression, no files).
@@ -91,6 +92,7 @@ private:
     void accept();
     void on_acceptable(boost::system::error_code error);
     boost::system::error_code take_connection();
+    // The loop for an accepted connection's socket (loop_choice.h).
     std::size_t loop_for(int fd) const;
     void start_session(LoopSocket socket, std::size_t loop);
     void begin_stop();
