@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# make test: three lanes build their trees side by side, and each suite starts as soon as its
-# tree is built:
+# make test: three lanes build their trees side by side; then the end-to-end tests and the
+# unit tests run one after the other, since both hold deadlines of a second or two that a
+# CPU-bound neighbour (a sanitizer-built server under load) would break:
 #   optimised tree (make run's): the game, the service and the packages, then the end-to-end
 #     tests under Xvfb, several at a time (each has its own display, folders and ports);
 #   sanitizer tree: the unit tests under ASan/UBSan, in a few processes that mostly wait on
-#     clocks, sockets and child processes, so eight run at once, the slowest started first.
-#     They run at the lowest niceness: beside the end-to-end tests, which wait on real windows
-#     and deadlines, they take only the CPU those leave free, and all of it once they end;
+#     clocks, sockets and child processes, so eight run at once, the slowest started first;
 #   clang tree: the golden replays on its own replay tool, then the fuzz targets, two at a
 #     time, for FUZZ_SECONDS each, beside both suites once every tree is built. They run under
 #     the idle scheduling class: they take only the time the suites leave free, so they never
 #     delay a window or a deadline.
 # The sanitizer and clang trees compile in the idle class too: the optimised build comes first,
-# and the end-to-end tests are never starved by compilers. Each lane's output is shown whole
-# when it ends; the wall time of every phase is printed last.
+# and the end-to-end tests, which wait on real windows and deadlines, are never starved by
+# compilers. Each lane's output is shown whole when it ends; the wall time of every phase is
+# printed last.
 #
 #   tests/run-all.sh [--jobs N] [--fuzz-seconds S] BUILD ASAN_BUILD FUZZ_BUILD PACKAGE_DIR
 set -uo pipefail
@@ -65,6 +65,11 @@ configure() {
   }
 }
 
+# after NAME: waits until that lane's tests have ended (or its lane gave up before them).
+after() {
+  while [ ! -e "$work/$1.done" ]; do sleep 0.5; done
+}
+
 # built NAME: marks that lane's tree as built; after_built NAME waits for the mark, or for the
 # lane's end if it gave up first.
 built() { touch "$work/$1.built"; }
@@ -86,7 +91,8 @@ sanitizer_lane() {
     phase "build unit tests (sanitizers)" chrt --idle 0 cmake --build "$asan" -j "$jobs" \
       --target nomnik_tests nomnik_server_tests nomnik_server_postgres_tests &&
     built sanitizer &&
-    phase "unit tests" nice -n 19 bash -c "cd '$asan' && ctest -L unit -j 8 --output-on-failure"
+    after optimised &&
+    phase "unit tests" bash -c "cd '$asan' && ctest -L unit -j 8 --output-on-failure"
 }
 
 fuzz_lane() {
@@ -101,7 +107,7 @@ fuzz_lane() {
 # marks its end for the lanes that run after it.
 lane() {
   local name=$1 niceness=$2 function=$3
-  setsid bash -c "$(declare -f phase configure built after_built "$function"); \
+  setsid bash -c "$(declare -f phase configure after built after_built "$function"); \
     work='$work' build='$build' asan='$asan' fuzz='$fuzz' package_dir='$package_dir' \
     jobs='$jobs' fuzz_seconds='$fuzz_seconds'; renice -n $niceness \$\$ >/dev/null; \
     $function; status=\$?; touch '$work/$name.done'; exit \$status" \
