@@ -1,6 +1,8 @@
 #include "http_server.h"
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,11 +11,14 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffer_traits.hpp>
+#include <boost/beast/core/buffers_suffix.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <thread>
 
 #include "http_head_checks.h"
+#include "loop_choice.h"
 #include "signal_free_thread.h"
 
 namespace beast = boost::beast;
@@ -46,6 +51,15 @@ std::vector<std::unique_ptr<net::io_context>> make_loops(std::size_t count) {
     std::vector<std::unique_ptr<net::io_context>> loops;
     for (std::size_t i = 0; i < count; ++i) loops.push_back(std::make_unique<net::io_context>(1));
     return loops;
+}
+
+// The CPU whose network processing took the connection's packets (on loopback: where its client
+// ran), or nullopt when the kernel does not say.
+std::optional<std::size_t> incoming_cpu(int fd) {
+    int cpu = -1;
+    socklen_t size = sizeof cpu;
+    if (::getsockopt(fd, SOL_SOCKET, SO_INCOMING_CPU, &cpu, &size) != 0 || cpu < 0) return std::nullopt;
+    return static_cast<std::size_t>(cpu);
 }
 
 std::size_t connection_cap() {
@@ -113,13 +127,16 @@ std::string forwarded_for(const RequestHeader& head) {
 // posted call or a worker's task holds it.
 class HttpServer::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(HttpServer& server, LoopSocket socket)
-        : server_(server), socket_(std::move(socket)), peer_(peer_address(socket_)) {
+    Session(HttpServer& server, LoopSocket socket, std::size_t loop)
+        : server_(server), socket_(std::move(socket)), peer_(peer_address(socket_)), loop_(loop) {
+        // Replies are written at once where the socket takes them: never a blocking write.
+        beast::error_code ignored;
+        socket_.non_blocking(true, ignored);
         if (server_.observer_ != nullptr) server_.observer_->connection_opened();
     }
     ~Session() {
         if (server_.observer_ != nullptr) server_.observer_->connection_closed();
-        server_.forget(this);
+        server_.forget(this, loop_);
     }
 
     net::io_context::executor_type executor() { return socket_.get_executor(); }
@@ -199,9 +216,22 @@ private:
     // The whole request must arrive within its deadline from its first byte, however it trickles.
     void on_first_bytes(beast::error_code error, std::size_t bytes) {
         if (error) return close();
+        state_ = State::reading;
         buffer_.commit(bytes);
         started_ = Clock::now();
         deadline_ = server_.capped(started_ + server_.deadlines_.request);
+        take_head();
+    }
+
+    // A head mostly arrives whole in its first read: parsed here, it is answered at once rather
+    // than after a read operation whose completion waits behind the loop's next poll.
+    void take_head() {
+        beast::error_code error;
+        while (!parser_->is_header_done() && buffer_.size() > 0 && !error) {
+            buffer_.consume(parser_->put(buffer_.data(), error));
+        }
+        if (parser_->is_header_done()) return on_head({});
+        if (error && error != http::error::need_more) return refuse_failed_read(error);
         read_head();
     }
 
@@ -293,10 +323,17 @@ private:
         write_head(answered_, keep);
         report(answered_);
         state_ = State::writing;
-        expire_at(server_.capped(Clock::now() + server_.deadlines_.write));
         const std::array<net::const_buffer, 2> bytes{net::buffer(head_),
                                                      net::buffer(head_request_ ? std::string_view() : answered_.body)};
-        net::async_write(socket_, bytes, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        // A reply mostly fits the socket's buffer: sent here, it needs no completion to wait
+        // for. Whatever does not fit goes out as the client takes it, within the write deadline.
+        beast::buffers_suffix<std::array<net::const_buffer, 2>> unsent(bytes);
+        beast::error_code error;
+        if (socket_.non_blocking()) unsent.consume(socket_.write_some(bytes, error));
+        if (error && error != net::error::would_block) return close();
+        if (beast::buffer_bytes(unsent) == 0) return on_written({});
+        expire_at(server_.capped(Clock::now() + server_.deadlines_.write));
+        net::async_write(socket_, unsent, [self = shared_from_this()](beast::error_code error, std::size_t) {
             self->on_written(error);
         });
     }
@@ -364,6 +401,7 @@ private:
     HttpReply answered_;  // the reply being sent: its body is written from here
     std::string head_;
     std::string peer_;
+    std::size_t loop_;  // which of the server's loops serves it
     HttpRequest request_;
     std::string target_;
     Clock::time_point started_ = Clock::now();
@@ -392,6 +430,7 @@ HttpServer::HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_b
       max_connections_(connection_cap()),
       worker_count_(workers),
       io_threads_(io_thread_count(io_threads)),
+      loop_load_(io_threads_),
       loops_(make_loops(io_threads_)),
       strand_(net::make_strand(*loops_.front())) {}
 
@@ -417,7 +456,10 @@ std::optional<int> HttpServer::bind(const std::string& host, int port) {
         acceptor_.set_option(net::socket_base::reuse_address(true), error);
         acceptor_.bind(entry.endpoint(), error);
         if (!error) acceptor_.listen(LISTEN_BACKLOG, error);
-        if (!error) return acceptor_.local_endpoint().port();
+        if (!error) {
+            listen_protocol_ = entry.endpoint().protocol();
+            return acceptor_.local_endpoint().port();
+        }
         acceptor_.close(error);
     }
     return std::nullopt;
@@ -458,18 +500,15 @@ void HttpServer::accept() {
         }
     }
     accepting_ = true;
-    // The socket belongs to the loop it will be served on; this handler runs on the acceptor's.
-    acceptor_.async_accept(next_loop(), [this](beast::error_code error, LoopSocket socket) {
-        on_accept(error, std::move(socket));
-    });
+    // The connection is taken once it is there: which loop serves it depends on where it came in.
+    acceptor_.async_wait(tcp::acceptor::wait_read, [this](beast::error_code error) { on_acceptable(error); });
 }
 
-void HttpServer::on_accept(beast::error_code error, LoopSocket socket) {
+void HttpServer::on_acceptable(beast::error_code error) {
     accepting_ = false;
-    if (stopping_) {
-        if (!error) start_session(std::move(socket));
-        return;
-    }
+    // begin_stop() has taken every connection that was waiting.
+    if (stopping_) return;
+    if (!error) error = take_connection();
     if (error == net::error::no_descriptors || error == net::error::no_buffer_space) {
         // Out of descriptors: try again once some connection may have closed.
         retry_accept_.expires_after(ACCEPT_RETRY);
@@ -478,15 +517,39 @@ void HttpServer::on_accept(beast::error_code error, LoopSocket socket) {
         });
         return;
     }
-    if (!error) start_session(std::move(socket));
     accept();
 }
 
-void HttpServer::start_session(LoopSocket socket) {
+// Accepted here rather than by Asio, so the socket is made on its loop once its loop is known.
+beast::error_code HttpServer::take_connection() {
+    const int fd = ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return {errno, net::error::get_system_category()};
+    const std::size_t loop = loop_for(fd);
+    LoopSocket socket(*loops_[loop]);
+    beast::error_code error;
+    socket.assign(listen_protocol_, fd, error);
+    if (error) {
+        ::close(fd);
+        return error;
+    }
+    start_session(std::move(socket), loop);
+    return {};
+}
+
+std::size_t HttpServer::loop_for(int fd) const {
+    if (loops_.size() == 1) return 0;
+    std::vector<std::size_t> loads;
+    loads.reserve(loop_load_.size());
+    for (const auto& load : loop_load_) loads.push_back(load.load(std::memory_order_relaxed));
+    return choose_loop(loads, incoming_cpu(fd));
+}
+
+void HttpServer::start_session(LoopSocket socket, std::size_t loop) {
     beast::error_code ignored;
     // Replies are small; don't let Nagle hold them back.
     socket.set_option(tcp::no_delay(true), ignored);
-    auto session = std::make_shared<Session>(*this, std::move(socket));
+    auto session = std::make_shared<Session>(*this, std::move(socket), loop);
+    loop_load_[loop].fetch_add(1, std::memory_order_relaxed);
     {
         const std::lock_guard lock(sessions_mutex_);
         sessions_.emplace(session.get(), session);
@@ -495,13 +558,8 @@ void HttpServer::start_session(LoopSocket socket) {
     net::dispatch(executor, [session = std::move(session)] { session->start(); });
 }
 
-net::io_context& HttpServer::next_loop() {
-    net::io_context& loop = *loops_[next_loop_];
-    next_loop_ = (next_loop_ + 1) % loops_.size();
-    return loop;
-}
-
-void HttpServer::forget(Session* session) {
+void HttpServer::forget(Session* session, std::size_t loop) {
+    loop_load_[loop].fetch_sub(1, std::memory_order_relaxed);
     bool resume = false;
     bool all_closed = false;
     {
@@ -537,11 +595,7 @@ void HttpServer::begin_stop() {
     // Connections the kernel has already completed are clients that may have sent a request.
     if (acceptor_.is_open()) {
         acceptor_.non_blocking(true, error);
-        for (;;) {
-            LoopSocket socket(next_loop());
-            acceptor_.accept(socket, error);
-            if (error) break;
-            start_session(std::move(socket));
+        while (!take_connection()) {
         }
         acceptor_.close(error);
     }

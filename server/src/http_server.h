@@ -54,7 +54,8 @@ public:
 // HTTP/1.1 on Boost.Beast: a few threads (one per core) run every connection's loop (read a
 // request within its caps and deadlines, answer it, read the next). Each thread has an event
 // loop of its own and each connection stays on one of them, as nginx's workers do: no thread
-// wakes another or takes a lock to answer a request. Only handlers that may block go to the
+// wakes another or takes a lock to answer a request. A connection goes to the loop of the CPU it
+// came in on, within an even share (loop_choice.h). Only handlers that may block go to the
 // worker pool. So a slow or silent client
 // costs a socket and a few KB, never a worker, and every reply is exactly what the handler made
 // (no Range, no compression, no files).
@@ -89,13 +90,15 @@ private:
 
     // These run on strand_.
     void accept();
-    void on_accept(boost::system::error_code error, LoopSocket socket);
-    void start_session(LoopSocket socket);
-    boost::asio::io_context& next_loop();
+    void on_acceptable(boost::system::error_code error);
+    boost::system::error_code take_connection();
+    // The loop for an accepted connection's socket (loop_choice.h).
+    std::size_t loop_for(int fd) const;
+    void start_session(LoopSocket socket, std::size_t loop);
     void begin_stop();
     void end_grace();
     // From any thread.
-    void forget(Session* session);
+    void forget(Session* session, std::size_t loop);
     std::vector<std::shared_ptr<Session>> open_sessions();
     // A deadline no later than the end of the grace period once stopping.
     Clock::time_point capped(Clock::time_point deadline) const;
@@ -120,15 +123,17 @@ private:
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
     bool accept_paused_ = false;  // at the connection cap: forget() takes accepting up again
     bool closing_ = false;        // the server is being destroyed: nothing more is posted
+    // Open connections on each loop; taken on strand_, given back from any thread.
+    std::vector<std::atomic<std::size_t>> loop_load_;
 
-    // One event loop per I/O thread, each run by one thread only; connections are dealt to them in turn.
+    // One event loop per I/O thread, each run by one thread only; loop_for() deals connections to them.
     std::vector<std::unique_ptr<boost::asio::io_context>> loops_;
-    std::size_t next_loop_ = 0;  // on strand_
     // Keep the loops running until stop(), also those without a connection yet.
     std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> keep_running_;
     // The listener, its timers and the stop's bookkeeping, on the first loop.
     boost::asio::strand<boost::asio::io_context::executor_type> strand_;
     boost::asio::ip::tcp::acceptor acceptor_{strand_};
+    boost::asio::ip::tcp listen_protocol_ = boost::asio::ip::tcp::v4();
     boost::asio::steady_timer retry_accept_{strand_};
     boost::asio::steady_timer grace_timer_{strand_};
 
