@@ -18,7 +18,8 @@ trap cleanup EXIT
 start_display() {
   rm -f "$work/display"
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: a server resetting after its last client refuses the next one for a moment.
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   display_pids+=($!)
   # A busy machine can take seconds to start a server.
   for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done

@@ -41,9 +41,11 @@ PY
 }
 
 # start_xvfb [WIDTHxHEIGHT]: a screen of that size (default 1280x1024).
+# -noreset: a server that resets when its last client leaves refuses clients that connect
+# meanwhile, such as a game starting while a window search ends.
 start_xvfb() {
   exec 3>"$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
   # A loaded machine can take seconds to start a server.
   for _ in $(seq 600); do [ -s "$E2E_TMP/display" ] && break; sleep 0.05; done
