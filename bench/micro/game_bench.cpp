@@ -1,5 +1,5 @@
-// The game's hot paths on the shipped level: one tick of both game timers, one ghost path
-// search across the maze, one direction key (image search; the decode is cached), and one
+// The game's hot paths on the shipped level: one tick of both game timers, one frame of play,
+// one ghost path search across the maze, one direction key (image search; the decode is cached), and one
 // frame of a level of 10 000 rows, whose cost must grow with the shapes, not their square.
 #include <benchmark/benchmark.h>
 
@@ -72,6 +72,27 @@ void BM_GameTick(benchmark::State& state) {
     state.counters["seeds_left"] = static_cast<double>(scene.seeds.size());
 }
 BENCHMARK(BM_GameTick);
+
+// One frame of play as the window's loop makes it: both timers, then the redraw, which draws
+// and sends only what moved.
+void BM_PlayFrame(benchmark::State& state) {
+    Game& playing = game();
+    GameScene& scene = *playing.scene;
+    const Direction turns[] = {{0, 4}, {4, 0}, {0, -4}, {-4, 0}};
+    std::size_t next_turn = 0;
+    const auto far_pellet = Collectible{{0, 17}, 1120, 32, 1};
+    const std::uint64_t presented = playing.driver->app->frames_presented();
+    for (auto _ : state) {
+        // As in BM_GameTick: the game never ends, so the scene stays.
+        if (!scene.game.player.is_moving) scene.game.player.next_direction = turns[next_turn++ % 4];
+        if (scene.game.lives.counter < 2) scene.game.lives.counter = 3;
+        if (scene.game.seeds.empty()) scene.game.seeds.push_back(far_pellet);
+        playing.driver->tick();
+    }
+    state.counters["presented"] = benchmark::Counter(
+        static_cast<double>(playing.driver->app->frames_presented() - presented), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BfsAcrossTheLevel(benchmark::State& state) {
     Graphlogic graph(Field().load_field((program_root() / "logic/field").string()));

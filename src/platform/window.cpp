@@ -352,12 +352,6 @@ bool Window::process_pending_events() {
     return any;
 }
 
-double Window::next_wakeup() const {
-    double wakeup = next_frame_;
-    if (auto deadline = timers_.next_deadline()) wakeup = std::min(wakeup, *deadline);
-    return wakeup;
-}
-
 void Window::run() {
     next_frame_ = clock_->now();
     while (!closed_) {
@@ -372,7 +366,9 @@ void Window::run() {
             if (next_frame_ <= now) next_frame_ = now + FRAME_SECONDS;
         }
         if (closed_) break;
-        const double wait = next_wakeup() - clock_->now();
+        // Timers wait for the frame: one wake-up a frame runs those that came due and draws
+        // what they changed at once, instead of a wake-up for each timer's own phase.
+        const double wait = next_frame_ - clock_->now();
         if (wait > 0) {
             SDL_Event event;
             const int timeout_ms = static_cast<int>(std::ceil(wait * 1000.0));

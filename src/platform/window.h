@@ -74,7 +74,8 @@ public:
     [[nodiscard]] TimerHandle schedule_interval(double seconds, TimerQueue::Callback callback);
     [[nodiscard]] LayerHandle push_handlers(EventLayer layer);
 
-    // Runs until the window is closed: sleeps until the next timer deadline or input,
+    // Runs until the window is closed: sleeps until the next frame or input, runs the timers
+    // that came due (a timer runs at most a frame after its deadline, and never before it),
     // redraws at most once per 1/60 s, and presents only a changed or lost picture.
     void run();
     void close() { closed_ = true; }
@@ -121,7 +122,6 @@ private:
     bool offer_to_layers(Handler EventLayer::*handler, std::optional<std::uint32_t> pressed_at, const Args&... args);
     std::uint32_t key_pressed_at(const void* event);
     bool dispatch_sdl_event(const void* event);
-    double next_wakeup() const;
 
     int width_;
     int height_;

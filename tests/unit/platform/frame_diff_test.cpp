@@ -79,6 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
                  std::vector<PixelBox>{{40, 40, 60, 60}}},
         DiffCase{"RecolouredInPlace", {WALL}, {rect(0, 0, 50, 50)}, std::vector<PixelBox>{{0, 0, 50, 50}}},
         DiffCase{"SameDrawsInAnotherOrder", {WALL, PELLET}, {PELLET, WALL}, std::nullopt},
+        DiffCase{"SameDrawsInAnotherOrderBetweenUnchangedOnes",
+                 {PELLET, WALL, rect(40, 40, 60, 60), PELLET},
+                 {PELLET, rect(40, 40, 60, 60), WALL, PELLET},
+                 std::nullopt},
+        // What both frames end with stays where it is, whatever else has a draw equal to it.
+        DiffCase{"DrawGoneBeforeAnEqualLastOne", {PELLET, WALL, PELLET}, {WALL, PELLET},
+                 std::vector<PixelBox>{{60, 60, 64, 64}}},
+        DiffCase{"DrawAddedAfterAnEqualFirstOne", {WALL, PELLET}, {WALL, WALL, PELLET},
+                 std::vector<PixelBox>{{0, 0, 50, 50}}},
         DiffCase{"PartlyOutside", {}, {rect(-10, -10, 20, 20)}, std::vector<PixelBox>{{0, 0, 20, 20}}},
         DiffCase{"WhollyOutside", {}, {rect(200, 200, 210, 210)}, std::vector<PixelBox>{}},
         DiffCase{"ShownAtHalfSize", {}, {rect(10, 10, 30, 30)}, std::vector<PixelBox>{{5, 5, 15, 15}}, 0.5f},
@@ -90,6 +99,21 @@ TEST(FrameDiff, OverlappingChangesComeBackAsExactlyThePixelsTheyCover) {
     const auto areas = changed_areas({sprite(10, 10, FACE)}, {sprite(15, 15, FACE)}, BOUNDS, 1);
     ASSERT_TRUE(areas);
     EXPECT_EQ(sorted(areas->boxes()), sorted({{10, 10, 20, 15}, {10, 15, 25, 20}, {15, 20, 25, 25}}));
+}
+
+// Long frames that share no first or last draw: every draw of one is matched against the other.
+TEST(FrameDiff, LongFramesAreMatchedDrawByDraw) {
+    DrawList shown, next;
+    for (int i = 0; i < 60; ++i) shown.push_back(rect(i % 10 * 10.0f, i / 10 * 10.0f, i % 10 * 10.0f + 4, i / 10 * 10.0f + 4));
+    next = shown;
+    shown.push_back(sprite(70, 70, FACE));
+    next.insert(next.begin(), sprite(72, 70, FACE));
+    const auto areas = changed_areas(shown, next, BOUNDS, 1);
+    ASSERT_TRUE(areas);
+    EXPECT_EQ(areas->boxes(), (std::vector<PixelBox>{{70, 70, 82, 80}}));
+
+    std::reverse(next.begin(), next.end());
+    EXPECT_FALSE(changed_areas(shown, next, BOUNDS, 1));
 }
 
 TEST(FrameDiff, ManyScatteredChangesComeBackAsTheBoxAroundThem) {
