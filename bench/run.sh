@@ -59,6 +59,15 @@ python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode settings --star
 python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode records --startup-runs 0 >"$work/records.json"
 python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode play --startup-runs 0 >"$work/play.json"
 python3 "$bench/measure.py" "$build/nomnik-floor-dirty" --cwd "$root" --startup-runs 0 >"$work/floor-dirty.json"
+# Play against the dirty-rectangle floor is a ratio of two small numbers: three more rounds, each
+# pair back to back, and the table takes the median ratio.
+play_rounds=()
+for round in 2 3 4; do
+  python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode play --startup-runs 0 >"$work/play-$round.json"
+  python3 "$bench/measure.py" "$build/nomnik-floor-dirty" --cwd "$root" --startup-runs 0 \
+    >"$work/floor-dirty-$round.json"
+  play_rounds+=("$work/play-$round.json" "$work/floor-dirty-$round.json")
+done
 "$build/nomnik-soak" 100000 2>"$work/soak.txt" >/dev/null
 
 # A scripted session with F11 in it, in a window and at 3840 x 2160 fullscreen, beside the bare
@@ -72,7 +81,7 @@ NOMNIK_FLOOR_FULLSCREEN=1 python3 "$bench/measure.py" "$build/nomnik-floor-surfa
   --startup-runs 0 >"$work/floor-surface-4k.json"
 python3 "$bench/table.py" "$work/floor.json" "$work/menu.json" "$work/settings.json" "$work/records.json" \
   "$work/play.json" "$work/soak.txt" "$work/floor-surface.json" "$work/session.json" "$work/session-4k.json" \
-  "$work/floor-surface-4k.json" "$work/floor-dirty.json"
+  "$work/floor-surface-4k.json" "$work/floor-dirty.json" "${play_rounds[@]}"
 
 echo
 echo "== The largest level the game accepts, open everywhere (10 s of play)"

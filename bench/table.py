@@ -3,6 +3,7 @@
 import json
 import math
 import re
+import statistics
 import sys
 
 
@@ -56,11 +57,22 @@ def main(floor_path, menu_path, settings_path, records_path, play_path, soak_pat
     print(f"{soak} (flat: |growth| <= 1024 kB: {'ok' if abs(growth_kb) <= 1024 else 'MISSED'})")
     print_beside_surface_floor(load(surface_floor_path), menu, play)
     if session_paths:
-        windowed, fullscreen, fullscreen_floor, dirty_floor = (load(path) for path in session_paths)
+        windowed, fullscreen, fullscreen_floor, dirty_floor = (load(path) for path in session_paths[:4])
         print_sessions(windowed, fullscreen, fullscreen_floor)
-        ratio = play["cpu_percent"] / dirty_floor["cpu_percent"]
-        print(f"CPU during 10 s of play beside a bare window moving five sprite boxes: {play['cpu_percent']:.1f}% / "
-              f"{dirty_floor['cpu_percent']:.1f}% = {ratio:.2f}x (<= 1.5x: {'ok' if ratio <= 1.5 else 'MISSED'})")
+        rounds = [(play, dirty_floor)] + [(load(game), load(bare)) for game, bare in
+                                          zip(session_paths[4::2], session_paths[5::2])]
+        print_play_beside_dirty_floor(rounds)
+
+
+def print_play_beside_dirty_floor(rounds):
+    """Play's CPU beside a bare window that moves five sprite boxes and sends only those, round
+    by round (each pair back to back); the median ratio is judged."""
+    ratios = [game["cpu_percent"] / bare["cpu_percent"] for game, bare in rounds]
+    for number, ((game, bare), ratio) in enumerate(zip(rounds, ratios), 1):
+        print(f"CPU during 10 s of play beside a bare window moving five sprite boxes, round {number}: "
+              f"{game['cpu_percent']:.2f}% / {bare['cpu_percent']:.2f}% = {ratio:.2f}x")
+    median = statistics.median(ratios)
+    print(f"  median of {len(ratios)} rounds: {median:.2f}x (<= 1.5x: {'ok' if median <= 1.5 else 'MISSED'})")
 
 
 def print_beside_surface_floor(floor, menu, play):
