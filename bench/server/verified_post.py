@@ -34,10 +34,11 @@ def post(url, body):
             raise RuntimeError(f"POST answered {reply.status}")
 
 
+# Every POST comes from one address: the per-client limit is off, as in the other POST rows.
 def cpu_per_post(work, flags, body):
     port = free_port()
     service = subprocess.Popen([os.path.join(build, "nomnik-scores"), "--port", str(port), "--db",
-                                os.path.join(work, f"{port}.db")] + flags,
+                                os.path.join(work, f"{port}.db"), "--post-rate", "0"] + flags,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     url = f"http://127.0.0.1:{port}/nomnik/api/scores"
     try:
