@@ -48,9 +48,9 @@ def main(floor_path, menu_path, settings_path, records_path, play_path, soak_pat
         play["peak_rss_mb"] <= floor["peak_rss_mb"] + 20)
     print()
     calls = play["timer_calls_per_10s"]
-    # Timer 1 is the application's own tick; the game's two come after it.
+    # Timer 1 is the application's own tick; the game's tick comes after it.
     game_timers = {timer: count for timer, count in calls.items() if timer != "1"}
-    steady = all(abs(count - 600) <= 6 for count in game_timers.values()) and len(game_timers) == 2
+    steady = all(abs(count - 600) <= 6 for count in calls.values()) and len(game_timers) >= 1
     print(f"timer calls in 10 s of play (600 +- 6 each): {game_timers} (application tick: {calls.get('1')})"
           f" {'ok' if steady else 'MISSED'}")
     print(f"frames presented in 10 s of play (<= 600, none skipped): {play['redraws_per_10s']}")
