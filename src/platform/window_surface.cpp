@@ -12,10 +12,15 @@ namespace {
 // Marks a window surface as seen: SDL makes every new one with no user data.
 int seen_marker = 0;
 
+// The part of `rows` the surface has.
+ArrivingRows::Band rows_within(const SDL_Surface& screen, ArrivingRows::Band rows) {
+    return {std::max(rows.top, 0), std::min(rows.bottom, screen.h)};
+}
+
 // Black where the window shows no picture, in `rows`: the parts of them beside `viewport`.
 // The rows go into `sent`.
 void fill_bars(SDL_Surface& screen, const SDL_Rect& viewport, ArrivingRows::Band rows, std::vector<SDL_Rect>& sent) {
-    rows = {std::max(rows.top, 0), std::min(rows.bottom, screen.h)};
+    rows = rows_within(screen, rows);
     if (rows.empty()) return;
     const Uint32 black = SDL_MapRGB(screen.format, 0, 0, 0);
     const int right = viewport.x + viewport.w, bottom = viewport.y + viewport.h;
@@ -75,7 +80,7 @@ bool WindowSurface::drawable(const SDL_Surface& screen) {
 // A new surface is fresh shared memory, and writing into it faults once per page; one call
 // maps a band's pages far faster. Only a hint: older kernels refuse it.
 void WindowSurface::map_rows(const SDL_Surface& screen, ArrivingRows::Band rows) {
-    rows = {std::max(rows.top, 0), std::min(rows.bottom, screen.h)};
+    rows = rows_within(screen, rows);
     if (rows.empty()) return;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto pixels = reinterpret_cast<std::uintptr_t>(screen.pixels);
