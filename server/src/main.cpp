@@ -35,8 +35,8 @@ ServiceSettings settings_of(const ServerOptions& options, LineWriter* access_log
 }
 
 int run(const ServerOptions& options) {
-    const auto store = open_store(options.db, options.threads);
     {
+        const auto store = open_store(options.db, options.threads);
         // Standard output, so journald keeps it under systemd; written by a thread of its own.
         std::optional<LineWriter> access_log;
         if (!options.quiet) access_log.emplace(STDOUT_FILENO);
@@ -56,7 +56,7 @@ int run(const ServerOptions& options) {
             return 1;
         }
     }
-    // After the access log's last line.
+    // After the access log's last line, with the database closed: what follows is only the exit.
     std::cout << "stopped" << std::endl;
     return 0;
 }

@@ -293,10 +293,11 @@ TEST(ServiceOnPostgres, FrozenDatabaseGets503InTimeAndCannotHoldTheStop) {
         EXPECT_LT(took, 3s) << label;
     }
 
-    const auto signalled = std::chrono::steady_clock::now();
     service.send_signal(SIGTERM);
+    // Timed to the service's last line: a sanitizer build checks for leaks after it, and that
+    // check alone can take seconds on a busy machine.
+    EXPECT_TRUE(service.wait_for_line("stopped", 6s)) << service.output();
     EXPECT_EQ(service.wait_exit_code(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 6s);
     submitters.finish();
     submitters.join();
 

@@ -90,6 +90,15 @@ int ScoresProcess::wait_exit_code() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool ScoresProcess::wait_for_line(const std::string& line, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (!output_.ends_with(line + '\n')) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !read_output_line(static_cast<int>(left.count()))) return false;
+    }
+    return true;
+}
+
 bool ScoresProcess::read_output_line(int timeout_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     char byte = 0;

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     // Waits (bounded) for the process to end; returns its exit code, or -1 when it was killed
     // by a signal or did not end in time.
     int wait_exit_code();
+    // Waits up to `within` for standard output to end with the line `line`; true once it does.
+    bool wait_for_line(const std::string& line, std::chrono::milliseconds within);
     // Standard output so far (all of it once wait_exit_code() has returned).
     const std::string& output() const { return output_; }
 
