@@ -104,10 +104,12 @@ fuzz_lane() {
 }
 
 # lane NAME NICENESS FUNCTION: a lane in its own process group, its output in a file; NAME.done
-# marks its end for the lanes that run after it.
+# marks its end for the lanes that run after it. Not a session of its own (setsid): the kernel
+# shares the CPU fairly between sessions first, so an idle-class fuzzer in a session of its own
+# took half the machine from the end-to-end tests.
 lane() {
   local name=$1 niceness=$2 function=$3
-  setsid bash -c "$(declare -f phase configure after built after_built "$function"); \
+  bash -c "$(declare -f phase configure after built after_built "$function"); \
     work='$work' build='$build' asan='$asan' fuzz='$fuzz' package_dir='$package_dir' \
     jobs='$jobs' fuzz_seconds='$fuzz_seconds'; renice -n $niceness \$\$ >/dev/null; \
     $function; status=\$?; touch '$work/$name.done'; exit \$status" \
@@ -116,9 +118,12 @@ lane() {
   echo "$!" >"$work/$name.pid"
 }
 
+# Job control gives each lane its process group.
+set -m
 lane optimised 0 optimised_lane
 lane sanitizer 3 sanitizer_lane
 lane fuzz 5 fuzz_lane
+set +m
 
 failed=()
 for name in optimised sanitizer fuzz; do
