@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # make test: three lanes build their trees side by side; then the end-to-end tests and the
-# unit tests run one after the other, since both hold deadlines of a second or two that a
-# CPU-bound neighbour (a sanitizer-built server under load) would break:
+# service's unit tests run one after the other, since both hold deadlines of a second or two
+# that a CPU-bound neighbour (a sanitizer-built server under load) would break:
 #   optimised tree (make run's): the game, the service and the packages, then the end-to-end
-#     tests under Xvfb, several at a time (each has its own display, folders and ports);
+#     tests under Xvfb, several at a time (each has its own display, folders and ports), with
+#     the packages' script tests, which need no build, in the CPU time they leave;
 #   sanitizer tree: the unit tests under ASan/UBSan, in a few processes that mostly wait on
-#     clocks, sockets and child processes, so eight run at once, the slowest started first;
-#   clang tree: the golden replays on its own replay tool, then the fuzz targets, two at a
+#     clocks, sockets and child processes, the slowest started first: the game's (a clock
+#     stepped by hand) at a low priority beside the end-to-end tests, the service's eight at a
+#     time after both;
+#   clang tree: the golden replays on its own replay tool, then the fuzz targets, four at a
 #     time, for FUZZ_SECONDS each, beside both suites once every tree is built. They run under
 #     the idle scheduling class: they take only the time the suites leave free, so they never
-#     delay a window or a deadline.
+#     delay a window or a deadline, and four at a time they end while the suites still run.
 # The sanitizer and clang trees compile in the idle class too: the optimised build comes first,
 # and the end-to-end tests, which wait on real windows and deadlines, are never starved by
 # compilers. Each lane's output is shown whole when it ends; the wall time of every phase is
@@ -83,7 +86,7 @@ optimised_lane() {
       --target nomnik nomnik-scores nomnik-replay-tool nomnik_package_files &&
     phase "make packages" packaging/make-packages.sh "$build" "$package_dir" &&
     built optimised &&
-    phase "end-to-end tests, golden replays" bash -c "cd '$build' && ctest -L 'e2e|replays' -j 4 --output-on-failure"
+    phase "end-to-end tests, replays, scripts" bash -c "cd '$build' && ctest -L 'e2e|replays|scripts' -j 4 --output-on-failure"
 }
 
 sanitizer_lane() {
@@ -91,8 +94,12 @@ sanitizer_lane() {
     phase "build unit tests (sanitizers)" chrt --idle 0 cmake --build "$asan" -j "$jobs" \
       --target nomnik_tests nomnik_server_tests nomnik_server_postgres_tests &&
     built sanitizer &&
+    # The game's tests run on a clock stepped by hand: beside the end-to-end tests, in what CPU
+    # they leave. The service's hold real deadlines, so they wait for the end-to-end tests (and
+    # for the game's: side by side the two took longer than one after the other).
+    phase "game unit tests" nice -n 7 bash -c "cd '$asan' && ctest -L game -j 4 --output-on-failure" &&
     after optimised &&
-    phase "unit tests" bash -c "cd '$asan' && ctest -L unit -j 8 --output-on-failure"
+    phase "service unit tests" bash -c "cd '$asan' && ctest -L unit -LE game -j 8 --output-on-failure"
 }
 
 fuzz_lane() {
@@ -100,7 +107,7 @@ fuzz_lane() {
     phase "build fuzz targets" chrt --idle 0 cmake --build "$fuzz" -j "$jobs" --target fuzz_targets nomnik-replay-tool &&
     phase "golden replays (clang)" tests/replays/check_golden.sh "$fuzz/nomnik-replay-tool" &&
     after_built optimised && after_built sanitizer &&
-    phase "fuzzing (idle class)" chrt --idle 0 env FUZZ_PARALLEL=2 fuzz/run.sh "$fuzz" "$fuzz_seconds"
+    phase "fuzzing (idle class)" chrt --idle 0 env FUZZ_PARALLEL=4 fuzz/run.sh "$fuzz" "$fuzz_seconds"
 }
 
 # lane NAME NICENESS FUNCTION: a lane in its own process group, its output in a file; NAME.done
