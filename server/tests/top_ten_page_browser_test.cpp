@@ -18,7 +18,7 @@ namespace {
 bool have_chromium() { return std::system("command -v chromium >/dev/null 2>&1") == 0; }
 
 // Runs headless Chromium on `url` with a profile of its own; returns its standard output, its
-// log in `log`.
+// log and exit status in `log` (the callers judge the output; the status explains a failure).
 std::string chromium(const std::string& url, const std::string& extra, const TempDir& dir, std::string& log) {
     const std::string out = (dir / "chromium.out").string();
     const std::string err = (dir / "chromium.err").string();
@@ -28,8 +28,8 @@ std::string chromium(const std::string& url, const std::string& extra, const Tem
                                 "--disable-gpu --no-first-run --user-data-dir='" + (dir / "profile").string() +
                                 "' --enable-logging=stderr --v=0 " + extra + " '" + url + "' >'" + out + "' 2>'" +
                                 err + "'";
-    std::system(command.c_str());
-    log = dir.read("chromium.err");
+    const int status = std::system(command.c_str());
+    log = dir.read("chromium.err") + "\nexit status " + std::to_string(status) + "\n";
     return dir.read("chromium.out");
 }
 
