@@ -9,13 +9,12 @@
 #     clocks, sockets and child processes, the slowest started first: the game's (a clock
 #     stepped by hand) at a low priority beside the end-to-end tests, the service's eight at a
 #     time after both;
-#   clang tree: the golden replays on its own replay tool, then the fuzz targets, four at a
-#     time, for FUZZ_SECONDS each, beside both suites once every tree is built. They run under
-#     the idle scheduling class: they take only the time the suites leave free, so they never
-#     delay a window or a deadline, and four at a time they end while the suites still run.
-# The sanitizer and clang trees compile in the idle class too: the optimised build comes first,
-# and the end-to-end tests, which wait on real windows and deadlines, are never starved by
-# compilers. Each lane's output is shown whole when it ends; the wall time of every phase is
+#   clang tree: the golden replays on its own replay tool, then the fuzz targets, two at a
+#     time, for FUZZ_SECONDS each, beside both suites once every tree is built, in a session
+#     of their own (see lane below).
+# The sanitizer tree compiles in the idle class: the optimised build comes first, and the
+# end-to-end tests, which wait on real windows and deadlines, are never starved by its
+# compilers. The clang tree, in its own session, builds and fuzzes with about half the machine. Each lane's output is shown whole when it ends; the wall time of every phase is
 # printed last.
 #
 #   tests/run-all.sh [--jobs N] [--fuzz-seconds S] BUILD ASAN_BUILD FUZZ_BUILD PACKAGE_DIR
@@ -104,19 +103,22 @@ sanitizer_lane() {
 
 fuzz_lane() {
   CXX=clang++ phase "configure fuzz" configure "$fuzz" -DNOMNIK_FUZZ=ON &&
-    phase "build fuzz targets" chrt --idle 0 cmake --build "$fuzz" -j "$jobs" --target fuzz_targets nomnik-replay-tool &&
+    phase "build fuzz targets" cmake --build "$fuzz" -j "$jobs" --target fuzz_targets nomnik-replay-tool &&
     phase "golden replays (clang)" tests/replays/check_golden.sh "$fuzz/nomnik-replay-tool" &&
     after_built optimised && after_built sanitizer &&
-    phase "fuzzing (idle class)" chrt --idle 0 env FUZZ_PARALLEL=4 fuzz/run.sh "$fuzz" "$fuzz_seconds"
+    phase "fuzzing (own session)" env FUZZ_PARALLEL=2 fuzz/run.sh "$fuzz" "$fuzz_seconds"
 }
 
-# lane NAME NICENESS FUNCTION: a lane in its own process group, its output in a file; NAME.done
-# marks its end for the lanes that run after it. Not a session of its own (setsid): the kernel
-# shares the CPU fairly between sessions first, so an idle-class fuzzer in a session of its own
-# took half the machine from the end-to-end tests.
+# lane NAME NICENESS FUNCTION [own]: a lane in its own process group, its output in a file;
+# NAME.done marks its end for the lanes that run after it. Linux shares the CPU fairly between
+# sessions before it looks at priorities inside them: the suites share the caller's session, so
+# their priorities hold against each other, and the fuzzers, in a session of their own (own),
+# get about half the machine while they run. In the idle class beside the suites they got
+# almost none: a few hundred runs in their 20 s.
 lane() {
-  local name=$1 niceness=$2 function=$3
-  bash -c "$(declare -f phase configure after built after_built "$function"); \
+  local name=$1 niceness=$2 function=$3 session=()
+  [ "${4:-}" = own ] && session=(setsid)
+  "${session[@]}" bash -c "$(declare -f phase configure after built after_built "$function"); \
     work='$work' build='$build' asan='$asan' fuzz='$fuzz' package_dir='$package_dir' \
     jobs='$jobs' fuzz_seconds='$fuzz_seconds'; renice -n $niceness \$\$ >/dev/null; \
     $function; status=\$?; touch '$work/$name.done'; exit \$status" \
@@ -129,7 +131,7 @@ lane() {
 set -m
 lane optimised 0 optimised_lane
 lane sanitizer 3 sanitizer_lane
-lane fuzz 5 fuzz_lane
+lane fuzz 5 fuzz_lane own
 set +m
 
 failed=()
