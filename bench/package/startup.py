@@ -30,9 +30,10 @@ def first_frame_ms(command):
         while time.monotonic() < deadline:
             with open(stats.name) as records:
                 for line in records:
-                    kind, at, seconds = line.split()
+                    # "frame START SECONDS CPU" or "timer AT ID"
+                    kind, at, *values = line.split()
                     if kind == "frame":
-                        return (float(at) + float(seconds) - started) * 1000
+                        return (float(at) + float(values[0]) - started) * 1000
             time.sleep(0.1)
     raise SystemExit(f"no frame from {command}")
 
