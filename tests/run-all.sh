@@ -116,23 +116,23 @@ fuzz_lane() {
 # get about half the machine while they run. In the idle class beside the suites they got
 # almost none: a few hundred runs in their 20 s.
 lane() {
-  local name=$1 niceness=$2 function=$3 session=()
-  [ "${4:-}" = own ] && session=(setsid)
-  "${session[@]}" bash -c "$(declare -f phase configure after built after_built "$function"); \
+  local name=$1 niceness=$2 function=$3 start=(bash -c)
+  # A process group by job control, or a session by setsid. Job control stays off for setsid:
+  # as a group leader it would fork, and the lane would seem to end at once.
+  if [ "${4:-}" = own ]; then start=(setsid bash -c); else set -m; fi
+  "${start[@]}" "$(declare -f phase configure after built after_built "$function"); \
     work='$work' build='$build' asan='$asan' fuzz='$fuzz' package_dir='$package_dir' \
     jobs='$jobs' fuzz_seconds='$fuzz_seconds'; renice -n $niceness \$\$ >/dev/null; \
     $function; status=\$?; touch '$work/$name.done'; exit \$status" \
     >"$work/$name.log" 2>&1 &
+  set +m
   lane_pids+=($!)
   echo "$!" >"$work/$name.pid"
 }
 
-# Job control gives each lane its process group.
-set -m
 lane optimised 0 optimised_lane
 lane sanitizer 3 sanitizer_lane
 lane fuzz 5 fuzz_lane own
-set +m
 
 failed=()
 for name in optimised sanitizer fuzz; do
