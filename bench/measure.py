@@ -20,10 +20,52 @@ CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 KEYS = ["d", "w"]
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+class ProcessCpu:
+    """CPU seconds of a process and all its threads, ended ones included. Read in nanoseconds
+    from a cgroup of its own where this machine lets us make one (cgroup v1 cpuacct, or cgroup
+    v2); otherwise from /proc/PID/stat in clock ticks, where a 10 s reading of a 1.5 % load is
+    15 +- 1 ticks."""
+
+    def __init__(self, pid):
+        self.pid, self.group, self.clock = pid, None, "ticks"
+        for line in open("/proc/mounts"):
+            _, mount, kind, options = line.split()[:4]
+            if kind == "cgroup" and "cpuacct" in options.split(","):
+                self._join(os.path.join(mount, f"nomnik-bench-{pid}"), "cpuacct")
+                break
+            if kind == "cgroup2":
+                self._join(os.path.join(mount, f"nomnik-bench-{pid}"), "cgroup2")
+                break
+
+    def _join(self, group, clock):
+        try:
+            os.mkdir(group)
+            with open(os.path.join(group, "cgroup.procs"), "w") as procs:
+                procs.write(str(self.pid))
+            self.group, self.clock = group, clock
+            self.seconds()
+        except OSError:
+            self.close()
+            self.group, self.clock = None, "ticks"
+
+    def seconds(self):
+        if self.clock == "cpuacct":
+            with open(os.path.join(self.group, "cpuacct.usage")) as usage:
+                return int(usage.read()) / 1e9
+        if self.clock == "cgroup2":
+            with open(os.path.join(self.group, "cpu.stat")) as stat:
+                return next(int(line.split()[1]) for line in stat if line.startswith("usage_usec")) / 1e6
+        with open(f"/proc/{self.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+    def close(self):
+        """After the process has ended: its cgroup is empty and can go."""
+        if self.group:
+            try:
+                os.rmdir(self.group)
+            except OSError:
+                pass
 
 
 def peak_rss_mb(pid):
@@ -157,6 +199,7 @@ def session(window, fullscreen):
 def measure(binary, cwd, mode, seconds):
     with tempfile.NamedTemporaryFile(suffix=".stats") as stats:
         process, _ = launch(binary, stats.name, cwd)
+        cpu = ProcessCpu(process.pid)
         window = find_window(process)
         time.sleep(1.0)  # let the menu come up before clicking on it
         clicked = time.monotonic()
@@ -168,7 +211,7 @@ def measure(binary, cwd, mode, seconds):
         elif mode == "records":
             subprocess.run(["xdotool", "mousemove", "--window", window, "576", str(767 - 334), "click", "1"])
         time.sleep(1.0)
-        cpu_before, window_start = cpu_seconds(process.pid), time.monotonic()
+        cpu_before, window_start = cpu.seconds(), time.monotonic()
         if mode in ("session", "fullscreen-session"):
             session(window, mode == "fullscreen-session")
         elif mode == "play":
@@ -179,9 +222,10 @@ def measure(binary, cwd, mode, seconds):
                 time.sleep(0.25)
         else:
             time.sleep(seconds)
-        cpu_after, window_end = cpu_seconds(process.pid), time.monotonic()
+        cpu_after, window_end = cpu.seconds(), time.monotonic()
         rss = peak_rss_mb(process.pid)
         stop(process)
+        cpu.close()
         frames, timers = read_stats(stats.name)
 
     span = window_end - window_start
@@ -198,6 +242,7 @@ def measure(binary, cwd, mode, seconds):
         "first_frame_after_click_ms": (first_frame[0] - clicked) * 1000 if first_frame else float("nan"),
         "longest_timer_gap_ms": longest_gap_ms(timers, window_start, window_end),
         "cpu_percent": 100 * (cpu_after - cpu_before) / span,
+        "cpu_clock": cpu.clock,
         "frame_mean_ms": statistics.fmean(durations) if durations else float("nan"),
         "frame_p99_ms": percentile(durations, 0.99),
         "frame_worst_ms": max(durations) if durations else float("nan"),
