@@ -82,23 +82,38 @@ PixmanImage make_disc_mask(const DrawCommand& disc) {
     return mask;
 }
 
-// The pixels `box` of the picture of `draw`.
-PixmanImage make_picture(const DrawCommand& draw, PixelBox box) {
+// For the pixels `box` of the picture of `draw`, the texel column and row each one shows.
+PictureSampling sampling_of(const DrawCommand& draw, PixelBox box) {
     const SDL_Surface& source = *draw.picture;
-    const auto columns = nearest_sources(box.left, box.right - box.left, draw.left, draw.right - draw.left, source.w);
-    const auto rows = nearest_sources(box.top, box.bottom - box.top, draw.top, draw.bottom - draw.top, source.h);
-    PixmanImage image = new_image(PIXMAN_a8r8g8b8, box);
-    const unsigned alpha = draw.color.a;
+    return {nearest_sources(box.left, box.right - box.left, draw.left, draw.right - draw.left, source.w),
+            nearest_sources(box.top, box.bottom - box.top, draw.top, draw.bottom - draw.top, source.h)};
+}
+
+// A picture's texels premultiplied, with `alpha` folded in as for discs: pixman's a8r8g8b8.
+std::vector<std::uint32_t> premultiplied(const SDL_Surface& source, unsigned alpha) {
+    std::vector<std::uint32_t> texels(static_cast<std::size_t>(source.w) * static_cast<std::size_t>(source.h));
+    for (int y = 0; y < source.h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(source.pixels) + static_cast<std::ptrdiff_t>(y) * source.pitch;
+        std::uint32_t* out = texels.data() + static_cast<std::ptrdiff_t>(y) * source.w;
+        for (int x = 0; x < source.w; ++x) {
+            const std::uint8_t* texel = row + static_cast<std::ptrdiff_t>(x) * 4;  // R, G, B, A
+            const unsigned weight = times(texel[3], alpha);
+            out[x] = (weight << 24) | (times(texel[0], weight) << 16) | (times(texel[1], weight) << 8) |
+                     times(texel[2], weight);
+        }
+    }
+    return texels;
+}
+
+// The picture whose premultiplied texels (`width` a row) `sampling` picks.
+PixmanImage make_picture(const std::vector<std::uint32_t>& texels, int width, const PictureSampling& sampling) {
+    const auto& [columns, rows] = sampling;
+    PixmanImage image =
+        new_image(PIXMAN_a8r8g8b8, {0, 0, static_cast<int>(columns.size()), static_cast<int>(rows.size())});
     for (std::size_t y = 0; y < rows.size(); ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(image_row(image.get(), static_cast<int>(y)));
-        const auto* texels = static_cast<const std::uint8_t*>(source.pixels) +
-                             static_cast<std::ptrdiff_t>(rows[y]) * source.pitch;
-        for (std::size_t x = 0; x < columns.size(); ++x) {
-            const std::uint8_t* texel = texels + static_cast<std::ptrdiff_t>(columns[x]) * 4;  // R, G, B, A
-            const unsigned weight = times(texel[3], alpha);
-            line[x] = (weight << 24) | (times(texel[0], weight) << 16) | (times(texel[1], weight) << 8) |
-                      times(texel[2], weight);
-        }
+        const std::uint32_t* row = texels.data() + static_cast<std::ptrdiff_t>(rows[y]) * width;
+        for (std::size_t x = 0; x < columns.size(); ++x) line[x] = row[columns[x]];
     }
     return image;
 }
@@ -125,30 +140,41 @@ PictureSources::Placed PictureSources::source(const DrawCommand& draw, PixelBox 
     if (!draw.picture || draw.picture->w <= 0 || draw.picture->h <= 0) return {nullptr, {}};
     const PixelBox box = draw.pixels(1);
     if (box.area() > largest) {
-        oversized_ = make_picture(draw, needed);
+        oversized_ = make_picture(texels_of(draw), draw.picture->w, sampling_of(draw, needed));
         return {oversized_.get(), needed};
     }
-    const Key key{draw.picture.get(), shape_of(draw), draw.color.a};
+    // Keyed by the texels each pixel shows: a sprite that moves by less than a texel, or only
+    // by whole pixels, shows the same image again.
+    Key key{draw.picture.get(), draw.color.a, sampling_of(draw, box)};
     auto found = sources_.find(key);
     if (found != sources_.end()) {
         const bool same_picture = !found->second.picture.owner_before(draw.picture) &&
                                   !draw.picture.owner_before(found->second.picture);
-        if (same_picture && !found->second.picture.expired() && fits(found->second.image.get(), box)) {
-            return {found->second.image.get(), box};
-        }
+        if (same_picture && !found->second.picture.expired()) return {found->second.image.get(), box};
         bytes_ -= image_bytes(found->second.image.get());
         sources_.erase(found);
     }
     if (sources_.size() >= MAX_PICTURES || bytes_ >= MAX_PICTURE_BYTES) forget_unused();
-    PixmanImage image = make_picture(draw, box);
+    PixmanImage image = make_picture(texels_of(draw), draw.picture->w, std::get<PictureSampling>(key));
     bytes_ += image_bytes(image.get());
-    Entry& entry = sources_[key];
+    Entry& entry = sources_[std::move(key)];
     entry = {draw.picture, std::move(image)};
     return {entry.image.get(), box};
 }
 
+const std::vector<std::uint32_t>& PictureSources::texels_of(const DrawCommand& draw) {
+    Texels& texels = texels_[{draw.picture.get(), draw.color.a}];
+    const bool same_picture =
+        !texels.picture.owner_before(draw.picture) && !draw.picture.owner_before(texels.picture);
+    if (!same_picture || texels.picture.expired()) {
+        texels = {draw.picture, premultiplied(*draw.picture, draw.color.a)};
+    }
+    return texels.premultiplied;
+}
+
 // Pictures whose owners let them go first; when that is not enough, all of them.
 void PictureSources::forget_unused() {
+    std::erase_if(texels_, [](const auto& entry) { return entry.second.picture.expired(); });
     for (auto it = sources_.begin(); it != sources_.end();) {
         if (it->second.picture.expired()) {
             bytes_ -= image_bytes(it->second.image.get());
@@ -159,6 +185,7 @@ void PictureSources::forget_unused() {
     }
     if (sources_.size() >= MAX_PICTURES || bytes_ >= MAX_PICTURE_BYTES) {
         sources_.clear();
+        texels_.clear();
         bytes_ = 0;
     }
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "platform/draw_command.h"
 #include "platform/pixman_image.h"
@@ -26,6 +27,13 @@ private:
     std::map<Key, PixmanImage> masks_;
 };
 
+// For each pixel of a picture's box, the texel column and row it shows (nearest sampling).
+struct PictureSampling {
+    std::vector<int> columns;
+    std::vector<int> rows;
+    auto operator<=>(const PictureSampling&) const = default;
+};
+
 // Pictures (RGBA32, straight alpha) sampled at the nearest pixel onto their pixel box and
 // premultiplied (PIXMAN_a8r8g8b8), with the draw's alpha folded in as for discs.
 class PictureSources {
@@ -39,14 +47,21 @@ public:
     Placed source(const DrawCommand& draw, PixelBox needed, long largest);
 
 private:
-    using Key = std::tuple<const SDL_Surface*, QuadShape, std::uint8_t>;
+    using Key = std::tuple<const SDL_Surface*, std::uint8_t, PictureSampling>;
     struct Entry {
         std::weak_ptr<SDL_Surface> picture;  // keeps its address from naming another picture
         PixmanImage image;
     };
+    // A picture's texels premultiplied with one alpha: made once, then only gathered from.
+    struct Texels {
+        std::weak_ptr<SDL_Surface> picture;
+        std::vector<std::uint32_t> premultiplied;
+    };
+    const std::vector<std::uint32_t>& texels_of(const DrawCommand& draw);
     void forget_unused();
 
     std::map<Key, Entry> sources_;
+    std::map<std::tuple<const SDL_Surface*, std::uint8_t>, Texels> texels_;
     std::size_t bytes_ = 0;
     PixmanImage oversized_;  // the last blown-up picture's visible part
 };

@@ -186,6 +186,45 @@ TEST(RasterPictures, ANewPictureInAFreedPicturesPlaceShowsItself) {
     }
 }
 
+// A raster keeps what it made for a picture and reuses it: drawn again and again at other
+// fractions of a pixel, other sizes and other alphas, the picture must show on one raster
+// exactly what a fresh raster shows for the same draw.
+TEST(RasterPictures, ReusedPicturesShowWhatAFreshRasterShows) {
+    struct Draw {
+        float left, top, side;
+        std::uint8_t alpha;
+    };
+    const Draw draws[] = {
+        {1.0f, 1.0f, 8.0f, 255},  {1.25f, 1.0f, 8.0f, 255}, {1.75f, 1.5f, 8.0f, 255}, {2.0f, 2.0f, 8.0f, 255},
+        {1.3f, 1.1f, 5.6f, 255},  {1.4f, 1.2f, 5.6f, 255},  {1.3f, 1.1f, 5.6f, 128}, {1.4f, 1.2f, 11.3f, 128},
+        {1.25f, 1.0f, 8.0f, 255}, {0.5f, 0.5f, 16.0f, 40},  {1.0f, 1.0f, 8.0f, 255},
+    };
+    auto pixels = rgba_picture(8, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            set_texel(*pixels, x, y,
+                      {static_cast<std::uint8_t>(30 * x), static_cast<std::uint8_t>(30 * y),
+                       static_cast<std::uint8_t>(7 * (x + y)), static_cast<std::uint8_t>(255 - 20 * x)});
+        }
+    }
+    Raster reused(20, 20, 1);
+    for (const Draw& d : draws) {
+        const DrawList frame{rect(0, 0, 20, 20, {0, 0, 0, 255}),
+                             picture_at(d.left, d.top, d.left + d.side, d.top + d.side, pixels, d.alpha)};
+        reused.paint(PixelRegion(reused.bounds()), frame);
+        Raster fresh(20, 20, 1);
+        fresh.paint(PixelRegion(fresh.bounds()), frame);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                const Color a = reused.pixel(x, y), b = fresh.pixel(x, y);
+                ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
+                    << "draw at " << d.left << ", " << d.top << " side " << d.side << " alpha " << int(d.alpha)
+                    << ": pixel " << x << ", " << y;
+            }
+        }
+    }
+}
+
 // Blown up to 100 000 pixels a side, a picture is still drawn from the texels under the pixels
 // that show it, without room for the rest.
 TEST(RasterPictures, AHugelyBlownUpPictureShowsItsVisibleCorner) {
