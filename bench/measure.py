@@ -28,21 +28,23 @@ class ProcessCpu:
 
     def __init__(self, pid):
         self.pid, self.group, self.clock = pid, None, "ticks"
-        for line in open("/proc/mounts"):
-            _, mount, kind, options = line.split()[:4]
-            if kind == "cgroup" and "cpuacct" in options.split(","):
-                self._join(os.path.join(mount, f"nomnik-bench-{pid}"), "cpuacct")
-                break
-            if kind == "cgroup2":
-                self._join(os.path.join(mount, f"nomnik-bench-{pid}"), "cgroup2")
-                break
+        with open("/proc/mounts") as mounts:
+            for line in mounts:
+                _, mount, kind, options = line.split()[:4]
+                if kind == "cgroup" and "cpuacct" in options.split(","):
+                    self._join(os.path.join(mount, f"nomnik-bench-{pid}"), "cpuacct")
+                    return
+                if kind == "cgroup2":
+                    self._join(os.path.join(mount, f"nomnik-bench-{pid}"), "cgroup2")
+                    return
 
     def _join(self, group, clock):
         try:
             os.mkdir(group)
+            self.group = group
             with open(os.path.join(group, "cgroup.procs"), "w") as procs:
                 procs.write(str(self.pid))
-            self.group, self.clock = group, clock
+            self.clock = clock
             self.seconds()
         except OSError:
             self.close()

@@ -102,15 +102,17 @@ Image ResourceManager::load_image(const std::string& filename) const {
     if (requested.is_absolute() && path_exists(requested)) {
         if (auto image = try_decode(decoded_, requested, "🖼️ Loading absolute: ")) return *image;
     } else {
-        const fs::path usual[] = {requested, fs::path("images") / filename, base_path / "images" / filename};
-        for (const fs::path& candidate : usual) {
-            if (!path_exists(candidate)) continue;
-            if (auto image = try_decode(decoded_, candidate, "🖼️ Loading: ")) return *image;
+        const auto load = [this](const fs::path& candidate) -> std::optional<Image> {
+            if (!path_exists(candidate)) return std::nullopt;
+            return try_decode(decoded_, candidate, "🖼️ Loading: ");
+        };
+        for (const fs::path& candidate : {requested, fs::path("images") / filename, base_path / "images" / filename}) {
+            if (auto image = load(candidate)) return *image;
         }
         // The walk through the whole base folder only when the usual places fail: a direction
         // key loads its picture, and the folder may be a build tree of thousands of files.
-        if (const auto found = find_file(filename); found && path_exists(*found)) {
-            if (auto image = try_decode(decoded_, *found, "🖼️ Loading: ")) return *image;
+        if (const auto found = find_file(filename)) {
+            if (auto image = load(*found)) return *image;
         }
     }
     std::cout << "⚠️ Creating placeholder for: " << filename << "\n";

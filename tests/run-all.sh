@@ -14,7 +14,8 @@
 #     of their own (see lane below).
 # The sanitizer tree compiles in the idle class: the optimised build comes first, and the
 # end-to-end tests, which wait on real windows and deadlines, are never starved by its
-# compilers. The clang tree, in its own session, builds and fuzzes with about half the machine. Each lane's output is shown whole when it ends; the wall time of every phase is
+# compilers. The clang tree, in its own session, builds and fuzzes with about half the
+# machine. Each lane's output is shown whole when it ends; the wall time of every phase is
 # printed last.
 #
 #   tests/run-all.sh [--jobs N] [--fuzz-seconds S] BUILD ASAN_BUILD FUZZ_BUILD PACKAGE_DIR

@@ -118,6 +118,11 @@ PixmanImage make_picture(const std::vector<std::uint32_t>& texels, int width, co
     return image;
 }
 
+// Whether `kept` still is `picture`: the same owner, not one made since at a freed one's address.
+bool still_is(const std::weak_ptr<SDL_Surface>& kept, const std::shared_ptr<SDL_Surface>& picture) {
+    return !kept.owner_before(picture) && !picture.owner_before(kept) && !kept.expired();
+}
+
 std::size_t image_bytes(pixman_image_t* image) {
     return static_cast<std::size_t>(pixman_image_get_stride(image)) *
            static_cast<std::size_t>(pixman_image_get_height(image));
@@ -148,9 +153,7 @@ PictureSources::Placed PictureSources::source(const DrawCommand& draw, PixelBox 
     Key key{draw.picture.get(), draw.color.a, sampling_of(draw, box)};
     auto found = sources_.find(key);
     if (found != sources_.end()) {
-        const bool same_picture = !found->second.picture.owner_before(draw.picture) &&
-                                  !draw.picture.owner_before(found->second.picture);
-        if (same_picture && !found->second.picture.expired()) return {found->second.image.get(), box};
+        if (still_is(found->second.picture, draw.picture)) return {found->second.image.get(), box};
         bytes_ -= image_bytes(found->second.image.get());
         sources_.erase(found);
     }
@@ -164,11 +167,7 @@ PictureSources::Placed PictureSources::source(const DrawCommand& draw, PixelBox 
 
 const std::vector<std::uint32_t>& PictureSources::texels_of(const DrawCommand& draw) {
     Texels& texels = texels_[{draw.picture.get(), draw.color.a}];
-    const bool same_picture =
-        !texels.picture.owner_before(draw.picture) && !draw.picture.owner_before(texels.picture);
-    if (!same_picture || texels.picture.expired()) {
-        texels = {draw.picture, premultiplied(*draw.picture, draw.color.a)};
-    }
+    if (!still_is(texels.picture, draw.picture)) texels = {draw.picture, premultiplied(*draw.picture, draw.color.a)};
     return texels.premultiplied;
 }
 

@@ -92,7 +92,8 @@ int ScoresProcess::wait_exit_code() {
 
 bool ScoresProcess::wait_for_line(const std::string& line, std::chrono::milliseconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;
-    while (!output_.ends_with(line + '\n')) {
+    const std::string ending = line + '\n';
+    while (!output_.ends_with(ending)) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !read_output_line(static_cast<int>(left.count()))) return false;
     }
