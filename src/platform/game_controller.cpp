@@ -47,7 +47,10 @@ std::optional<Key> key_from_dpad(Uint8 button) {
 
 }  // namespace
 
-GameControllers::GameControllers() : started_(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {}
+GameControllers::GameControllers() {
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+    started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
 
 GameControllers::~GameControllers() {
     pads_.clear();
@@ -64,6 +67,10 @@ void GameControllers::open(int device_index) {
 }
 
 void GameControllers::close(int instance_id) { pads_.erase(instance_id); }
+
+void GameControllers::update() {
+    if (started_) SDL_GameControllerUpdate();
+}
 
 std::optional<Key> GameControllers::press_from_event(const void* raw) {
     const auto& event = *static_cast<const SDL_Event*>(raw);

@@ -32,6 +32,11 @@ public:
     GameControllers(const GameControllers&) = delete;
     GameControllers& operator=(const GameControllers&) = delete;
 
+    // Reads every controller once: what was plugged in or out, pressed or moved becomes SDL
+    // events. SDL's event pump would do it on each of its several calls a frame, looking for
+    // new devices each time, so it is left to the window, once before it takes its events.
+    void update();
+
     // Takes one SDL event: plugging in and out is handled here; a direction press is returned.
     std::optional<Key> press_from_event(const void* sdl_event);
     std::size_t count() const { return pads_.size(); }

@@ -90,7 +90,8 @@ public:
     void dispatch_mouse_press(int x, int y, MouseButton button, Modifiers modifiers);
     void redraw();
     int run_due_timers();
-    bool process_pending_events();  // false when there was nothing to process
+    // Reads the game controllers, then dispatches every event waiting; false when there was none.
+    bool process_pending_events();
 
     // A redraw of an unchanged picture presents nothing.
     std::uint64_t frames_presented() const { return frames_presented_; }

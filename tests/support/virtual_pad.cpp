@@ -31,5 +31,3 @@ ControllerInputWithoutFocus::ControllerInputWithoutFocus() {
 }
 
 ControllerInputWithoutFocus::~ControllerInputWithoutFocus() { SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS); }
-
-void update_joysticks() { SDL_JoystickUpdate(); }

@@ -26,6 +26,3 @@ struct ControllerInputWithoutFocus {
     ControllerInputWithoutFocus();
     ~ControllerInputWithoutFocus();
 };
-
-// Lets SDL read the virtual devices, so that their events wait in the queue.
-void update_joysticks();

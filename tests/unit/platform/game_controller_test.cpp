@@ -64,11 +64,9 @@ protected:
 
 class GameControllerTest : public testing::Test {
 protected:
-    // Lets SDL read the virtual device and the window take what it sent.
-    void pump() {
-        update_joysticks();
-        window.process_pending_events();
-    }
+    // The window reads the controllers itself (SDL's event pump no longer does) and takes
+    // what they sent.
+    void pump() { window.process_pending_events(); }
 
     ControllerInputWithoutFocus without_focus;
     RecordingWindow window;

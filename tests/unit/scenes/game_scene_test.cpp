@@ -406,13 +406,11 @@ TEST(GameSceneController, SteersLikeTheLetters) {
     GameScene& scene = *driver.scene<GameScene>();
     VirtualPad pad;
     ASSERT_TRUE(pad.plugged());
-    update_joysticks();
     driver.app->process_pending_events();
     const auto lines_of = [&](const std::function<void()>& act) {
         scene.pending_steers.clear();
         CaptureStdout out;
         act();
-        update_joysticks();
         driver.app->process_pending_events();
         return std::pair{out.lines(), scene.pending_steers};
     };
