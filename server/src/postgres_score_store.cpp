@@ -57,7 +57,7 @@ constexpr const char* CREATE_NOTIFY_TRIGGER = R"(
         END IF;
     END
     $$)";
-constexpr const char* INSERT = "INSERT INTO submissions (player, score, verified) VALUES ($1, $2, $3)";
+constexpr const char* INSERT_ROWS = "INSERT INTO submissions (player, score, verified) VALUES ";
 constexpr const char* SELECT_BEST =
     "SELECT player, score FROM submissions WHERE NOT hidden ORDER BY score DESC, id ASC LIMIT $1";
 constexpr const char* SELECT_VERIFIED_BEST =
@@ -87,6 +87,36 @@ constexpr const char* STATEMENT_TIMEOUT = "SET statement_timeout = 2000";
 bool is_unavailable(const pqxx::sql_error& e) {
     const std::string state = e.sqlstate();
     return state.rfind("08", 0) == 0 || state.rfind("57", 0) == 0;
+}
+
+// A batch goes in as one statement: one round trip and one announcement, whatever its size (a
+// row for each submitting worker at most, far below PostgreSQL's 65535 parameters).
+std::string insert_rows_sql(std::size_t rows) {
+    std::string sql = INSERT_ROWS;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::size_t first = row * 3 + 1;
+        sql += (row ? ", ($" : "($") + std::to_string(first) + ", $" + std::to_string(first + 1) + ", $" +
+               std::to_string(first + 2) + ")";
+    }
+    return sql;
+}
+
+// The name of the statement that inserts `rows` rows, prepared on `connection` the first time.
+std::string insert_statement(pqxx::connection& connection, std::size_t rows) {
+    std::string name = "insert_" + std::to_string(rows);
+    connection.prepare(name, insert_rows_sql(rows));
+    return name;
+}
+
+std::vector<std::string> insert_values(const std::vector<GroupCommit::Row>& batch) {
+    std::vector<std::string> values;
+    values.reserve(batch.size() * 3);
+    for (const GroupCommit::Row& row : batch) {
+        values.push_back(*row.player);
+        values.push_back(std::to_string(row.score));
+        values.push_back(row.verified ? "true" : "false");
+    }
+    return values;
 }
 
 }  // namespace
@@ -128,7 +158,6 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
             setup.commit();
             schema_ready_ = true;
         }
-        connection->prepare("insert", INSERT);
         connection->prepare("best", SELECT_BEST);
         connection->prepare("verified_best", SELECT_VERIFIED_BEST);
         connection->prepare("ranked", SELECT_RANKED);
@@ -163,7 +192,8 @@ void PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
         try {
             const CallDeadlines::Watch watch(deadlines_, writer_->sock(), deadline);
             pqxx::work transaction(*writer_);
-            for (const GroupCommit::Row& row : batch) transaction.exec_prepared("insert", *row.player, row.score, row.verified);
+            transaction.exec_prepared(insert_statement(*writer_, batch.size()),
+                                      pqxx::prepare::make_dynamic_params(insert_values(batch)));
             committing = true;
             transaction.commit();
             return;

@@ -20,6 +20,7 @@ struct StoreBackend {
 };
 
 std::string backend_name(const testing::TestParamInfo<StoreBackend>& info) { return info.param.name; }
+void PrintTo(const StoreBackend& backend, std::ostream* out) { *out << backend.name; }
 
 class ScoreStoreTest : public testing::TestWithParam<StoreBackend> {
 protected:
@@ -90,21 +91,30 @@ TEST_P(ScoreStoreTest, RowsSurviveReopening) {
     EXPECT_NO_THROW(reopened->check());
 }
 
-// Many submitters at once share commits; every add() that returned is in the table.
+// Many submitters at once share commits; every add() that returned is in the table, each row
+// with its own name, score and verified flag, whatever batch it was committed in.
 TEST_P(ScoreStoreTest, ConcurrentAddsAreAllStored) {
     constexpr int THREADS = 8;
     constexpr int PER_THREAD = 40;
     const auto store = open();
+    // Names a batch must not mix up: quotes, a placeholder, a backslash, non-ASCII.
+    const auto name_of = [](int t, int i) { return "t" + std::to_string(t) + (i % 2 ? " '$1' \\ Ё" : ""); };
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; ++t) {
-        threads.emplace_back([&store, t] {
-            for (int i = 0; i < PER_THREAD; ++i) store->add("t" + std::to_string(t), t * 1000 + i);
+        threads.emplace_back([&store, &name_of, t] {
+            for (int i = 0; i < PER_THREAD; ++i) store->add(name_of(t, i), t * 1000 + i, i % 3 == 0);
         });
     }
     for (auto& thread : threads) thread.join();
-    const auto best = store->best(1000);
-    ASSERT_EQ(best.size(), static_cast<std::size_t>(THREADS * PER_THREAD));
-    EXPECT_EQ(best.front(), (ScoreRow{"t7", 7039}));
+    std::vector<ScoreRow> expected, expected_verified;
+    for (int t = THREADS - 1; t >= 0; --t) {
+        for (int i = PER_THREAD - 1; i >= 0; --i) {
+            expected.push_back({name_of(t, i), t * 1000 + i});
+            if (i % 3 == 0) expected_verified.push_back(expected.back());
+        }
+    }
+    EXPECT_EQ(store->best(1000), expected);
+    EXPECT_EQ(store->best(1000, true), expected_verified);
 }
 
 // Instances starting together on a new database each set it up; none may fail.
