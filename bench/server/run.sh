@@ -9,7 +9,7 @@
 #   server/deploy/haproxy.cfg with its addresses replaced); POST against bare one-row PostgreSQL
 #   commits with the same durability (the server's defaults: fsync, synchronous_commit on);
 #   the resident memory of a fresh instance at start and after 10,000 bad requests.
-# Each GET run alternates with its floor, ROUNDS times, and the best round of each counts, so
+# Each GET and POST run alternates with its floor, ROUNDS times, and the best round of each counts, so
 # load from other programs on the machine skews both sides alike.
 # PostgreSQL 15 runs from a temporary folder as an unprivileged user; everything started here
 # is stopped at the end. NOMNIK_BENCH_SCORES measures another nomnik-scores binary.
@@ -171,20 +171,30 @@ seed() {
   done
 }
 
-# ---- SQLite
-if [[ $ROWS == all ]]; then
-  echo "measuring the SQLite insert floor" >&2
-  insert_rate=$("$INSERTS" "$WORK/floor.db" | awk '{printf "%.0f", $2}')
-fi
+# alternate_posts PORT NAME FLOOR_DB...: POST runs on PORT taking turns with the insert floor
+# (FLOOR_PROGRAM on a fresh store each round), one round per FLOOR_DB, into $WORK/post.NAME and
+# $WORK/floor.NAME; both sides are read as the best of their rounds, as the GETs are.
+alternate_posts() {
+  local port=$1 name=$2 floor_program=$3 db
+  shift 3
+  for db in "$@"; do
+    "$floor_program" "$db" | awk '{printf "%.0f\n", $2}' >>"$WORK/floor.$name"
+    measure "$port" POST >>"$WORK/post.$name"
+  done
+}
+highest() { sort -n | tail -n1; }
 
+# ---- SQLite
 # The load comes from one address: the per-client submission limit is lifted.
 start_server scores "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/scores.db" --threads "$SERVER_THREADS" \
   --post-rate 0
 scores_port=$PORT
 
 if [[ $ROWS == all ]]; then
-  echo "measuring nomnik-scores POST on SQLite" >&2
-  read -r post_rate post_p99 post_errors <<<"$(measure "$scores_port" POST | best)"
+  echo "measuring nomnik-scores POST on SQLite beside its insert floor, $ROUNDS rounds" >&2
+  alternate_posts "$scores_port" sqlite "$INSERTS" $(for round in $(seq "$ROUNDS"); do echo "$WORK/floor-$round.db"; done)
+  insert_rate=$(highest <"$WORK/floor.sqlite")
+  read -r post_rate post_p99 post_errors <<<"$(best <"$WORK/post.sqlite")"
 else
   seed "$scores_port"
 fi
@@ -212,13 +222,10 @@ PG_DATA=$WORK/pg/data
 pg_port=$(free_port)
 as_pg "$PG_BIN/pg_ctl" -w -D "$PG_DATA" -l "$WORK/pg/log" \
   -o "-p $pg_port -h 127.0.0.1 -k $WORK/pg -c max_connections=200" start >/dev/null
-for db in floor scores; do "$PG_BIN/createdb" -h 127.0.0.1 -p "$pg_port" -U nomnik "$db"; done
+floor_dbs=()
+for round in $(seq "$ROUNDS"); do floor_dbs+=("floor$round"); done
+for db in "${floor_dbs[@]}" scores; do "$PG_BIN/createdb" -h 127.0.0.1 -p "$pg_port" -U nomnik "$db"; done
 pg_uri() { echo "postgresql://nomnik@127.0.0.1:$pg_port/$1"; }
-
-if [[ $ROWS == all ]]; then
-  echo "measuring the PostgreSQL insert floor" >&2
-  pg_insert_rate=$("$PG_INSERTS" "$(pg_uri floor)" | awk '{printf "%.0f", $2}')
-fi
 
 start_server pg1 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS" \
   --post-rate 0 --trusted-proxy 127.0.0.1
@@ -238,8 +245,10 @@ PIDS+=($!)
 wait_ok "http://127.0.0.1:$front_port/nomnik/api/health"
 
 if [[ $ROWS == all ]]; then
-  echo "measuring nomnik-scores POST on PostgreSQL: one instance, then two behind HAProxy" >&2
-  read -r pg_post_rate pg_post_p99 pg_post_errors <<<"$(measure "$pg1_port" POST | best)"
+  echo "measuring nomnik-scores POST on PostgreSQL beside its insert floor, $ROUNDS rounds; then two instances behind HAProxy" >&2
+  alternate_posts "$pg1_port" pg "$PG_INSERTS" $(for db in "${floor_dbs[@]}"; do pg_uri "$db"; done)
+  pg_insert_rate=$(highest <"$WORK/floor.pg")
+  read -r pg_post_rate pg_post_p99 pg_post_errors <<<"$(best <"$WORK/post.pg")"
   read -r lb_post_rate lb_post_p99 lb_post_errors <<<"$(measure "$front_port" POST | best)"
 else
   seed "$pg1_port"
@@ -279,8 +288,8 @@ if [[ $ROWS == all ]]; then
   rss_growth_mb=$(awk -v a="$rss_after" -v b="$rss_start" 'BEGIN {printf "%.1f", (a - b) / 1024}')
   rss_verdict=$(awk -v g="$rss_growth_mb" 'BEGIN {print (g <= 10) ? "ok" : "ABOVE_TARGET"}')
   read -r page_ratio page_verdict <<<"$(ratio "$page_rate" "$json_rate" 0.8)"
-  read -r post_ratio post_verdict <<<"$(ratio "$post_rate" "$insert_rate" 0.5)"
-  read -r pg_post_ratio pg_post_verdict <<<"$(ratio "$pg_post_rate" "$pg_insert_rate" 0.5)"
+  read -r post_ratio post_verdict <<<"$(ratio "$post_rate" "$insert_rate" 1.0)"
+  read -r pg_post_ratio pg_post_verdict <<<"$(ratio "$pg_post_rate" "$pg_insert_rate" 1.0)"
 fi
 
 read -r get_ratio get_verdict <<<"$(ratio "$get_rate" "$floor_rate" 0.9)"
@@ -317,8 +326,8 @@ target "GET  SQLite, both logs off / nginx" "$quiet_ratio" 0.9 "$quiet_verdict"
 target "GET  PostgreSQL / nginx" "$pg_get_ratio" 0.85 "$pg_get_verdict"
 if [[ $ROWS == all ]]; then
   target "GET  page / JSON GET" "$page_ratio" 0.8 "$page_verdict"
-  target "POST SQLite / its floor" "$post_ratio" 0.5 "$post_verdict"
-  target "POST PostgreSQL / its floor" "$pg_post_ratio" 0.5 "$pg_post_verdict"
+  target "POST SQLite / its floor" "$post_ratio" 1.0 "$post_verdict"
+  target "POST PostgreSQL / its floor" "$pg_post_ratio" 1.0 "$pg_post_verdict"
 fi
 target "GET  two instances / one instance" "$lb_get_ratio" 1.5 "$lb_get_verdict"
 if [[ $ROWS == all ]]; then
