@@ -153,6 +153,13 @@ public:
         if (state_ == State::idle && socket_.available(error) == 0) socket_.cancel(error);
     }
 
+    // The grace period is over. A request that is with the store keeps its connection: the
+    // store's own deadlines end that call, and a submission it committed must reach its client
+    // (its reply then goes out at once and the connection closes). Any other connection closes.
+    void end_grace() {
+        if (state_ != State::answering) close();
+    }
+
     void close() {
         state_ = State::closed;
         beast::error_code ignored;
@@ -613,5 +620,5 @@ void HttpServer::begin_stop() {
 }
 
 void HttpServer::end_grace() {
-    for (const auto& session : open_sessions()) net::post(session->executor(), [session] { session->close(); });
+    for (const auto& session : open_sessions()) net::post(session->executor(), [session] { session->end_grace(); });
 }

@@ -10,6 +10,7 @@
 #include "raw_connection.h"
 #include "score_http_server.h"
 #include "server_in_thread.h"
+#include "sqlite_backed_store.h"
 #include "sqlite_score_store.h"
 #include "temp_dir.h"
 
@@ -234,6 +235,39 @@ TEST_F(HostileClientsTest, ExpectContinueGetsTheGoAhead) {
     EXPECT_EQ(connection.read_reply(10s), "HTTP/1.1 100 Continue\r\n\r\n");
     connection.send(body);
     EXPECT_TRUE(starts_with(connection.read_reply(10s), "HTTP/1.1 200 OK\r\n"));
+}
+
+// A submission the store commits just as the grace period ends still gets its reply: the
+// connection is not closed under it, whatever else the stop closes.
+TEST(StopAtTheGraceDeadline, ACommitThatEndsAfterItStillReachesItsClient) {
+    class CommitsThenStalls : public SqliteBackedStore {
+    public:
+        using SqliteBackedStore::SqliteBackedStore;
+        using ScoreStore::add;
+        void add(const std::string& player, std::int64_t score, bool verified) override {
+            SqliteBackedStore::add(player, score, verified);
+            committed = true;
+            std::this_thread::sleep_for(stall);
+        }
+
+        std::atomic<bool> committed = false;
+        std::chrono::milliseconds stall{0};
+    };
+    TempDir dir;
+    CommitsThenStalls store(dir / "scores.db");
+    HttpDeadlines deadlines;
+    deadlines.stop_grace = 300ms;
+    store.stall = 800ms;  // well past the grace period
+    ServerInThread server(store, 10, 2, deadlines);
+    RawConnection client(server.port());
+    client.send(post_request(R"({"name":"Late","score":7})", "Connection: close\r\n"));
+    for (int i = 0; i < 500 && !store.committed; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(store.committed);
+    server.stop();
+    const auto reply = client.read_until_closed(5s);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_NE(reply->find(R"({"success":true})"), std::string::npos) << *reply;
+    EXPECT_EQ(store.best(10), (std::vector<ScoreRow>{{"Late", 7}}));
 }
 
 // Stopping answers every request that has arrived, even with stalled clients connected, and

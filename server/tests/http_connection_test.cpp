@@ -9,7 +9,7 @@
 
 #include "raw_connection.h"
 #include "server_in_thread.h"
-#include "sqlite_score_store.h"
+#include "sqlite_backed_store.h"
 #include "submission.h"
 #include "temp_dir.h"
 
@@ -18,27 +18,14 @@ using namespace std::chrono_literals;
 namespace {
 
 // SQLite, except that a submission named "down" finds the database gone.
-class StoreDownForSome : public ScoreStore {
+class StoreDownForSome : public SqliteBackedStore {
 public:
-    explicit StoreDownForSome(const std::filesystem::path& file) : store_(file) {}
+    using SqliteBackedStore::SqliteBackedStore;
     using ScoreStore::add;
-    using ScoreStore::best;
     void add(const std::string& player, std::int64_t score, bool verified) override {
         if (player == "down") throw StoreUnavailable("connection refused");
-        store_.add(player, score, verified);
+        SqliteBackedStore::add(player, score, verified);
     }
-    std::vector<ScoreRow> best(std::size_t limit, bool verified_only) override {
-        return store_.best(limit, verified_only);
-    }
-    std::vector<StoredRow> ranked(std::size_t limit) override { return store_.ranked(limit); }
-    std::vector<StoredRow> newest(std::size_t limit) override { return store_.newest(limit); }
-    Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override {
-        return store_.set_hidden(id, hidden, reason);
-    }
-    void check() override { store_.check(); }
-
-private:
-    SqliteScoreStore store_;
 };
 
 // One byte more than a body may hold, as a chunk's size in hex.
