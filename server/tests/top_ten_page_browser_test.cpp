@@ -75,8 +75,20 @@ TEST(TopTenPageInBrowser, EveryNameIsTextAndThePolicyKeepsTheStyle) {
     }
     const std::string url = "http://127.0.0.1:" + std::to_string(service.port()) + PAGE_PATH;
 
+    // One start of the browser dumps what it built and takes the phone-sized screenshot; a
+    // second takes the wide one.
+    const std::filesystem::path shots = screenshot_folder();
+    const auto shot_of = [&](const std::string& name) {
+        const std::string shot = (shots / ("top_ten_page_" + name + ".png")).string();
+        std::filesystem::remove(shot);
+        return shot;
+    };
+    const auto screenshot = [](const std::string& shot, const std::string& size) {
+        return "--hide-scrollbars --window-size=" + size + " --screenshot='" + shot + "'";
+    };
+    const std::string phone = shot_of("phone");
     std::string log;
-    const std::string dom = chromium(url, "--dump-dom", dir, log);
+    const std::string dom = chromium(url, "--dump-dom " + screenshot(phone, "412,915"), dir, log);
     // The page's one style sheet was allowed by the policy, and nothing was refused.
     EXPECT_EQ(log.find("Content Security Policy"), std::string::npos) << log;
     EXPECT_NE(dom.find("<title>Nomnik top ten</title>"), std::string::npos) << dom;
@@ -92,13 +104,9 @@ TEST(TopTenPageInBrowser, EveryNameIsTextAndThePolicyKeepsTheStyle) {
     ASSERT_EQ(shown.size(), names.size()) << dom;
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(shown[i], as_dom_text(names[i]));
 
-    const std::filesystem::path shots = screenshot_folder();
-    for (const auto& [name, size] : std::vector<std::pair<std::string, std::string>>{{"phone", "412,915"},
-                                                                                      {"wide", "1600,900"}}) {
-        const std::string shot = (shots / ("top_ten_page_" + name + ".png")).string();
-        std::filesystem::remove(shot);
-        chromium(url, "--hide-scrollbars --window-size=" + size + " --screenshot='" + shot + "'", dir, log);
-        EXPECT_TRUE(std::filesystem::exists(shot)) << log;
-        std::cout << "screenshot: " << shot << '\n';
-    }
+    EXPECT_TRUE(std::filesystem::exists(phone)) << log;
+    const std::string wide = shot_of("wide");
+    chromium(url, screenshot(wide, "1600,900"), dir, log);
+    EXPECT_TRUE(std::filesystem::exists(wide)) << log;
+    for (const auto& shot : {phone, wide}) std::cout << "screenshot: " << shot << '\n';
 }
