@@ -10,8 +10,9 @@ start_xvfb
 start_game
 click 576 409      # Start
 
-shot=$(screenshot game)
-expect_pixel "$shot" 133 581 "$WALL"      # cell (9, 2) is a wall
+# A whole new picture reaches the window top row first, over a few frames on a busy machine:
+# the checks below wait for the wall of cell (9, 2), the lowest of them on the screen.
+shot=$(wait_for_pixel 133 581 "$WALL")
 expect_pixel "$shot" 70 581 0,0,0         # cell (9, 1) is floor, away from its pellets
 expect_pixel "$shot" 96 608 255,255,0     # the pellet at the centre of cell (9, 1)
 for x in 539 579 619; do
