@@ -171,9 +171,10 @@ seed() {
   done
 }
 
-# alternate_posts PORT NAME FLOOR_DB...: POST runs on PORT taking turns with the insert floor
-# (FLOOR_PROGRAM on a fresh store each round), one round per FLOOR_DB, into $WORK/post.NAME and
-# $WORK/floor.NAME; both sides are read as the best of their rounds, as the GETs are.
+# alternate_posts PORT NAME FLOOR_PROGRAM FLOOR_DB...: POST runs on PORT taking turns with the
+# insert floor (FLOOR_PROGRAM on a fresh store each round), one round per FLOOR_DB, into
+# $WORK/post.NAME and $WORK/floor.NAME; both sides are read as the best of their rounds, as the
+# GETs are.
 alternate_posts() {
   local port=$1 name=$2 floor_program=$3 db
   shift 3

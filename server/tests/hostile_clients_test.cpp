@@ -247,17 +247,15 @@ TEST(StopAtTheGraceDeadline, ACommitThatEndsAfterItStillReachesItsClient) {
         void add(const std::string& player, std::int64_t score, bool verified) override {
             SqliteBackedStore::add(player, score, verified);
             committed = true;
-            std::this_thread::sleep_for(stall);
+            std::this_thread::sleep_for(800ms);  // well past the grace period
         }
 
         std::atomic<bool> committed = false;
-        std::chrono::milliseconds stall{0};
     };
     TempDir dir;
     CommitsThenStalls store(dir / "scores.db");
     HttpDeadlines deadlines;
     deadlines.stop_grace = 300ms;
-    store.stall = 800ms;  // well past the grace period
     ServerInThread server(store, 10, 2, deadlines);
     RawConnection client(server.port());
     client.send(post_request(R"({"name":"Late","score":7})", "Connection: close\r\n"));
