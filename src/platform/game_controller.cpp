@@ -68,8 +68,10 @@ void GameControllers::open(int device_index) {
 
 void GameControllers::close(int instance_id) { pads_.erase(instance_id); }
 
-void GameControllers::update() {
-    if (started_) SDL_GameControllerUpdate();
+void GameControllers::update(double now) {
+    if (!started_ || (pads_.empty() && now < next_scan_)) return;
+    next_scan_ = now + CONTROLLER_SCAN_SECONDS;
+    SDL_GameControllerUpdate();
 }
 
 std::optional<Key> GameControllers::press_from_event(const void* raw) {

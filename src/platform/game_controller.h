@@ -35,7 +35,8 @@ public:
     // Reads every controller once: what was plugged in or out, pressed or moved becomes SDL
     // events. SDL's event pump would do it on each of its several calls a frame, looking for
     // new devices each time, so it is left to the window, once before it takes its events.
-    void update();
+    // With none in, it only looks for new ones, every CONTROLLER_SCAN_SECONDS of `now`.
+    void update(double now);
 
     // Takes one SDL event: plugging in and out is handled here; a direction press is returned.
     std::optional<Key> press_from_event(const void* sdl_event);
@@ -47,5 +48,6 @@ private:
     void close(int instance_id);
 
     bool started_ = false;
+    double next_scan_ = -1e300;
     std::map<int, std::unique_ptr<Pad>> pads_;  // by joystick instance id
 };

@@ -347,7 +347,7 @@ bool Window::dispatch_sdl_event(const void* raw) {
 
 bool Window::process_pending_events() {
     bool any = false;
-    controllers_->update();
+    controllers_->update(clock_->now());
     SDL_Event event;
     while (!closed_ && SDL_PollEvent(&event)) any |= dispatch_sdl_event(&event);
     return any;
