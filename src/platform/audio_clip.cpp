@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <stop_token>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -28,6 +29,10 @@ constexpr SDL_AudioFormat MIXER_FORMAT = AUDIO_S16SYS;
 constexpr int MIXER_CHANNELS = 2;
 constexpr int MIXER_FRAME_BYTES = MIXER_CHANNELS * 2;
 constexpr int MIXER_CHUNK_FRAMES = 1024;
+// SDL's silent device, where there is no sound card, wakes its thread once a period as a card
+// would. Nobody hears it, so a long period costs no delay and saves three wake-ups in four;
+// clips still end when they would have (within a period, a tenth of a second).
+constexpr int SILENT_CHUNK_FRAMES = 4096;
 // Decoded samples go through the resampler this much at a time, so that stopping is quick
 // and its buffers stay small.
 constexpr Uint32 CONVERSION_PIECE_BYTES = 64 << 10;
@@ -137,8 +142,10 @@ private:
     // The mixer's format exactly: SDL converts to the device's, so clips can be converted
     // before the device is open.
     static bool open() {
-        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
-               Mix_OpenAudioDevice(MIXER_RATE, MIXER_FORMAT, MIXER_CHANNELS, MIXER_CHUNK_FRAMES, nullptr, 0) == 0;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        const char* driver = SDL_GetCurrentAudioDriver();
+        const int chunk_frames = driver && std::string_view(driver) == "dummy" ? SILENT_CHUNK_FRAMES : MIXER_CHUNK_FRAMES;
+        return Mix_OpenAudioDevice(MIXER_RATE, MIXER_FORMAT, MIXER_CHANNELS, chunk_frames, nullptr, 0) == 0;
     }
 
     // With mutex_ held; samples that lose their channel go to displaced, to be let go after.
