@@ -18,7 +18,7 @@ PLAY_PACKAGES := g++ cmake make pkg-config python3 ccache \
   fonts-dejavu-core fonts-liberation fonts-comic-neue fonts-wqy-microhei
 # The packages, the tests and the fuzzers, on top.
 TEST_PACKAGES := $(PLAY_PACKAGES) libcpp-httplib-dev libgtest-dev libgmock-dev postgresql haproxy \
-  xvfb xdotool x11-utils evilwm imagemagick procps openssl systemd \
+  xvfb xdotool x11-utils evilwm procps openssl systemd \
   makeself lintian dpkg-dev fakeroot file appstream clang libclang-rt-14-dev chromium
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev wrk nginx-light curl
 
@@ -64,7 +64,7 @@ test-only:
 # tests need the optimised packages and stay with make test).
 e2e-asan: deps-test
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik nomnik-scores nomnik-replay-tool
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik nomnik-scores nomnik-replay-tool e2e_pixels
 	cd $(ASAN_BUILD) && ctest -L e2e -E 'package|make_run' --output-on-failure
 
 # libFuzzer needs clang: a build of its own, with only the parsers and their targets.

@@ -5,6 +5,7 @@ set -euo pipefail
 
 : "${NOMNIK_BINARY:?set by CTest}"
 : "${NOMNIK_SOURCE_DIR:?set by CTest}"
+: "${NOMNIK_E2E_PIXELS:?set by CTest}"
 
 WINDOW_HEIGHT=768
 E2E_TMP=$(mktemp -d /tmp/nomnik-e2e.XXXXXX)
@@ -20,7 +21,7 @@ cleanup() {
   # Whatever else a failed check left running would hold the wait below.
   kill $(jobs -p) 2>/dev/null || true
   wait 2>/dev/null || true
-  [ -n "${NOMNIK_E2E_KEEP:-}" ] && cp "$E2E_TMP"/*.png "$NOMNIK_E2E_KEEP"/ 2>/dev/null || true
+  [ -n "${NOMNIK_E2E_KEEP:-}" ] && cp "$E2E_TMP"/*.ppm "$NOMNIK_E2E_KEEP"/ 2>/dev/null || true
   rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
@@ -102,12 +103,11 @@ wait_for_window() {
     "the display answers: $(xdpyinfo 2>&1 | head -n1); its log: $(tail -n3 "$E2E_TMP/xvfb.log" 2>/dev/null))"
 }
 
-screenshot() { import -window "$WID" "$E2E_TMP/$1.png"; echo "$E2E_TMP/$1.png"; }
+# screenshot NAME: the game's window as a PPM file in the test's folder; prints the file.
+screenshot() { "$NOMNIK_E2E_PIXELS" shot "$WID" "$E2E_TMP/$1.ppm"; echo "$E2E_TMP/$1.ppm"; }
 
 # pixel FILE X Y -> "r,g,b" at game coordinates
-pixel() {
-  convert "$1" -format "%[fx:int(255*p{$2,$((WINDOW_HEIGHT - 1 - $3))}.r+0.5)],%[fx:int(255*p{$2,$((WINDOW_HEIGHT - 1 - $3))}.g+0.5)],%[fx:int(255*p{$2,$((WINDOW_HEIGHT - 1 - $3))}.b+0.5)]" info:
-}
+pixel() { "$NOMNIK_E2E_PIXELS" pixel "$1" "$2" $((WINDOW_HEIGHT - 1 - $3)); }
 
 expect_pixel() {
   local file=$1 x=$2 y=$3 want=$4 got
@@ -119,9 +119,7 @@ expect_pixel() {
 # box given in game coordinates (lower-left corner X, Y).
 count_color() {
   local file=$1 x=$2 y=$3 w=$4 h=$5 rgb=$6
-  convert "$file" -crop "${w}x${h}+${x}+$((WINDOW_HEIGHT - y - h))" +repage -fuzz 20% \
-    -fill black +opaque "rgb($rgb)" -fill white -opaque "rgb($rgb)" \
-    -format "%[fx:int(mean*w*h+0.5)]" info:
+  "$NOMNIK_E2E_PIXELS" count "$file" "$x" $((WINDOW_HEIGHT - y - h)) "$w" "$h" "$rgb"
 }
 
 # wait_for_pixel X Y COLOUR: screenshots until the pixel at game coordinates has that colour

@@ -26,7 +26,7 @@ to_screen_y() { echo $(( (767 - $1) * SCALE_W / 1152 )); }
 scaled_pixel() {
   local x y
   x=$(to_screen_x "$2"); y=$(to_screen_y "$3")
-  convert "$1" -format "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]" info:
+  "$NOMNIK_E2E_PIXELS" pixel "$1" "$x" "$y"
 }
 expect_scaled() {
   local got
@@ -66,7 +66,7 @@ shot=$(screenshot small-fullscreen)
 expect_scaled "$shot" 160 608 "$WALL" "cell (9, 2) in fullscreen"
 expect_scaled "$shot" 579 730 255,0,0 "a life in fullscreen"
 expect_scaled "$shot" 287 671 "$PLAYER" "the player in fullscreen"
-[ "$(convert "$shot" -format '%[fx:int(255*p{30,40}.b+0.5)]' info:)" = 0 ] || fail "no black bar on the left"
+[ "$("$NOMNIK_E2E_PIXELS" pixel "$shot" 30 40)" = 0,0,0 ] || fail "no black bar on the left"
 
 fullscreen_key
 eval "$(xdotool getwindowgeometry --shell "$WID")"
