@@ -133,6 +133,7 @@ void HttpRequests::start(HttpRequest request, Callback done) {
 }
 
 void HttpRequests::poll() {
+    if (!busy()) return;  // called every tick; curl has nothing to do between requests
     int running = 0;
     curl_multi_perform(impl_->multi.get(), &running);
     // Callbacks may start new requests: take the finished ones out first.
