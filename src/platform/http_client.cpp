@@ -128,7 +128,9 @@ void HttpRequests::start(HttpRequest request, Callback done) {
         auto& transfer = impl_->transfers.emplace_back(std::move(request), done, impl_->ca_file);
         curl_multi_add_handle(impl_->multi.get(), transfer.handle.get());
     } catch (const HttpError& error) {
-        impl_->refused.emplace_back(std::move(done), HttpOutcome{{}, error.what()});
+        HttpOutcome outcome;  // built in steps: g++ 12 misreads {{}, what()} as uninitialised at -O3
+        outcome.error = error.what();
+        impl_->refused.emplace_back(std::move(done), std::move(outcome));
     }
 }
 
