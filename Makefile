@@ -12,7 +12,7 @@ TEST_FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc)
 
 # Building and playing.
-PLAY_PACKAGES := g++ cmake make pkg-config python3 ccache \
+PLAY_PACKAGES := g++ cmake make pkg-config python3 ccache lld \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpixman-1-dev libpng-dev zlib1g-dev libfontconfig-dev libasound2-dev libx11-dev \
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libboost-dev \
   fonts-dejavu-core fonts-liberation fonts-comic-neue fonts-wqy-microhei
