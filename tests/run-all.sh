@@ -8,7 +8,7 @@
 #   sanitizer tree: the unit tests under ASan/UBSan, in a few processes that mostly wait on
 #     clocks, sockets and child processes, the slowest started first: the game's (a clock
 #     stepped by hand) at a low priority beside the end-to-end tests, the service's eight at a
-#     time after both;
+#     time after those, beside the game's last ones;
 #   clang tree: the golden replays on its own replay tool, then the fuzz targets, two at a
 #     time, for FUZZ_SECONDS each, beside both suites once every tree is built, in a session
 #     of their own (see lane below).
@@ -93,13 +93,18 @@ sanitizer_lane() {
   phase "configure sanitizer" configure "$asan" -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON &&
     phase "build unit tests (sanitizers)" chrt --idle 0 cmake --build "$asan" -j "$jobs" \
       --target nomnik_tests nomnik_server_tests nomnik_server_postgres_tests &&
-    built sanitizer &&
-    # The game's tests run on a clock stepped by hand: beside the end-to-end tests, in what CPU
-    # they leave. The service's hold real deadlines, so they wait for the end-to-end tests (and
-    # for the game's: side by side the two took longer than one after the other).
-    phase "game unit tests" nice -n 7 bash -c "cd '$asan' && ctest -L game -j 4 --output-on-failure" &&
-    after optimised &&
-    phase "service unit tests" bash -c "cd '$asan' && ctest -L unit -LE game -j 8 --output-on-failure"
+    built sanitizer || return
+  # The game's tests run on a clock stepped by hand: beside the end-to-end tests, in what CPU
+  # they leave. The service's hold real deadlines, so they wait for the end-to-end tests, then
+  # run beside the game's last ones, which yield to them.
+  phase "game unit tests" nice -n 7 bash -c "cd '$asan' && ctest -L game -j 4 --output-on-failure" \
+    >"$work/game-unit-tests.log" 2>&1 &
+  local game=$! status=0
+  { after optimised &&
+    phase "service unit tests" bash -c "cd '$asan' && ctest -L unit -LE game -j 8 --output-on-failure"; } || status=$?
+  wait "$game" || status=$?
+  cat "$work/game-unit-tests.log"
+  return "$status"
 }
 
 fuzz_lane() {
