@@ -8,6 +8,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -68,7 +69,18 @@ int connect_to(int port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    require(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        // libFuzzer's alarm (every timeout / 2 + 1 s) can cut the wait short; the connection
+        // then goes on by itself, and its outcome is read once it is writable.
+        require(errno == EINTR);
+        pollfd connecting{socket, POLLOUT, 0};
+        int ready;
+        while ((ready = ::poll(&connecting, 1, 10000)) < 0 && errno == EINTR) {
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        require(ready == 1 && ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0);
+    }
     return socket;
 }
 
