@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,6 @@ private:
     void close(int instance_id);
 
     bool started_ = false;
-    double next_scan_ = -1e300;
+    double next_scan_ = -std::numeric_limits<double>::infinity();  // the first update looks at once
     std::map<int, std::unique_ptr<Pad>> pads_;  // by joystick instance id
 };
