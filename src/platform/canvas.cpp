@@ -68,7 +68,7 @@ struct Canvas::Impl {
 
     DrawList frame;     // being recorded
     DrawList painted;   // what the raster holds
-    DrawList on_screen; // what the window shows
+    bool painted_shown = false;  // whether the window shows it
     PixelRegion unsent;  // painted since the window was last sent them
     ArrivingRows::Band unsent_rows{0, 0};  // window rows whose black bars were not sent yet
     bool everything_unsent = false;
@@ -104,6 +104,7 @@ struct Canvas::Impl {
         raster_viewport = at;
         drawn_into = in_place ? target.surface : nullptr;
         painted.clear();
+        painted_shown = false;
         unsent.clear();
         unsent_rows = {0, 0};
         // Without a surface there are no rows to come: the raster's own memory starts black.
@@ -157,6 +158,7 @@ struct Canvas::Impl {
         unsent.add(*areas);
         unsent.simplify(MAX_UNSENT_BOXES);
         painted = frame;
+        painted_shown = false;
         return band.empty() ? nullptr : rows;
     }
 
@@ -209,12 +211,12 @@ void Canvas::clear() {
 }
 
 bool Canvas::present() {
-    if (!impl_->screen_lost && impl_->frame == impl_->on_screen && !impl_->coming()) return false;
+    if (!impl_->screen_lost && impl_->painted_shown && impl_->frame == impl_->painted && !impl_->coming()) return false;
     const auto started = std::chrono::steady_clock::now();
     ArrivingRows* banded = impl_->paint_frame(false);
     impl_->send();
     if (banded) banded->took(seconds_since(started) - impl_->surface_seconds);
-    impl_->on_screen = impl_->frame;
+    impl_->painted_shown = true;  // the frame, now painted
     impl_->screen_lost = false;
     return true;
 }

@@ -8,12 +8,6 @@
 
 namespace {
 
-// pixman's colours run from 0 to 0xffff and come premultiplied by their alpha.
-pixman_color_t opaque(Color c) {
-    return {static_cast<std::uint16_t>(c.r * 257), static_cast<std::uint16_t>(c.g * 257),
-            static_cast<std::uint16_t>(c.b * 257), 0xffff};
-}
-
 pixman_box32_t pixman_box(PixelBox box) { return {box.left, box.top, box.right, box.bottom}; }
 
 // a × b / 255, rounded, as pixman multiplies.
@@ -69,7 +63,7 @@ void Raster::paint(const PixelRegion& area, const DrawList& frame) {
     pixman_region32_intersect(clip.get(), clip.get(), area.get());
     if (clip.empty()) return;
     pixman_image_set_clip_region32(image_.get(), clip.get());
-    const pixman_color_t clear = opaque({0, 0, 0, 255});
+    const pixman_color_t clear = opaque_pixman_color({0, 0, 0, 255});
     const pixman_box32_t extents = pixman_box(clip.extents());  // clipped to the region's own boxes
     pixman_image_fill_boxes(PIXMAN_OP_SRC, image_.get(), &clear, 1, &extents);
     const PixelBox inside = clip.extents();
@@ -102,10 +96,9 @@ void Raster::fill_rect(const DrawCommand& rect, PixelBox box) {
 void Raster::fill_disc(const DrawCommand& disc, PixelBox box) {
     const PixelBox whole = disc.pixels(1);
     pixman_image_t* mask = discs_.mask(disc);
-    const pixman_color_t color = opaque(disc.color);
-    const PixmanImage source(pixman_image_create_solid_fill(&color));
+    pixman_image_t* source = fills_.fill(disc.color);
     if (!source) return;
-    pixman_image_composite32(PIXMAN_OP_OVER, source.get(), mask, image_.get(), 0, 0, box.left - whole.left,
+    pixman_image_composite32(PIXMAN_OP_OVER, source, mask, image_.get(), 0, 0, box.left - whole.left,
                              box.top - whole.top, box.left, box.top, box.right - box.left, box.bottom - box.top);
 }
 

@@ -63,5 +63,6 @@ private:
     PixmanImage image_;  // the surface's pixels
     float scale_;
     DiscMasks discs_;
+    SolidFills fills_;
     PictureSources pictures_;
 };

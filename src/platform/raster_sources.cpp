@@ -11,6 +11,8 @@ constexpr int DISC_SIZE = 128;  // the texels of the disc every circle is sample
 constexpr std::size_t MAX_DISC_SHAPES = 256;
 constexpr std::size_t MAX_PICTURES = 256;
 constexpr std::size_t MAX_PICTURE_BYTES = 48u << 20;
+constexpr std::size_t MAX_PLACINGS = 1024;
+constexpr std::size_t MAX_SOLID_FILLS = 256;
 
 // a × b / 255, rounded, as pixman multiplies.
 unsigned times(unsigned a, unsigned b) {
@@ -141,6 +143,17 @@ pixman_image_t* DiscMasks::mask(const DrawCommand& disc) {
     return slot.get();
 }
 
+pixman_image_t* SolidFills::fill(Color color) {
+    const std::uint32_t key = (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
+    const auto found = fills_.find(key);
+    if (found != fills_.end()) return found->second.get();
+    if (fills_.size() >= MAX_SOLID_FILLS) fills_.clear();
+    const pixman_color_t opaque = opaque_pixman_color(color);
+    PixmanImage made(pixman_image_create_solid_fill(&opaque));
+    if (!made) return nullptr;
+    return fills_.emplace(key, std::move(made)).first->second.get();
+}
+
 PictureSources::Placed PictureSources::source(const DrawCommand& draw, PixelBox needed, long largest) {
     if (!draw.picture || draw.picture->w <= 0 || draw.picture->h <= 0) return {nullptr, {}};
     const PixelBox box = draw.pixels(1);
@@ -148,21 +161,38 @@ PictureSources::Placed PictureSources::source(const DrawCommand& draw, PixelBox 
         oversized_ = make_picture(texels_of(draw), draw.picture->w, sampling_of(draw, needed));
         return {oversized_.get(), needed};
     }
-    // Keyed by the texels each pixel shows: a sprite that moves by less than a texel, or only
-    // by whole pixels, shows the same image again.
+    // The quad's start lies within half a pixel of its first pixel's edge, so the difference
+    // is exact, and with it each pixel's texel.
+    const Placing placing{draw.picture.get(), draw.color.a,          draw.left - static_cast<float>(box.left),
+                          draw.top - static_cast<float>(box.top), draw.right - draw.left, draw.bottom - draw.top,
+                          box.right - box.left,                   box.bottom - box.top};
+    const auto found = placed_.find(placing);
+    if (found != placed_.end() && still_is(found->second->picture, draw.picture)) {
+        return {found->second->image.get(), box};
+    }
+    Entry& entry = entry_of(draw, box);
+    if (placed_.size() >= MAX_PLACINGS) placed_.clear();
+    placed_[placing] = &entry;
+    return {entry.image.get(), box};
+}
+
+// Keyed by the texels each pixel shows: a sprite that moves by less than a texel, or only
+// by whole pixels, shows the same image again.
+PictureSources::Entry& PictureSources::entry_of(const DrawCommand& draw, PixelBox box) {
     Key key{draw.picture.get(), draw.color.a, sampling_of(draw, box)};
     auto found = sources_.find(key);
     if (found != sources_.end()) {
-        if (still_is(found->second.picture, draw.picture)) return {found->second.image.get(), box};
+        if (still_is(found->second.picture, draw.picture)) return found->second;
         bytes_ -= image_bytes(found->second.image.get());
         sources_.erase(found);
+        placed_.clear();
     }
     if (sources_.size() >= MAX_PICTURES || bytes_ >= MAX_PICTURE_BYTES) forget_unused();
     PixmanImage image = make_picture(texels_of(draw), draw.picture->w, std::get<PictureSampling>(key));
     bytes_ += image_bytes(image.get());
     Entry& entry = sources_[std::move(key)];
     entry = {draw.picture, std::move(image)};
-    return {entry.image.get(), box};
+    return entry;
 }
 
 const std::vector<std::uint32_t>& PictureSources::texels_of(const DrawCommand& draw) {
@@ -173,6 +203,7 @@ const std::vector<std::uint32_t>& PictureSources::texels_of(const DrawCommand& d
 
 // Pictures whose owners let them go first; when that is not enough, all of them.
 void PictureSources::forget_unused() {
+    placed_.clear();
     std::erase_if(texels_, [](const auto& entry) { return entry.second.picture.expired(); });
     for (auto it = sources_.begin(); it != sources_.end();) {
         if (it->second.picture.expired()) {

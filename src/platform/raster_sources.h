@@ -27,6 +27,15 @@ private:
     std::map<Key, PixmanImage> masks_;
 };
 
+// Solid images of opaque colours, made once per colour: a frame of play fills dozens of discs.
+class SolidFills {
+public:
+    pixman_image_t* fill(Color color);
+
+private:
+    std::map<std::uint32_t, PixmanImage> fills_;  // by red, green and blue
+};
+
 // For each pixel of a picture's box, the texel column and row it shows (nearest sampling).
 struct PictureSampling {
     std::vector<int> columns;
@@ -48,6 +57,10 @@ public:
 
 private:
     using Key = std::tuple<const SDL_Surface*, std::uint8_t, PictureSampling>;
+    // What the sampling follows from: the picture, the alpha, and per axis the quad's start
+    // past its first pixel's edge, its length and its pixel count. Cheap to compare, so a
+    // sprite drawn again where it was, or a whole pixel away, finds its source at once.
+    using Placing = std::tuple<const SDL_Surface*, std::uint8_t, float, float, float, float, int, int>;
     struct Entry {
         std::weak_ptr<SDL_Surface> picture;  // keeps its address from naming another picture
         PixmanImage image;
@@ -57,10 +70,12 @@ private:
         std::weak_ptr<SDL_Surface> picture;
         std::vector<std::uint32_t> premultiplied;
     };
+    Entry& entry_of(const DrawCommand& draw, PixelBox box);
     const std::vector<std::uint32_t>& texels_of(const DrawCommand& draw);
     void forget_unused();
 
     std::map<Key, Entry> sources_;
+    std::map<Placing, Entry*> placed_;  // into sources_; cleared whenever an entry goes
     std::map<std::tuple<const SDL_Surface*, std::uint8_t>, Texels> texels_;
     std::size_t bytes_ = 0;
     PixmanImage oversized_;  // the last blown-up picture's visible part

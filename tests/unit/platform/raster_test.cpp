@@ -187,8 +187,8 @@ TEST(RasterPictures, ANewPictureInAFreedPicturesPlaceShowsItself) {
 }
 
 // A raster keeps what it made for a picture and reuses it: drawn again and again at other
-// fractions of a pixel, other sizes and other alphas, the picture must show on one raster
-// exactly what a fresh raster shows for the same draw.
+// fractions of a pixel, other places, other sizes and other alphas, the picture must show on
+// one raster exactly what a fresh raster shows for the same draw.
 TEST(RasterPictures, ReusedPicturesShowWhatAFreshRasterShows) {
     struct Draw {
         float left, top, side;
@@ -198,6 +198,8 @@ TEST(RasterPictures, ReusedPicturesShowWhatAFreshRasterShows) {
         {1.0f, 1.0f, 8.0f, 255},  {1.25f, 1.0f, 8.0f, 255}, {1.75f, 1.5f, 8.0f, 255}, {2.0f, 2.0f, 8.0f, 255},
         {1.3f, 1.1f, 5.6f, 255},  {1.4f, 1.2f, 5.6f, 255},  {1.3f, 1.1f, 5.6f, 128}, {1.4f, 1.2f, 11.3f, 128},
         {1.25f, 1.0f, 8.0f, 255}, {0.5f, 0.5f, 16.0f, 40},  {1.0f, 1.0f, 8.0f, 255},
+        // whole pixels away from earlier draws, off the left edge too
+        {3.25f, 4.0f, 8.0f, 255}, {-0.75f, 1.0f, 8.0f, 255}, {2.3f, 3.1f, 5.6f, 128}, {-1.7f, 0.1f, 5.6f, 128},
     };
     auto pixels = rgba_picture(8, 8);
     for (int y = 0; y < 8; ++y) {
