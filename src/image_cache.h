@@ -5,12 +5,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "platform/files.h"
 #include "platform/image.h"
 
-// Decoded images by file. A file whose resolved path, size and modification time are those
-// of an earlier decode gives the same result again, the same image (and so an unchanged
-// frame) or the same failure; any change decodes it anew.
+// Decoded images by file. A file (whichever path leads to it) whose size and modification
+// time are those of an earlier decode gives the same result again, the same image (and so an
+// unchanged frame) or the same failure; any change decodes it anew.
 class ImageCache {
 public:
     // Throws std::runtime_error with the decoder's message.
@@ -23,10 +25,9 @@ public:
 
 private:
     struct Entry {
-        std::uintmax_t size;
-        std::filesystem::file_time_type modified;
+        FileStamp stamp;
         std::optional<Image> image;  // none: the decoder's failure
         std::string failure;
     };
-    std::map<std::filesystem::path, Entry> entries_;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Entry> entries_;  // by device and inode
 };

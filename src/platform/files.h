@@ -1,7 +1,10 @@
 #pragma once
 
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,3 +20,15 @@ std::string read_file(const std::filesystem::path& path, std::size_t max_bytes);
 // a symbolic link, the file it leads to is replaced the same way and the link stays. Only a
 // regular file (or none yet) is replaced: a FIFO, device or folder stays and is an error.
 void replace_file(const std::filesystem::path& path, std::string_view contents);
+
+// The file a path leads to, whichever path it is, and when and how large it was made: one
+// stat(2) of the path, links followed.
+struct FileStamp {
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::uint64_t size;
+    std::int64_t modified_ns;
+    auto operator<=>(const FileStamp&) const = default;
+};
+// None for a path that leads to no file.
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
