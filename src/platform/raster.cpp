@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -58,20 +59,26 @@ Color Raster::pixel(int x, int y) const {
             static_cast<std::uint8_t>(value), 255};
 }
 
+// Box by box, with no clip on the image: pixman would intersect every draw with a clip region
+// of its own, and it draws each box of that intersection apart anyway.
 void Raster::paint(const PixelRegion& area, const DrawList& frame) {
-    PixelRegion clip(bounds());
-    pixman_region32_intersect(clip.get(), clip.get(), area.get());
+    PixelRegion clip(area);
+    clip.intersect(bounds());
     if (clip.empty()) return;
-    pixman_image_set_clip_region32(image_.get(), clip.get());
+    const std::vector<PixelBox> boxes = clip.boxes();
     const pixman_color_t clear = opaque_pixman_color({0, 0, 0, 255});
-    const pixman_box32_t extents = pixman_box(clip.extents());  // clipped to the region's own boxes
-    pixman_image_fill_boxes(PIXMAN_OP_SRC, image_.get(), &clear, 1, &extents);
+    pixman_image_fill_boxes(PIXMAN_OP_SRC, image_.get(), &clear, static_cast<int>(clip.box_count()),
+                            pixman_region32_rectangles(clip.get(), nullptr));
     const PixelBox inside = clip.extents();
     for (const DrawCommand& command : frame) {
-        const PixelBox box = command.pixels(scale_).intersection(inside);
-        if (clip.overlaps(box)) draw(command.scaled(scale_), box);
+        const PixelBox whole = command.pixels(scale_);
+        if (whole.intersection(inside).empty()) continue;
+        const DrawCommand shown = command.scaled(scale_);
+        for (const PixelBox& box : boxes) {
+            const PixelBox part = whole.intersection(box);
+            if (!part.empty()) draw(shown, part);
+        }
     }
-    pixman_image_set_clip_region32(image_.get(), nullptr);
 }
 
 void Raster::draw(const DrawCommand& shown, PixelBox box) {

@@ -51,7 +51,7 @@ private:
         std::size_t bytes_;
     };
 
-    // Draws the part of `command` inside `box`, within the clip set by paint().
+    // Draws the part of `command` inside `box`.
     void draw(const DrawCommand& command, PixelBox box);
     void fill_rect(const DrawCommand& rect, PixelBox box);
     void fill_disc(const DrawCommand& disc, PixelBox box);
