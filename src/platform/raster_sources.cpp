@@ -163,9 +163,14 @@ PictureSources::Placed PictureSources::source(const DrawCommand& draw, PixelBox 
     }
     // The quad's start lies within half a pixel of its first pixel's edge, so the difference
     // is exact, and with it each pixel's texel.
-    const Placing placing{draw.picture.get(), draw.color.a,          draw.left - static_cast<float>(box.left),
-                          draw.top - static_cast<float>(box.top), draw.right - draw.left, draw.bottom - draw.top,
-                          box.right - box.left,                   box.bottom - box.top};
+    const Placing placing{draw.picture.get(),
+                          draw.color.a,
+                          draw.left - static_cast<float>(box.left),
+                          draw.top - static_cast<float>(box.top),
+                          draw.right - draw.left,
+                          draw.bottom - draw.top,
+                          box.right - box.left,
+                          box.bottom - box.top};
     const auto found = placed_.find(placing);
     if (found != placed_.end() && still_is(found->second->picture, draw.picture)) {
         return {found->second->image.get(), box};
