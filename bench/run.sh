@@ -59,10 +59,11 @@ python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode settings --star
 python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode records --startup-runs 0 >"$work/records.json"
 python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode play --startup-runs 0 >"$work/play.json"
 python3 "$bench/measure.py" "$build/nomnik-floor-dirty" --cwd "$root" --startup-runs 0 >"$work/floor-dirty.json"
-# Play against the dirty-rectangle floor is a ratio of two small numbers: three more rounds, each
-# pair back to back, and the table takes the median ratio.
+# Play against the dirty-rectangle floor is a ratio of two small numbers, each spreading by a
+# fifth from one 10 s round to the next on a busy machine: seven more rounds, each pair back to
+# back, and the table takes the median ratio.
 play_rounds=()
-for round in 2 3 4; do
+for round in 2 3 4 5 6 7 8; do
   python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode play --startup-runs 0 >"$work/play-$round.json"
   python3 "$bench/measure.py" "$build/nomnik-floor-dirty" --cwd "$root" --startup-runs 0 \
     >"$work/floor-dirty-$round.json"
