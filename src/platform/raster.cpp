@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <new>
+#include <span>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
@@ -65,17 +65,17 @@ void Raster::paint(const PixelRegion& area, const DrawList& frame) {
     PixelRegion clip(area);
     clip.intersect(bounds());
     if (clip.empty()) return;
-    const std::vector<PixelBox> boxes = clip.boxes();
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(clip.get(), &count);
     const pixman_color_t clear = opaque_pixman_color({0, 0, 0, 255});
-    pixman_image_fill_boxes(PIXMAN_OP_SRC, image_.get(), &clear, static_cast<int>(clip.box_count()),
-                            pixman_region32_rectangles(clip.get(), nullptr));
+    pixman_image_fill_boxes(PIXMAN_OP_SRC, image_.get(), &clear, count, boxes);
     const PixelBox inside = clip.extents();
     for (const DrawCommand& command : frame) {
         const PixelBox whole = command.pixels(scale_);
         if (whole.intersection(inside).empty()) continue;
         const DrawCommand shown = command.scaled(scale_);
-        for (const PixelBox& box : boxes) {
-            const PixelBox part = whole.intersection(box);
+        for (const pixman_box32_t& box : std::span(boxes, static_cast<std::size_t>(count))) {
+            const PixelBox part = whole.intersection({box.x1, box.y1, box.x2, box.y2});
             if (!part.empty()) draw(shown, part);
         }
     }
