@@ -54,6 +54,10 @@
         score: this.m._nomnik_replay_score(),
         seed: this.m.UTF8ToString(this.m._nomnik_replay_seed()),
         inputs: this.m._nomnik_replay_inputs(),
+        rules: this.m._nomnik_replay_rules(),
+        mode: this.m.UTF8ToString(this.m._nomnik_replay_mode()),
+        game: this.m.UTF8ToString(this.m._nomnik_replay_game()),
+        levelId: this.levelId(),
       };
     }
 
@@ -75,6 +79,9 @@
     }
     lives() {
       return this.m._nomnik_lives();
+    }
+    levelId() {
+      return this.m.UTF8ToString(this.m._nomnik_level_id());
     }
     eventsText() {
       return this.m.UTF8ToString(this.m._nomnik_events_text());

@@ -18,6 +18,7 @@
 #endif
 
 #include "config/constants.h"
+#include "rules/level_id.h"
 #include "rules/level_text.h"
 #include "rules/replay.h"
 #include "rules/simulation.h"
@@ -256,8 +257,8 @@ EMSCRIPTEN_KEEPALIVE int nomnik_replay_seek(int tick) {
     return game.ticks;
 }
 
-// The loaded replay's header: the ticks it lasts, the score it claims, its seed as 16 hex
-// digits and its number of steers (0 or "" with none loaded).
+// The loaded replay's header (0 or "" with none loaded): the ticks it lasts, the score it
+// claims, its seed as 16 hex digits and its number of steers.
 EMSCRIPTEN_KEEPALIVE int nomnik_replay_ticks() { return session.replay ? session.replay->ticks : 0; }
 EMSCRIPTEN_KEEPALIVE double nomnik_replay_score() {
     return session.replay ? static_cast<double>(session.replay->score) : 0;
@@ -271,5 +272,15 @@ EMSCRIPTEN_KEEPALIVE const char* nomnik_replay_seed() {
 EMSCRIPTEN_KEEPALIVE int nomnik_replay_inputs() {
     return session.replay ? static_cast<int>(session.replay->inputs.size()) : 0;
 }
+// The version of the rules it was played by, its mode's name and the id of the game the
+// service issued ("" when the player's machine chose the seed).
+EMSCRIPTEN_KEEPALIVE int nomnik_replay_rules() { return session.replay ? session.replay->rules : 0; }
+EMSCRIPTEN_KEEPALIVE const char* nomnik_replay_mode() {
+    return hand_out(session.replay ? std::string(mode_name(session.replay->mode)) : "");
+}
+EMSCRIPTEN_KEEPALIVE const char* nomnik_replay_game() { return hand_out(session.replay ? session.replay->game : ""); }
+
+// The id of the game's level, 16 hex digits, as the game and the service name its board.
+EMSCRIPTEN_KEEPALIVE const char* nomnik_level_id() { return hand_out(session.game ? level_id(session.game->field) : ""); }
 
 }  // extern "C"

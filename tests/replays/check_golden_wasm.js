@@ -38,10 +38,18 @@ function checkReplay(rules, name, text, expected) {
   }
   assert.equal(rules.ticks(), header.ticks, `${name}: ticks steered`);
   assert.equal(events, expected, `${name}: events steered`);
+
+  // The same game in version 2, with its rules, mode and game id.
+  const v2 = text.replace(/^nomnik-replay 1\n/, 'nomnik-replay 2\nrules 1\nmode classic\ngame g_42-x\n');
+  const named = rules.loadReplay(v2);
+  assert.deepEqual([named.rules, named.mode, named.game, named.levelId], [1, 'classic', 'g_42-x', header.levelId]);
+  rules.seek(named.ticks);
+  assert.equal(rules.eventsText(), expected, `${name}: events in version 2`);
 }
 
 function checkRefusals(rules) {
   assert.throws(() => rules.loadReplay('nomnik-replay 99\n'), /version/);
+  assert.throws(() => rules.loadReplay('nomnik-replay 2\nrules 1\nmode sprint\n'), /mode/);
   assert.throws(() => rules.tick('X'), /unknown steer/);
   assert.throws(() => rules.newGame('0'.repeat(100000), '1'), /more than/);
 }
