@@ -155,7 +155,8 @@
   // Runs the ticks the time since the last frame is worth at this speed, then draws.
   function frame(now) {
     if (!playing) return;
-    owed += ((now - lastFrame) / 1000) * TICKS_PER_SECOND * speed;
+    // A frame's time can come from before the click that started play.
+    owed += (Math.max(0, now - lastFrame) / 1000) * TICKS_PER_SECOND * speed;
     lastFrame = now;
     // A tab in the background gets no frames: it goes on from where it was, not in one jump.
     owed = Math.min(owed, TICKS_PER_SECOND * speed);
