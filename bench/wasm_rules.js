@@ -20,15 +20,22 @@ function replays(folder) {
     .map((file) => fs.readFileSync(path.join(folder, file), 'utf8'));
 }
 
-// Runs round() until SECONDS have passed; its ticks per second.
+// The process's CPU seconds, all threads: Google Benchmark's rates are per CPU second too, so
+// a busy machine's waits count in neither.
+function cpuSeconds() {
+  const { user, system } = process.cpuUsage();
+  return (user + system) / 1e6;
+}
+
+// Runs round() until SECONDS of CPU have passed; its ticks per CPU second.
 function rate(round) {
   round();  // warm-up: the engine compiles the hot paths
   let ticks = 0;
-  const start = process.hrtime.bigint();
+  const start = cpuSeconds();
   let elapsed = 0;
   while (elapsed < SECONDS) {
     ticks += round();
-    elapsed = Number(process.hrtime.bigint() - start) / 1e9;
+    elapsed = cpuSeconds() - start;
   }
   return ticks / elapsed;
 }
@@ -76,7 +83,7 @@ async function main() {
   const line = (name, value, ratio = '') =>
     console.log(`| ${name.padEnd(48)} | ${Math.round(value).toLocaleString('en').padStart(11)} | ${ratio.padEnd(26)} |`);
 
-  console.log(`| ${'ticks per second'.padEnd(48)} | ${'rate'.padStart(11)} | ${'against native'.padEnd(26)} |`);
+  console.log(`| ${'ticks per CPU second'.padEnd(48)} | ${'rate'.padStart(11)} | ${'against native'.padEnd(26)} |`);
   line('native, scripted games (BM_RulesTick)', nativeRate(nativeFile, 'BM_RulesTick'));
   line('native, golden replays (BM_GoldenReplayTicks)', native);
   const ratio = wasm / native;
