@@ -1,10 +1,14 @@
 // The golden replays on the WebAssembly build of the rules, under node: each plays to the
 // events, ticks and score it was recorded with, both sought in one call and steered tick by
-// tick through the C API, and seeking back gives the same game again.
-//   node tests/replays/check_golden_wasm.js BUILD/web/nomnik_rules.js
+// tick through the C API, and seeking back gives the same game again. Then games of random
+// steers on the shipped level and on random ones play to the same events as the native
+// replay tool prints for them.
+//   node tests/replays/check_golden_wasm.js BUILD/web/nomnik_rules.js [NATIVE_REPLAY_TOOL]
 'use strict';
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 
 const view = require('../../web/rules.js');
@@ -47,6 +51,52 @@ function checkReplay(rules, name, text, expected) {
   assert.equal(rules.eventsText(), expected, `${name}: events in version 2`);
 }
 
+// A small generator of its own, so every run plays the same random games.
+function generator(seed) {
+  let state = seed >>> 0;
+  return (below) => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) % below;
+  };
+}
+
+// A replay of random steers, up to `ticks` long, on the level's rows (its score is not checked).
+function randomReplay(rows, dice, ticks) {
+  const seed = Array.from({ length: 16 }, () => '0123456789abcdef'[dice(16)]).join('');
+  const tokens = [];
+  let previous = 0;
+  for (let tick = dice(30); tick < ticks; tick += 1 + dice(60)) {
+    tokens.push(`${tick - previous}${'UDLRS'[dice(5)]}`);
+    previous = tick;
+  }
+  return `nomnik-replay 1\nseed ${seed}\nticks ${ticks}\nscore 0\nlevel ${rows.length}\n${rows.join('\n')}\n` +
+    `inputs ${tokens.length}\n${tokens.length ? tokens.join(' ') + '\n' : ''}`;
+}
+
+function checkAgainstNative(rules, tool, shippedRows) {
+  const dice = generator(20261218);
+  // Kept when a game differs, to be played again by hand.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'nomnik-wasm-replays-'));
+  for (let game = 0; game < 24; ++game) {
+    const rows = game % 2 === 0 ? shippedRows
+      : Array.from({ length: 12 }, () => Array.from({ length: 18 }, () => (dice(4) === 0 ? '1' : '0')).join(''));
+    const text = randomReplay(rows, dice, 2000 + dice(8000));
+    const file = path.join(folder, `game-${game}.replay`);
+    fs.writeFileSync(file, text);
+    const native = execFileSync(tool, ['events', file], { encoding: 'utf8' });
+    const header = rules.loadReplay(text);
+    rules.seek(header.ticks);
+    // The tool prints the score a game ended with: 0 for one still going.
+    const ended = rules.outcome() !== 'playing';
+    const summary = `${ended ? rules.outcome() : 'unfinished'} ${rules.ticks()} ${ended ? rules.score() : 0}`;
+    assert.equal(`${summary}\n${rules.eventsText()}`, native, `random game ${game} (kept in ${file})`);
+  }
+  fs.rmSync(folder, { recursive: true, force: true });
+}
+
 function checkRefusals(rules) {
   assert.throws(() => rules.loadReplay('nomnik-replay 99\n'), /version/);
   assert.throws(() => rules.loadReplay('nomnik-replay 2\nrules 1\nmode sprint\n'), /mode/);
@@ -69,6 +119,12 @@ async function main() {
   }
   checkRefusals(rules);
   console.log(`golden replays: ${replays.length} play as recorded with ${glue}`);
+  const tool = process.argv[3];
+  if (tool) {
+    const shipped = view.replayGame(fs.readFileSync(path.join(data, replays[0]), 'utf8')).level.split('\n');
+    checkAgainstNative(rules, tool, shipped);
+    console.log(`random games: 24 play to the same events with ${tool}`);
+  }
 }
 
 main().catch((error) => {
