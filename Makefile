@@ -62,11 +62,11 @@ test-only:
 	  $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_DIR)
 
 # The game's end-to-end tests once more, on the sanitizer build of the game (the packages'
-# tests need the optimised packages and stay with make test).
+# tests need the optimised packages, and the replay page no game at all: they stay with make test).
 e2e-asan: deps-test
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik nomnik-scores nomnik-replay-tool e2e_pixels
-	cd $(ASAN_BUILD) && ctest -L e2e -E 'package|make_run' --output-on-failure
+	cd $(ASAN_BUILD) && ctest -L e2e -E 'package|make_run|watch_page' --output-on-failure
 
 # libFuzzer needs clang: a build of its own, with only the parsers and their targets.
 fuzz: deps-test fuzz-build
