@@ -10,7 +10,8 @@ SERVICE_PID=""
 trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true; cleanup' EXIT
 
 start_service() {
-  "$SERVICE" --host 127.0.0.1 --port "$PORT" --db "$E2E_TMP/scores.db" >"$E2E_TMP/service.log" 2>&1 &
+  "$SERVICE" --host 127.0.0.1 --port "$PORT" --db "$E2E_TMP/scores.db" --level "$ROOT/logic/field" \
+    >"$E2E_TMP/service.log" 2>&1 &
   SERVICE_PID=$!
   for _ in $(seq 100); do list_scores "$URL" >/dev/null 2>&1 && return 0; sleep 0.1; done
   fail "nomnik-scores did not start: $(cat "$E2E_TMP/service.log")"
@@ -40,6 +41,7 @@ win_a_game() {
 start_xvfb
 ROOT=$(make_root)
 write_level
+LEVEL=$(level_id "$ROOT/logic/field")
 BACKUP=$ROOT/logic/highscore_backup.txt
 OUTBOX=$ROOT/logic/highscore_outbox.txt
 
@@ -79,8 +81,8 @@ click 500 250   # Exit
 wait_for_exit 10 || fail "exit status $?"
 grep -qx "Ann $score" "$BACKUP" || fail "the exit save lost Ann: $(cat "$BACKUP")"
 grep -q "^Bob [0-9]*$" "$BACKUP" || fail "the exit save lost Bob: $(cat "$BACKUP")"
-list_scores "$URL" | grep -qx "Ann $score" || fail "the service never got Ann: $(list_scores "$URL")"
-list_scores "$URL" | grep -q "^Bob " && fail "Bob's game, never issued, was sent"
+list_scores "$URL" "$LEVEL" | grep -qx "Ann $score" || fail "the service never got Ann: $(list_scores "$URL" "$LEVEL")"
+list_scores "$URL" "$LEVEL" | grep -q "^Bob " && fail "Bob's game, never issued, was sent"
 grep -q '"name":"Ann"' "$OUTBOX" && fail "Ann is still waiting in the outbox"
 grep -q "^Рекорд отправлен на сервер$" "$E2E_TMP/game.out" || fail "no line for the sent score"
 
@@ -90,6 +92,6 @@ start_service
 start_game
 click 500 250   # Exit
 wait_for_exit 10 || fail "exit status $?"
-[ "$(list_scores "$URL" | grep -c "^Ann ")" = 1 ] || fail "Ann was sent twice: $(list_scores "$URL")"
+[ "$(list_scores "$URL" "$LEVEL" | grep -c "^Ann ")" = 1 ] || fail "Ann was sent twice: $(list_scores "$URL" "$LEVEL")"
 kill -TERM "$SERVICE_PID"; wait "$SERVICE_PID" 2>/dev/null || true; SERVICE_PID=""
 echo "score outbox: ok"

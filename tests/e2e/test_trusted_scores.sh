@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Scores anyone can trust: against a real nomnik-scores that verifies replays, the game asks
+# Scores anyone can trust: against a real nomnik-scores that checks every game, the game asks
 # for each game ahead (the menu, then Start for the next), plays it on the issued seed, and
 # the games it won and lost through the window are both listed on the board, verified. A
 # watched replay's result screen records nothing.
@@ -44,11 +44,11 @@ record() {
   on_menu "$(wait_for_pixel 480 430 255,255,0)" || fail "no menu after recording $1"
 }
 
-# board: the service's rows as "name score verified", one a line.
+# board LEVEL_ID: that level's rows at the service as "name score verified", one a line.
 board() {
-  python3 - "$URL" <<'PY'
+  python3 - "$URL" "$1" <<'PY'
 import json, sys, urllib.request
-with urllib.request.urlopen(sys.argv[1] + "/scores", timeout=5) as reply:
+with urllib.request.urlopen(sys.argv[1] + "/scores?level=" + sys.argv[2], timeout=5) as reply:
     for row in json.load(reply)["scores"]:
         print(row["player"], row["score"], str(row.get("verified", "")).lower())
 PY
@@ -59,6 +59,8 @@ ROOT=$(make_root)
 write_win_level "$E2E_TMP/win.field"
 write_lose_level "$E2E_TMP/lose.field"
 cp "$E2E_TMP/win.field" "$ROOT/logic/field"
+WIN=$(level_id "$E2E_TMP/win.field")
+LOSE=$(level_id "$E2E_TMP/lose.field")
 BACKUP=$ROOT/logic/highscore_backup.txt
 OUTBOX=$ROOT/logic/highscore_outbox.txt
 PORT=$(free_port)
@@ -111,9 +113,11 @@ lost_score=$(sed -n 's/^Los \([0-9]*\)$/\1/p' "$BACKUP")
 [ -n "$lost_score" ] || fail "the backup holds no Los: $(cat "$BACKUP" 2>&1)"
 
 # Both games are on the board, verified, and nothing waits in the outbox.
-for _ in $(seq 20); do board | grep -qx "Los $lost_score true" && break; sleep 0.25; done
-board | grep -qx "Win $won_score true" || fail "the board does not list Win $won_score verified: $(board; cat "$E2E_TMP/service.log")"
-board | grep -qx "Los $lost_score true" || fail "the board does not list Los $lost_score verified: $(board; cat "$E2E_TMP/service.log")"
+for _ in $(seq 20); do board "$LOSE" | grep -qx "Los $lost_score true" && break; sleep 0.25; done
+board "$WIN" | grep -qx "Win $won_score true" ||
+  fail "the board does not list Win $won_score verified: $(board "$WIN"; cat "$E2E_TMP/service.log")"
+board "$LOSE" | grep -qx "Los $lost_score true" ||
+  fail "the board does not list Los $lost_score verified: $(board "$LOSE"; cat "$E2E_TMP/service.log")"
 grep -v '"kept"' "$OUTBOX" | grep -q '"name"' && fail "scores still wait in the outbox: $(cat "$OUTBOX")"
 for replay in "$ROOT"/logic/replays/*.replay; do
   grep -qx 'game [A-Za-z0-9_-]*' "$replay" && ! grep -qx 'game -' "$replay" || fail "a replay names no game: $(head -n5 "$replay")"
@@ -123,7 +127,7 @@ done
 click 500 250   # Exit
 wait_for_exit 10 || fail "exit status $?"
 replay=$(grep -l "^000001111111111111$" "$ROOT"/logic/replays/*.replay | head -n1)   # the won game: the shorter
-rows_before=$(board | wc -l)
+rows_before=$( (board "$WIN"; board "$LOSE") | wc -l)
 backup_before=$(cat "$BACKUP")
 (cd "$ROOT" && NOMNIK_ROOT="$ROOT" exec "$NOMNIK_BINARY" --replay "$replay") >"$E2E_TMP/game.out" 2>&1 &
 GAME_PID=$!
@@ -139,8 +143,8 @@ press Return
 on_menu "$(wait_for_pixel 480 430 255,255,0)" || fail "no menu after Return on a watched game"
 click 500 250   # Exit
 wait_for_exit 10 || fail "exit status $?"
-[ "$(board | wc -l)" = "$rows_before" ] || fail "the watched game was recorded at the service: $(board)"
-board | grep -q "^Eve " && fail "the watched game was listed under Eve"
+[ "$( (board "$WIN"; board "$LOSE") | wc -l)" = "$rows_before" ] || fail "the watched game was recorded at the service"
+(board "$WIN"; board "$LOSE") | grep -q "^Eve " && fail "the watched game was listed under Eve"
 grep -q "^Eve " "$BACKUP" && fail "the watched game was kept in the backup"
 [ "$(grep -v '^Eve ' "$BACKUP")" = "$backup_before" ] || fail "the backup changed: $(cat "$BACKUP")"
 echo "trusted scores: ok (won $won_score, lost $lost_score)"
