@@ -33,9 +33,10 @@ Application::SceneFactory with_scores() {
 Application::Application(std::shared_ptr<Clock> clock)
     : SceneHost(WALL_SIZE * WINDOW_WIDTH, WALL_SIZE * WINDOW_HEIGHT, "Nomnik", std::move(clock)),
       scores(HighscoreTable::create()),
+      next_game(std::make_shared<NextGame>(HighscoreTable::default_api_url())),
       scenes{
-          {"menu", with_scores<MenuScene>()},
-          {"game", factory<GameScene>()},
+          {"menu", [](Application& window) { return std::make_unique<MenuScene>(window, window.scores, window.next_game); }},
+          {"game", [](Application& window) { return std::make_unique<GameScene>(window, window.next_game); }},
           {"pause", factory<PauseScene>()},
           {"settings", factory<SettingsScene>()},
           {"highscore", with_scores<HighscoreScene>()},
@@ -86,6 +87,7 @@ void Application::on_draw() { scene->draw(); }
 
 void Application::update(double dt) {
     scores->poll();
+    next_game->poll();
     scene->update(dt);
 }
 

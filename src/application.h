@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "logic/highscore_table.h"
+#include "logic/next_game.h"
 #include "logic/settings.h"
 #include "scenes/base_scene.h"
 #include "scenes/scene_host.h"
@@ -27,6 +28,8 @@ public:
 
     // Made before any scene; its requests move on with the window's 60 Hz update.
     const std::shared_ptr<HighscoreTable> scores;
+    // The game the service issued for the next Start; asked for by the menu, taken by Start.
+    const std::shared_ptr<NextGame> next_game;
     std::unique_ptr<BaseScene> scene;
     const std::map<std::string, SceneFactory> scenes;
 

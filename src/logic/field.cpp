@@ -22,3 +22,13 @@ FieldGrid Field::load_field(const std::string& filename) const {
     }
     return grid;
 }
+
+FieldGrid Field::peek_field(const std::string& filename) const {
+    FieldGrid grid;
+    try {
+        parse_field_text(read_file(filename, LEVEL_MAX_BYTES), filename, grid);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return grid;
+}

@@ -10,4 +10,7 @@
 class Field {
 public:
     FieldGrid load_field(const std::string& filename = "logic/field") const;
+    // The same grid without console lines, for a look at the level the next game will read;
+    // empty when it cannot be read.
+    FieldGrid peek_field(const std::string& filename = "logic/field") const;
 };

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "logic/text_lines.h"
+#include "rules/replay.h"
 
 namespace {
 
@@ -146,4 +147,40 @@ bool submission_accepted(std::string_view body) {
     const json reply = parse_object(body, "the reply");
     const auto success = reply.find("success");
     return success != reply.end() && is_truthy(*success);
+}
+
+std::string game_request_body(const std::string& level_id) { return json{{"level", level_id}}.dump(); }
+
+namespace {
+
+constexpr std::size_t SEED_DIGITS = 16;
+
+std::optional<std::uint64_t> parse_seed(const std::string& text) {
+    if (text.size() != SEED_DIGITS) return std::nullopt;
+    std::uint64_t seed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed, 16);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return seed;
+}
+
+const std::string* text_member(const json& object, const char* name) {
+    const auto member = object.find(name);
+    if (member == object.end() || !member->is_string()) return nullptr;
+    return &member->get_ref<const std::string&>();
+}
+
+}  // namespace
+
+std::optional<IssuedGame> parse_game_reply(std::string_view body) {
+    const json reply = json::parse(body, nullptr, false);
+    if (!reply.is_object()) return std::nullopt;
+    const std::string* id = text_member(reply, "game");
+    const std::string* seed_text = text_member(reply, "seed");
+    const std::string* level = text_member(reply, "level");
+    const auto expires = reply.find("expires");
+    if (!id || !seed_text || !level || expires == reply.end() || !expires->is_number_integer()) return std::nullopt;
+    if (expires->is_number_unsigned() && expires->get<unsigned long long>() > LLONG_MAX) return std::nullopt;
+    const auto seed = parse_seed(*seed_text);
+    if (!is_game_id(*id) || !seed || level->empty()) return std::nullopt;
+    return IssuedGame{*id, *seed, *level, expires->get<long long>()};
 }

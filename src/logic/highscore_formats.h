@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,3 +31,22 @@ std::string submission_body(const std::string& name, long long score, const std:
 // Whether a POST /scores reply says "success" with a true value: present and not false,
 // null, 0, "", [] or {}. Throws when the reply is not a JSON object.
 bool submission_accepted(std::string_view body);
+
+// A game the service issued: its id, the seed to play it on, its level's id and the Unix
+// time after which the service takes no score for it.
+struct IssuedGame {
+    std::string id;
+    std::uint64_t seed = 0;
+    std::string level;
+    long long expires = 0;
+
+    friend bool operator==(const IssuedGame&, const IssuedGame&) = default;
+};
+
+// The body of a POST /games asking for a game on the level with this id.
+std::string game_request_body(const std::string& level_id);
+
+// The game of a POST /games reply; nothing when the reply is not a JSON object, or its id,
+// seed, level or expiry is missing or out of form (an id as is_game_id takes it, a seed of 16
+// hex digits). Other members are ignored.
+std::optional<IssuedGame> parse_game_reply(std::string_view body);

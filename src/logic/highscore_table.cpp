@@ -10,6 +10,7 @@
 #include "logic/text_encoding.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "rules/replay.h"
 
 namespace {
 
@@ -19,6 +20,17 @@ std::string strip_trailing_slashes(std::string url) {
 }
 
 std::string row_text(const ScoreEntry& row) { return row.name + " " + std::to_string(row.score); }
+
+// A game the service did not issue cannot be listed there. A replay that does not read
+// goes as before: the service judges it.
+bool played_on_own_seed(const std::string& replay) {
+    if (replay.empty()) return false;
+    try {
+        return parse_replay(replay).game.empty();
+    } catch (const ReplayError&) {
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -91,7 +103,9 @@ void HighscoreTable::record(const std::string& name, long long score, Done done)
 }
 
 void HighscoreTable::record(const std::string& name, long long score, const std::string& replay, Done done) {
-    add_to_outbox({name, score}, replay.empty() ? "" : save_replay(replay));
+    const bool local_only = played_on_own_seed(replay);
+    if (local_only) std::cout << "⚠️ Игра без сервера, рекорд только в локальной таблице: " << row_text({name, score}) << "\n";
+    add_to_outbox({name, score}, replay.empty() ? "" : save_replay(replay), local_only);
     took_score_ = true;
     enqueue(
         [this](Done next) {
@@ -269,11 +283,13 @@ void HighscoreTable::write_outbox(const ScoreOutbox& outbox) const {
     }
 }
 
-void HighscoreTable::add_to_outbox(const ScoreEntry& row, const std::string& replay_name) const {
+// A kept row is never sent; the backup holds it as it holds a refused one.
+void HighscoreTable::add_to_outbox(const ScoreEntry& row, const std::string& replay_name, bool kept) const {
     ScoreOutbox outbox = read_outbox();
     for (const auto& dropped : outbox.add(row, replay_name)) {
         std::cout << "Очередь рекордов полна, не будет отправлен: " << row_text(dropped.row) << "\n";
     }
+    if (kept) outbox.keep(outbox.entries().back().id);
     write_outbox(outbox);
 }
 

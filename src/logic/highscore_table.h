@@ -57,7 +57,9 @@ public:
     // that takes it in, the backup file, and the outbox sent.
     void record(const std::string& name, long long score, Done done = {});
     // The same with the game's replay: kept in a file of the replay folder, named in the
-    // outbox, and sent with the score.
+    // outbox, and sent with the score. A replay that names no game the service issued (the
+    // seed was this machine's own) is never sent: the service would not list it. Its score
+    // is kept in the backup alone.
     void record(const std::string& name, long long score, const std::string& replay, Done done = {});
     // Sends the outbox when anything waits in it, after a load that shows the service answers.
     void send_waiting(Done done = {});
@@ -101,7 +103,7 @@ private:
 
     ScoreOutbox read_outbox() const;
     void write_outbox(const ScoreOutbox& outbox) const;
-    void add_to_outbox(const ScoreEntry& row, const std::string& replay_name = "") const;
+    void add_to_outbox(const ScoreEntry& row, const std::string& replay_name = "", bool kept = false) const;
     std::string save_replay(const std::string& replay) const;
     std::string read_replay(const std::string& replay_name) const;
 

@@ -1,6 +1,7 @@
 #include "objects/input_text.h"
 
 #include "logic/text_encoding.h"
+#include "logic/text_names.h"
 #include "platform/canvas.h"
 
 InputText::InputText(int x, int y, Window& window, int score_value, Confirm on_enter)
@@ -20,8 +21,10 @@ InputText::InputText(int x, int y, Window& window, int score_value, Confirm on_e
 // The length test comes before the append, so a delivery of several characters may take
 // the name past max_length; after that nothing more is taken.
 bool InputText::on_text(const std::string& typed) {
-    if (utf8_length(text) < max_length) {
-        text += typed;
+    if (!open) return false;
+    const std::string kept = typeable_text(typed);
+    if (!kept.empty() && utf8_length(text) < max_length) {
+        text += kept;
         label.text = text;
     }
     return false;

@@ -15,6 +15,7 @@ class Canvas;
 // characters are held, Backspace deletes, Return hands the name to on_enter. Both keys are
 // kept from the scene; everything else passes on. A held Backspace keeps deleting; a held
 // Return confirms only once. Keys held since before the entry opened type nothing (Window).
+// Control and invisible format characters are never typed; a closed entry types nothing.
 class InputText {
 public:
     using Confirm = std::function<void(const std::string& name)>;
@@ -36,6 +37,7 @@ public:
     TextLabel label;
     Window& window;
     Confirm on_enter;
+    bool open = true;  // false: typed text is ignored; Return still confirms
 
 private:
     LayerHandle layer_;  // dropped with the entry, and with it the handlers

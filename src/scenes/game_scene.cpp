@@ -13,6 +13,7 @@
 #include "objects/seed_drawer.h"
 #include "resource_manager.h"
 #include "rules/game_random.h"
+#include "rules/level_id.h"
 #include "rules/open_cells.h"
 
 namespace {
@@ -53,13 +54,20 @@ void erase_any_at(std::vector<std::unique_ptr<Circle>>& circles, GridPos cell) {
     });
 }
 
+// The game held for this level, and the next one asked for; none for an empty level.
+std::optional<IssuedGame> take_issued(NextGame* next_game, const FieldGrid& level) {
+    if (!next_game || level.empty()) return std::nullopt;
+    return next_game->take(level_id(level));
+}
+
 }  // namespace
 
-GameScene::GameScene(SceneHost& window)
+GameScene::GameScene(SceneHost& window, std::shared_ptr<NextGame> next_game)
     : BaseScene(window),
       field_data(window.replay_to_show ? window.replay_to_show->level : Field().load_field()),
       shown_replay(std::exchange(window.replay_to_show, std::nullopt)),
-      seed(shown_replay ? shown_replay->seed : entropy_seed()),
+      issued_game(shown_replay ? std::nullopt : take_issued(next_game.get(), field_data)),
+      seed(shown_replay ? shown_replay->seed : issued_game ? issued_game->seed : entropy_seed()),
       game(field_data, seed),
       recorder(field_data, seed),
       field(field_data, batch),
@@ -160,9 +168,11 @@ void GameScene::finish() {
         restart();
         return;
     }
-    const Replay replay = shown_replay ? *shown_replay : recorder.finish(game.ticks, game.final_score());
+    Replay replay = shown_replay ? *shown_replay : recorder.finish(game.ticks, game.final_score());
+    if (!shown_replay && issued_game) replay.game = issued_game->id;
     window.last_game_score = static_cast<int>(game.final_score());
     window.last_game_replay = replay_text(replay);
+    window.last_game_watched = shown_replay.has_value();
     if (game.outcome() == Outcome::Won) {
         window.scene_activate("win");
         return;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "logic/next_game.h"
 #include "objects/big_seed.h"
 #include "objects/cherry.h"
 #include "objects/field_drawer.h"
@@ -24,10 +25,11 @@
 // One game, from Start until another scene replaces it: the rules run in `game`, one tick
 // per 1/60 s timer call, and the scene draws what they did. Keys are taken on the next
 // tick and recorded with it. A scene made while the window holds a replay to show plays
-// that replay's steers instead of the keys.
+// that replay's steers instead of the keys. A new game plays on the seed of the game the
+// service issued ahead of time, when one is held, and its replay names that game.
 class GameScene : public BaseScene {
 public:
-    explicit GameScene(SceneHost& window);
+    explicit GameScene(SceneHost& window, std::shared_ptr<NextGame> next_game = nullptr);
 
     void draw() override;
     void on_mouse_press(int x, int y) override;
@@ -43,6 +45,7 @@ public:
 
     FieldGrid field_data;
     std::optional<Replay> shown_replay;  // set while a replay is shown
+    std::optional<IssuedGame> issued_game;  // none: the seed is this machine's own
     std::uint64_t seed;
     Simulation game;
     ReplayRecorder recorder;

@@ -2,6 +2,7 @@
 
 #include "scenes/scene_host.h"
 #include "config/colors.h"
+#include "logic/text_names.h"
 
 namespace {
 
@@ -23,7 +24,10 @@ ResultScene::ResultScene(SceneHost& window, std::shared_ptr<HighscoreTable> scor
       score_label("Your score: " + std::to_string(input_field.score_value), centred(20, GREEN), window.width() / 2,
                   window.height() / 2 - 50, &batch),
       exit_button(window.width() - 100, window.height() - 50, 100, 50, GRAY, "Menu", &batch),
-      scores(std::move(scores)) {}
+      scores(std::move(scores)),
+      watched(window.last_game_watched) {
+    input_field.open = !watched;
+}
 
 void ResultScene::draw() {
     BaseScene::draw();
@@ -36,8 +40,14 @@ void ResultScene::on_mouse_press(int x, int y) {
 
 // The menu follows when the table's work has ended; leaving earlier by Menu keeps the
 // result, which the table holds from the first moment.
-void ResultScene::record(const std::string& name) {
-    if (recording) return;
+// A name of blanks alone is no name: Return waits for one (Menu leaves without).
+void ResultScene::record(const std::string& typed) {
+    if (watched) {
+        window.scene_activate("menu");
+        return;
+    }
+    const std::string name = trimmed_name(typed);
+    if (recording || name.empty()) return;
     recording = true;
     scores->record(name, input_field.score_value, window.last_game_replay,
                    while_active([this] { window.scene_activate("menu"); }));

@@ -10,7 +10,9 @@
 #include "widgets/button.h"
 
 // What the win and game-over screens share: the title, the instruction, the score of the
-// game just finished, the name entry and the Menu button.
+// game just finished, the name entry and the Menu button. After a watched replay (someone
+// else's game) the screen looks the same, but nothing can be typed and Return records
+// nothing: it leads back to the menu.
 class ResultScene : public BaseScene {
 public:
     void draw() override;
@@ -23,6 +25,7 @@ public:
     Button exit_button;
     std::shared_ptr<HighscoreTable> scores;
     bool recording = false;  // Return was pressed: the table is at work
+    const bool watched;      // the game was a replay being watched
 
 protected:
     ResultScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, const std::string& title,

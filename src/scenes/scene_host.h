@@ -23,6 +23,8 @@ public:
     int last_game_score = 0;
     // The replay of the game that gave last_game_score, as text.
     std::string last_game_replay;
+    // Set when that game was a replay being watched: someone else's game, not to be recorded.
+    bool last_game_watched = false;
     // A replay for the next game scene to show instead of a new game.
     std::optional<Replay> replay_to_show;
     // Carries "the level held nothing to collect" from a restarted game scene to the next.

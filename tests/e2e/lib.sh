@@ -31,13 +31,27 @@ fail() { echo "FAIL: $*" >&2; [ -f "$E2E_TMP/game.out" ] && sed 's/^/  game: /' 
 # A port of 127.0.0.1 that was free a moment ago.
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
-# list_scores URL: a high-score service's rows, one "name score" a line.
+# list_scores URL [LEVEL_ID]: a high-score service's rows, one "name score" a line; with a
+# level id, that level's board.
 list_scores() {
-  python3 - "$1" <<'PY'
+  python3 - "$1" "${2:-}" <<'PY'
 import json, sys, urllib.request
-with urllib.request.urlopen(sys.argv[1] + "/scores", timeout=5) as reply:
+query = "?level=" + sys.argv[2] if sys.argv[2] else ""
+with urllib.request.urlopen(sys.argv[1] + "/scores" + query, timeout=5) as reply:
     for row in json.load(reply)["scores"]:
         print(row["player"], row["score"])
+PY
+}
+
+# level_id FILE: the id of the level in FILE, as rules/level_id.h makes it: FNV-1a over its rows.
+level_id() {
+  python3 - "$1" <<'PY'
+import sys
+rows = "".join(line.strip() + "\n" for line in open(sys.argv[1]) if line.strip())
+digest = 0xcbf29ce484222325
+for byte in rows.encode():
+    digest = ((digest ^ byte) * 0x100000001b3) % 2**64
+print(f"{digest:016x}")
 PY
 }
 

@@ -69,7 +69,7 @@ read -r outcome ticks played < <("$TOOL" events "${replays[0]}") || fail "the re
 case $outcome in game-over | won) ;; *) fail "the replay plays to '$outcome', not to an end" ;; esac
 [ "$played" = "$score" ] || fail "the replay plays to $played after $ticks ticks; the game recorded $score"
 
-for _ in $(seq 20); do list_scores "$URL" | grep -qxF "Rex $score" && break; sleep 0.25; done
-list_scores "$URL" | grep -qxF "Rex $score" ||
-  fail "the verifying service does not list Rex $score: $(list_scores "$URL"; cat "$E2E_TMP/service.log")"
+for _ in $(seq 20); do list_scores "$URL" "$(level_id "$ROOT/logic/field")" | grep -qxF "Rex $score" && break; sleep 0.25; done
+list_scores "$URL" "$(level_id "$ROOT/logic/field")" | grep -qxF "Rex $score" ||
+  fail "the verifying service does not list Rex $score: $(list_scores "$URL" "$(level_id "$ROOT/logic/field")"; cat "$E2E_TMP/service.log")"
 echo "replay: ok ($outcome after $ticks ticks, score $score)"

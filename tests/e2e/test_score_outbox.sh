@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# A score made while the high-score service is down is not lost: it waits in the player's
-# files and reaches a real nomnik-scores once that answers.
+# A score made while the high-score service is down is not lost: the game was issued while
+# the service answered (the menu asks ahead), its score waits in the player's files and
+# reaches a real nomnik-scores once that answers. A game started while the service was down
+# plays on the game's own seed: its score stays in the backup and is never sent.
 source "$(dirname "$0")/lib.sh"
 
 SERVICE=${NOMNIK_BUILD_DIR:?set by CTest}/nomnik-scores
 SERVICE_PID=""
 trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true; cleanup' EXIT
 
-# About the outbox, not the checks: the service keeps every score unchecked.
 start_service() {
-  "$SERVICE" --host 127.0.0.1 --port "$PORT" --db "$E2E_TMP/scores.db" --accept-unverified >"$E2E_TMP/service.log" 2>&1 &
+  "$SERVICE" --host 127.0.0.1 --port "$PORT" --db "$E2E_TMP/scores.db" --level "$ROOT/logic/field" \
+    >"$E2E_TMP/service.log" 2>&1 &
   SERVICE_PID=$!
   for _ in $(seq 100); do list_scores "$URL" >/dev/null 2>&1 && return 0; sleep 0.1; done
   fail "nomnik-scores did not start: $(cat "$E2E_TMP/service.log")"
@@ -39,14 +41,18 @@ win_a_game() {
 start_xvfb
 ROOT=$(make_root)
 write_level
+LEVEL=$(level_id "$ROOT/logic/field")
 BACKUP=$ROOT/logic/highscore_backup.txt
 OUTBOX=$ROOT/logic/highscore_outbox.txt
 
-# --- the score made while the service is down ---
+# --- a game issued by the service, won while the service is down ---
 PORT=$(free_port)
 URL=http://127.0.0.1:$PORT/nomnik/api
 export NOMNIK_API_URL=$URL
+start_service
 start_game
+sleep 1   # the menu's request for the next game is answered
+kill -TERM "$SERVICE_PID"; wait "$SERVICE_PID" 2>/dev/null || true; SERVICE_PID=""
 win_a_game
 sleep 0.8   # keys of the last moments of play type nothing into the name
 xdotool type --window "$WID" --delay 80 "Ann"
@@ -54,7 +60,16 @@ press Return
 on_menu "$(wait_for_pixel 480 430 255,255,0)" || fail "no menu after Return"
 score=$(sed -n 's/^Ann \([0-9]*\)$/\1/p' "$BACKUP")
 [ -n "$score" ] || fail "the backup holds no Ann: $(cat "$BACKUP" 2>&1)"
-grep -q '"name":"Ann"' "$OUTBOX" || fail "the outbox holds no Ann: $(cat "$OUTBOX" 2>&1)"
+grep '"name":"Ann"' "$OUTBOX" | grep -vq '"kept"' || fail "the outbox holds no Ann to send: $(cat "$OUTBOX" 2>&1)"
+
+# --- a game started while the service is down: the game's own seed, kept locally ---
+win_a_game
+sleep 0.8
+xdotool type --window "$WID" --delay 80 "Bob"
+press Return
+on_menu "$(wait_for_pixel 480 430 255,255,0)" || fail "no menu after Return"
+grep -q "^Bob [0-9]*$" "$BACKUP" || fail "the backup holds no Bob: $(cat "$BACKUP" 2>&1)"
+grep '"name":"Bob"' "$OUTBOX" | grep -q '"kept":true' || fail "Bob is not kept from sending: $(cat "$OUTBOX" 2>&1)"
 
 # The service comes up; Records sends the waiting score, then Exit saves once.
 start_service
@@ -65,7 +80,9 @@ click 1100 740  # Menu
 click 500 250   # Exit
 wait_for_exit 10 || fail "exit status $?"
 grep -qx "Ann $score" "$BACKUP" || fail "the exit save lost Ann: $(cat "$BACKUP")"
-list_scores "$URL" | grep -qx "Ann $score" || fail "the service never got Ann: $(list_scores "$URL")"
+grep -q "^Bob [0-9]*$" "$BACKUP" || fail "the exit save lost Bob: $(cat "$BACKUP")"
+list_scores "$URL" "$LEVEL" | grep -qx "Ann $score" || fail "the service never got Ann: $(list_scores "$URL" "$LEVEL")"
+list_scores "$URL" "$LEVEL" | grep -q "^Bob " && fail "Bob's game, never issued, was sent"
 grep -q '"name":"Ann"' "$OUTBOX" && fail "Ann is still waiting in the outbox"
 grep -q "^Рекорд отправлен на сервер$" "$E2E_TMP/game.out" || fail "no line for the sent score"
 
@@ -75,6 +92,6 @@ start_service
 start_game
 click 500 250   # Exit
 wait_for_exit 10 || fail "exit status $?"
-[ "$(list_scores "$URL" | grep -c "^Ann ")" = 1 ] || fail "Ann was sent twice: $(list_scores "$URL")"
+[ "$(list_scores "$URL" "$LEVEL" | grep -c "^Ann ")" = 1 ] || fail "Ann was sent twice: $(list_scores "$URL" "$LEVEL")"
 kill -TERM "$SERVICE_PID"; wait "$SERVICE_PID" 2>/dev/null || true; SERVICE_PID=""
 echo "score outbox: ok"

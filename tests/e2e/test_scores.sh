@@ -7,10 +7,11 @@ source "$(dirname "$0")/lib.sh"
 SERVICE_PID=""
 trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true; cleanup' EXIT
 
-# The service keeps what it is sent, answers GET with the best ten, and logs each request.
+# The service issues games, keeps what it is sent, answers GET with the best ten, and logs
+# each request.
 start_service() {
   cat >"$E2E_TMP/service.py" <<'PY'
-import http.server, json, sys
+import http.server, json, sys, time
 
 log_path, port_path = sys.argv[1], sys.argv[2]
 scores = []
@@ -34,6 +35,10 @@ class Service(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode()
         with open(log_path, "a") as log:
             log.write(f"POST {self.path} {self.headers.get('Content-Type')} {body}\n")
+        if self.path == "/nomnik/api/games":
+            level = json.loads(body).get("level", "")
+            return self.reply(200, {"game": "game-1", "seed": "0123456789abcdef", "level": level,
+                                    "expires": int(time.time()) + 86400})
         if self.path != "/nomnik/api/scores":
             return self.reply(404, {})
         scores.append(json.loads(body))
@@ -100,16 +105,20 @@ expect_pixel "$shot" 480 430 255,255,0   # back in the menu: Start
 score=$(grep -o 'Ann [0-9-]*' "$ROOT/logic/highscore_backup.txt" | head -n1 | cut -d' ' -f2)
 [ -n "$score" ] || fail "no row for Ann in the backup file: $(cat "$ROOT/logic/highscore_backup.txt" 2>&1)"
 [ "$score" -gt 0 ] || fail "Ann's score is $score"
-# The body is the name, the score and the game's replay, nothing else.
+# The menu asked for the game on the level it plays; the body is the name, the score and the
+# game's replay, which names that game and plays on its seed, nothing else.
 python3 - "$E2E_TMP/requests.log" "$score" <<'PY' ||
 import json, sys
 prefix = "POST /nomnik/api/scores application/json "
 bodies = [json.loads(line[len(prefix):]) for line in open(sys.argv[1]) if line.startswith(prefix)]
 sys.exit(not any(sorted(body) == ["name", "replay", "score"] and body["name"] == "Ann"
-                 and body["score"] == int(sys.argv[2]) and body["replay"].startswith("nomnik-replay 1\n")
+                 and body["score"] == int(sys.argv[2])
+                 and body["replay"].startswith("nomnik-replay 2\nrules 1\nmode classic\ngame game-1\nseed 0123456789abcdef\n")
                  for body in bodies))
 PY
   fail "the service did not receive Ann with $score and a replay: $(cat "$E2E_TMP/requests.log" 2>&1)"
+grep -q '^POST /nomnik/api/games application/json {"level":"[0-9a-f]\{16\}"}$' "$E2E_TMP/requests.log" ||
+  fail "the game did not ask for its game: $(cat "$E2E_TMP/requests.log" 2>&1)"
 
 click 500 330   # Records
 sleep 0.5

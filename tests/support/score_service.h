@@ -9,7 +9,8 @@
 #include <vector>
 
 // A high-score service on 127.0.0.1 with an ephemeral port, running in this process: it
-// answers GET and POST /nomnik/api/scores as told and records every submission.
+// answers GET and POST /nomnik/api/scores and POST /nomnik/api/games as told and records
+// every submission and every request for a game. Games are not issued (404) until told.
 class ScoreService {
 public:
     struct Reply {
@@ -28,6 +29,13 @@ public:
                 content_types_.push_back(request.get_header_value("Content-Type"));
             }
             answer(submit_reply_, response);
+        });
+        server_.Post("/nomnik/api/games", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(mutex_);
+                game_requests_.push_back(request.body);
+            }
+            answer(games_reply_, response);
         });
         // One request per connection: an idle kept-alive connection would hold the stop below
         // for the library's whole keep-alive time-out (5 s).
@@ -57,6 +65,7 @@ public:
 
     void set_scores_reply(int status, std::string body) { set(scores_reply_, status, std::move(body)); }
     void set_submit_reply(int status, std::string body) { set(submit_reply_, status, std::move(body)); }
+    void set_games_reply(int status, std::string body) { set(games_reply_, status, std::move(body)); }
     // From now on requests are taken but never answered, until the service goes.
     void hang() {
         std::lock_guard lock(mutex_);
@@ -66,6 +75,10 @@ public:
     std::vector<std::string> submissions() const {
         std::lock_guard lock(mutex_);
         return submissions_;
+    }
+    std::vector<std::string> game_requests() const {
+        std::lock_guard lock(mutex_);
+        return game_requests_;
     }
     std::vector<std::string> content_types() const {
         std::lock_guard lock(mutex_);
@@ -95,8 +108,10 @@ private:
     bool hanging_ = false;
     Reply scores_reply_{200, R"({"scores": []})"};
     Reply submit_reply_{200, R"({"success": true})"};
+    Reply games_reply_{404, R"({"error": "not found"})"};
     std::vector<std::string> submissions_;
     std::vector<std::string> content_types_;
+    std::vector<std::string> game_requests_;
 };
 
 // A base URL on 127.0.0.1 where nothing listens (a port that was free a moment ago).

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "capture_stdout.h"
+#include "rules/replay.h"
 #include "highscore_lines.h"
 #include "score_service.h"
 #include "temp_dir.h"
@@ -584,6 +585,35 @@ TEST_F(HighscoreTableTest, ARecordedReplayIsKeptBesideTheBackupAndSentWithItsSco
         EXPECT_THAT(fresh.submissions(), ElementsAre(c.sent));
         EXPECT_EQ(dir.read(OUTBOX).find(R"("kept":true)") != std::string::npos, c.kept) << dir.read(OUTBOX);
     }
+}
+
+// A game played on the machine's own seed (no service to issue one) cannot be listed: its
+// score and replay are kept in the player's files and never sent, also in later rounds.
+TEST_F(HighscoreTableTest, AGameTheServiceDidNotIssueIsKeptAndNeverSent) {
+    Replay own;
+    own.level = {{0, 0, 0}};
+    own.ticks = 1;
+    own.score = 7;
+    Replay issued = own;
+    issued.game = "g-1";
+    issued.score = 8;
+    const auto table = HighscoreTable::create(service.api_url(), 10, hooks);
+    CaptureStdout out;
+    table->record("Ann", 7, replay_text(own));
+    table->settle();
+    table->record("Bob", 8, replay_text(issued));
+    table->settle();
+    EXPECT_THAT(out.lines().front(), HasSubstr("Ann 7"));
+    ASSERT_EQ(service.submissions().size(), 1u);
+    EXPECT_THAT(service.submissions()[0], HasSubstr(R"("name":"Bob","replay":"nomnik-replay 2\nrules 1\nmode classic\ngame g-1\n)"));
+    EXPECT_EQ(dir.read(BACKUP), "Bob 8\nAnn 7\n");
+    EXPECT_THAT(dir.read(OUTBOX), HasSubstr(R"("kept":true,"name":"Ann")"));
+    EXPECT_TRUE(fs::exists(fs::path("logic") / HighscoreTable::REPLAY_FOLDER / replay_file_name(replay_text(own))));
+
+    table->send_waiting();
+    table->table_fill();
+    table->settle();
+    EXPECT_EQ(service.submissions().size(), 1u);
 }
 
 // Operations asked for while one runs wait their turn, in order.

@@ -146,6 +146,7 @@ TEST_F(GameSceneTest, LosingTheLastLifeShowsGameOverWithTheScoreAndItsReplay) {
     driver.tick();
     EXPECT_NE(driver.scene<GameOverScene>(), nullptr);
     EXPECT_EQ(driver.app->last_game_score, 40);
+    EXPECT_FALSE(driver.app->last_game_watched);
     const Replay replay = parse_replay(driver.app->last_game_replay);
     EXPECT_EQ(replay.score, 40);
     EXPECT_EQ(replay.ticks, 2);
@@ -220,6 +221,7 @@ TEST_F(GameSceneTest, AShownReplayPlaysItsStepsToItsResultScreenAndIgnoresKeys) 
     EXPECT_NE(driver.scene<GameOverScene>(), nullptr);
     EXPECT_EQ(driver.app->last_game_score, replay.score);
     EXPECT_EQ(parse_replay(driver.app->last_game_replay), replay);
+    EXPECT_TRUE(driver.app->last_game_watched);  // the result screen records nothing
 }
 
 TEST_F(GameSceneTest, AnEmptyLevelNeverCrashesRestartsOnceThenReturnsToTheMenu) {

@@ -89,13 +89,52 @@ TEST_P(ResultScenesTest, ReturnRecordsTypedNameAndTheStaleEntryIsGoneInTheMenu) 
     EXPECT_EQ(dir.read("logic/highscore_backup.txt"), "Ann 450\n");
 }
 
-TEST_P(ResultScenesTest, ReturnWithNothingTypedRecordsAnEmptyName) {
+// A name of blanks is no name: Return waits for one, and the blanks around a name go.
+TEST_P(ResultScenesTest, ReturnWithABlankNameRecordsNothingAndWaitsForAName) {
     service.set_submit_reply(500, "{}");
-    open(7);
+    ResultScene& scene = open(7);
+    press(Key::Return);
+    app().dispatch_text(" \u3000 ");
     press(Key::Return);
     settle();
-    EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"","score":7})"));
-    EXPECT_EQ(dir.read("logic/highscore_backup.txt"), " 7\n");
+    EXPECT_EQ(app().scene.get(), &scene);
+    EXPECT_THAT(service.submissions(), testing::IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(OUTBOX));
+
+    app().dispatch_text("Ann ");
+    press(Key::Return);
+    settle();
+    ASSERT_NE(driver->scene<MenuScene>(), nullptr);
+    EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Ann","score":7})"));
+    EXPECT_EQ(dir.read("logic/highscore_backup.txt"), "Ann 7\n");
+}
+
+TEST_P(ResultScenesTest, InvisibleAndControlCharactersAreNeverTyped) {
+    ResultScene& scene = open(7);
+    for (const char* typed : {"\u200b", "\u202e", "\ufeff", "\u00ad", "\x1b", "\t"}) app().dispatch_text(typed);
+    EXPECT_EQ(scene.input_field.text, "");
+    app().dispatch_text("A\u200dB");
+    EXPECT_EQ(scene.input_field.text, "AB");
+    EXPECT_EQ(scene.input_field.label.text, "AB");
+}
+
+// Someone else's game, watched with --replay: the screen reads as always, but nothing can be
+// typed and Return goes back to the menu without recording anything.
+TEST_P(ResultScenesTest, AWatchedReplayRecordsNothing) {
+    app().last_game_watched = true;
+    app().last_game_replay = "nomnik-replay 2\n";
+    ResultScene& scene = open(450);
+    EXPECT_EQ(scene.instruction.text, "To save your result Enter your name  and press ENTER:");
+    EXPECT_EQ(scene.score_label.text, "Your score: 450");
+    app().dispatch_text("Ann");
+    EXPECT_EQ(scene.input_field.text, "");
+    press(Key::Return);
+    settle();
+    ASSERT_NE(driver->scene<MenuScene>(), nullptr);
+    EXPECT_THAT(service.submissions(), testing::IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(BACKUP));
+    EXPECT_FALSE(std::filesystem::exists(OUTBOX));
+    EXPECT_FALSE(std::filesystem::exists("logic/replays"));
 }
 
 TEST_P(ResultScenesTest, TheKeypadEnterNeitherRecordsNorLeaves) {
