@@ -19,7 +19,7 @@ PLAY_PACKAGES := g++ cmake make pkg-config python3 ccache lld \
 # The packages, the tests and the fuzzers, on top.
 TEST_PACKAGES := $(PLAY_PACKAGES) libcpp-httplib-dev libgtest-dev libgmock-dev postgresql haproxy \
   xvfb xdotool x11-utils evilwm procps openssl systemd \
-  makeself lintian dpkg-dev fakeroot file appstream clang libclang-rt-14-dev chromium \
+  makeself lintian dpkg-dev fakeroot file appstream clang libclang-rt-14-dev chromium unicode-data \
   emscripten nodejs
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev wrk nginx-light curl
 

@@ -186,9 +186,11 @@ alternate_posts() {
 highest() { sort -n | tail -n1; }
 
 # ---- SQLite
-# The load comes from one address: the per-client submission limit is lifted.
+# The load comes from one address: the per-client submission limit is lifted. The POST rows
+# measure the store's insert path, so their scores go unchecked (bench/server/verified_post.py
+# measures the checks).
 start_server scores "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/scores.db" --threads "$SERVER_THREADS" \
-  --post-rate 0
+  --post-rate 0 --accept-unverified
 scores_port=$PORT
 
 if [[ $ROWS == all ]]; then
@@ -229,10 +231,10 @@ for db in "${floor_dbs[@]}" scores; do "$PG_BIN/createdb" -h 127.0.0.1 -p "$pg_p
 pg_uri() { echo "postgresql://nomnik@127.0.0.1:$pg_port/$1"; }
 
 start_server pg1 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS" \
-  --post-rate 0 --trusted-proxy 127.0.0.1
+  --post-rate 0 --trusted-proxy 127.0.0.1 --accept-unverified
 pg1_port=$PORT
 start_server pg2 "$SCORES" --host 127.0.0.1 --port 0 --db "$(pg_uri scores)" --threads "$SERVER_THREADS" \
-  --post-rate 0 --trusted-proxy 127.0.0.1
+  --post-rate 0 --trusted-proxy 127.0.0.1 --accept-unverified
 pg2_port=$PORT
 front_port=$(free_port)
 # The load comes from one address: the shipped per-client submission limit is lifted.

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "postgres_uri.h"
+#include "rules/replay.h"
 #include "sqlite_backup.h"
 #include "store_factory.h"
 
@@ -32,6 +33,7 @@ std::optional<Shape> shape_of(const std::string& name) {
     if (name == "hide") return Shape{{"--reason"}, 1};
     if (name == "unhide") return Shape{{"--reason"}, 1};
     if (name == "backup") return Shape{{}, 1};
+    if (name == "recheck") return Shape{{}, 0};
     return std::nullopt;
 }
 
@@ -55,24 +57,49 @@ bool set_positional(AdminCommand& command, const std::string& value) {
         return !value.empty();
     }
     const auto id = whole_number(value, 1);
-    if (id) command.id = *id;
-    return id.has_value();
+    if (id) {
+        command.id = *id;
+        return true;
+    }
+    // A game id as the service issues them: "<time>-<level>-<nonce>-<mac>".
+    if (!is_game_id(value) || std::count(value.begin(), value.end(), '-') != 3) return false;
+    command.game = value;
+    return true;
+}
+
+// Listed means on a board of a checking service: shown and verified (the level aside, which
+// only the serving instance knows).
+const char* state_of(const StoredRow& row) {
+    if (row.hidden) return "hidden";
+    return row.verified ? "listed" : "unlisted";
 }
 
 void print_rows(const std::vector<StoredRow>& rows, std::ostream& out) {
-    out << std::left << std::setw(10) << "ID" << std::setw(21) << "SCORE" << std::setw(26) << "ARRIVED (UTC)"
-        << std::setw(8) << "STATE" << "NAME\n";
+    out << std::left << std::setw(10) << "ID" << std::setw(26) << "ARRIVED (UTC)" << std::setw(21) << "SCORE"
+        << std::setw(8) << "TICKS" << std::setw(18) << "LEVEL" << std::setw(10) << "VERIFIED" << std::setw(10)
+        << "STATE" << std::setw(18) << "CLIENT" << "NAME\n";
     for (const StoredRow& row : rows) {
-        out << std::setw(10) << row.id << std::setw(21) << row.score << std::setw(26) << row.arrived_at << std::setw(8)
-            << (row.hidden ? "hidden" : "shown") << row.player << '\n';
+        out << std::setw(10) << row.id << std::setw(26) << row.arrived_at << std::setw(21) << row.score << std::setw(8)
+            << (row.ticks ? std::to_string(*row.ticks) : "-") << std::setw(18) << (row.level.empty() ? "-" : row.level)
+            << std::setw(10) << (row.verified ? "yes" : "no") << std::setw(10) << state_of(row) << std::setw(18)
+            << (row.client.empty() ? "-" : row.client) << row.player << '\n';
     }
 }
 
 int moderate(const AdminCommand& command, std::ostream& out, std::ostream& err) {
     const bool hide = command.name == "hide";
     const auto store = open_store(command.db, 1);
-    const std::string row = "row " + std::to_string(command.id);
-    switch (store->set_hidden(command.id, hide, command.reason)) {
+    std::int64_t id = command.id;
+    if (!command.game.empty()) {
+        const auto row = store->game_row(command.game);
+        if (!row) {
+            err << "nomnik-scores: no row for the game " << command.game << '\n';
+            return 1;
+        }
+        id = row->id;
+    }
+    const std::string row = "row " + std::to_string(id);
+    switch (store->set_hidden(id, hide, command.reason)) {
         case Moderation::changed:
             out << row << (hide ? " hidden" : " shown again") << '\n';
             return 0;
@@ -84,6 +111,42 @@ int moderate(const AdminCommand& command, std::ostream& out, std::ostream& err) 
     }
     err << "nomnik-scores: no " << row << '\n';
     return 1;
+}
+
+// Why a kept replay no longer earns its row's score with today's rules, "" when it still does.
+std::string recheck_failure(const KeptReplay& kept) {
+    Replay replay;
+    try {
+        replay = parse_replay(kept.replay);
+    } catch (const ReplayError& error) {
+        return std::string("no longer reads: ") + error.what();
+    }
+    if (replay.score != kept.score) return "the replay ends with " + std::to_string(replay.score) + ", the row says " + std::to_string(kept.score);
+    const ReplayRun run = run_replay(replay);
+    if (run.outcome != Outcome::GameOver && run.outcome != Outcome::Won) return "no longer plays to the end of a game";
+    if (run.ticks != replay.ticks) return "now ends on tick " + std::to_string(run.ticks);
+    if (run.score != kept.score) return "now plays to " + std::to_string(run.score);
+    return {};
+}
+
+int recheck(const AdminCommand& command, std::ostream& out) {
+    const auto store = open_store(command.db, 1);
+    std::size_t checked = 0;
+    std::size_t failing = 0;
+    for (const KeptReplay& kept : store->kept_replays()) {
+        ++checked;
+        const std::string failure = recheck_failure(kept);
+        if (failure.empty()) continue;
+        ++failing;
+        out << "row " << kept.id << ": " << failure;
+        if (command.hide && !kept.hidden) {
+            store->set_hidden(kept.id, true, "recheck: " + failure);
+            out << "; hidden";
+        }
+        out << '\n';
+    }
+    out << "checked " << checked << " replays; " << failing << " no longer earn their score\n";
+    return 0;
 }
 
 int backup(const AdminCommand& command, std::ostream& out, std::ostream& err) {
@@ -112,6 +175,10 @@ std::optional<AdminCommand> AdminCommand::parse(const std::string& name, const s
     std::size_t positional = 0;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string word = arguments[i];
+        if (name == "recheck" && word == "--hide") {
+            command.hide = true;
+            continue;
+        }
         if (word.rfind("--", 0) != 0) {
             if (positional == shape->positional || !set_positional(command, word)) {
                 error = "unexpected argument '" + word + "'";
@@ -157,10 +224,14 @@ std::string AdminCommand::usage() {
            "  nomnik-scores list --db FILE|URI [--limit N]\n"
            "  nomnik-scores hide --db FILE|URI ID [--reason TEXT]\n"
            "  nomnik-scores unhide --db FILE|URI ID [--reason TEXT]\n"
+           "  nomnik-scores recheck --db FILE|URI [--hide]\n"
            "  nomnik-scores backup --db FILE BACKUP-FILE\n"
            "\n"
            "  list    the newest rows (default 50), with the ids hide and unhide take\n"
-           "  hide    takes a row out of the top ten; it is kept, and the change recorded\n"
+           "  hide    takes a row (ID, or the id of its game) out of the top ten; it is kept, and\n"
+           "          the change recorded\n"
+           "  recheck plays every kept replay with today's rules and names those that no longer\n"
+           "          earn their score; with --hide also hides them, the reason recorded\n"
            "  unhide  puts a hidden row back\n"
            "  backup  copies a SQLite database while it is in use\n";
 }
@@ -177,6 +248,7 @@ int run_admin_command(const AdminCommand& command, std::ostream& out, std::ostre
             return 0;
         }
         if (command.name == "backup") return backup(command, out, err);
+        if (command.name == "recheck") return recheck(command, out);
         return moderate(command, out, err);
     } catch (const std::exception& e) {
         err << "nomnik-scores: " << e.what() << '\n';

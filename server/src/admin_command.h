@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 
-// The host's commands beside serving: list rows with their ids, hide or unhide one, back the
-// database up. Each opens the store itself, so it runs beside a serving instance.
+// The host's commands beside serving: list rows with their ids, hide or unhide one, play every
+// kept replay again, back the database up. Each opens the store itself, so it runs beside a serving instance.
 struct AdminCommand {
-    std::string name;  // list, hide, unhide or backup
+    std::string name;  // list, hide, unhide, recheck or backup
     std::string db;
     std::size_t limit = 50;
     std::int64_t id = 0;
     std::string reason;
     std::string file;
+    std::string game;  // hide and unhide: a game id instead of a row id
+    bool hide = false;  // recheck: also hide the rows whose replay no longer earns their score
 
     bool operator==(const AdminCommand&) const = default;
 

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "score_store.h"
 
-void GroupCommit::add(const std::string& player, std::int64_t score, bool verified, Clock::time_point deadline) {
-    Pending mine{{&player, score, verified}, deadline, false, nullptr};
+Added GroupCommit::add(const NewRow& row, Clock::time_point deadline) {
+    Pending mine{&row, deadline, Added::stored, false, nullptr};
     std::unique_lock lock(mutex_);
     queued_.push_back(&mine);
     // Whoever finds no commit under way commits everything queued so far; the rest wait.
@@ -33,18 +32,21 @@ void GroupCommit::add(const std::string& player, std::int64_t score, bool verifi
         rows.reserve(batch.size());
         for (const Pending* pending : batch) rows.push_back(pending->row);
         std::exception_ptr failure;
+        std::vector<Added> added;
         try {
-            if (!rows.empty()) write_(rows);
+            if (!rows.empty()) added = write_(rows);
         } catch (...) {
             failure = std::current_exception();
         }
         lock.lock();
-        for (Pending* pending : batch) {
-            pending->failure = failure;
-            pending->done = true;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            batch[i]->failure = failure;
+            if (i < added.size()) batch[i]->added = added[i];
+            batch[i]->done = true;
         }
         writing_ = false;
         written_.notify_all();
     }
     if (mine.failure) std::rethrow_exception(mine.failure);
+    return mine.added;
 }

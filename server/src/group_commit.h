@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "score_store.h"
+
 // Group commit: submissions that arrive while a commit is under way wait and are committed
 // together in the next transaction, so one disk sync serves them all.
 class GroupCommit {
 public:
-    struct Row {
-        const std::string* player;
-        std::int64_t score;
-        bool verified;
-    };
-    // Commits every row in one transaction, or throws and leaves none of them behind.
-    using Write = std::function<void(const std::vector<Row>&)>;
+    using Row = const NewRow*;
+    // Commits every row in one transaction, or throws and leaves none of them behind; says of
+    // each row whether it was stored or its game was already there.
+    using Write = std::function<std::vector<Added>(const std::vector<Row>&)>;
 
     explicit GroupCommit(Write write) : write_(std::move(write)) {}
 
@@ -27,8 +26,7 @@ public:
 
     // Returns once the row is committed; throws what the batch's commit threw. A row whose
     // deadline has passed before its batch starts is not written: it throws StoreUnavailable.
-    void add(const std::string& player, std::int64_t score, bool verified,
-             Clock::time_point deadline = Clock::time_point::max());
+    Added add(const NewRow& row, Clock::time_point deadline = Clock::time_point::max());
 
     // The earliest deadline of the batch being written; for the writer's own time limit.
     Clock::time_point batch_deadline() const { return batch_deadline_; }
@@ -38,6 +36,7 @@ private:
     struct Pending {
         Row row;
         Clock::time_point deadline;
+        Added added = Added::stored;
         bool done = false;
         std::exception_ptr failure;
     };

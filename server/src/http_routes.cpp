@@ -16,11 +16,25 @@ HttpRoutes& HttpRoutes::add(std::string method, std::string path, HttpHandler ha
     return *this;
 }
 
+namespace {
+
+bool path_matches(std::string_view pattern, std::string_view path) {
+    const auto star = pattern.find('*');
+    if (star == std::string_view::npos) return pattern == path;
+    const std::string_view before = pattern.substr(0, star);
+    const std::string_view after = pattern.substr(star + 1);
+    if (path.size() <= before.size() + after.size() || !path.starts_with(before) || !path.ends_with(after)) return false;
+    const std::string_view segment = path.substr(before.size(), path.size() - before.size() - after.size());
+    return segment.find('/') == std::string_view::npos;
+}
+
+}  // namespace
+
 const HttpRoutes::Route* HttpRoutes::find(std::string_view method, std::string_view path, HttpReply& refused) const {
     const std::string_view wanted = method == "HEAD" ? "GET" : method;
     std::string allowed;
     for (const Route& route : routes_) {
-        if (route.path != path) continue;
+        if (!path_matches(route.path, path)) continue;
         if (route.method == wanted) return &route;
         allowed += allowed.empty() ? "" : ", ";
         allowed += route.method == "GET" ? "GET, HEAD" : route.method;

@@ -10,6 +10,7 @@
 struct HttpRequest {
     std::string method;
     std::string path;  // the target's path, without query, in origin form
+    std::string query;  // what follows the first '?' of the target, "" when nothing
     std::string body;
     std::string client;  // the client's address (client_address.h), for limits and logs
     std::vector<std::pair<std::string, std::string>> headers;
@@ -41,6 +42,7 @@ public:
 
     explicit HttpRoutes(Refusal refusal) : refusal_(std::move(refusal)) {}
 
+    // A "*" in the path stands for one segment: any characters but '/', at least one.
     HttpRoutes& add(std::string method, std::string path, HttpHandler handler,
                     HandlerRuns runs = HandlerRuns::on_worker);
 

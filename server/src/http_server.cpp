@@ -260,6 +260,8 @@ private:
         if (const auto refused = check_head(head)) return reply(server_.routes_.refuse(refused->status, refused->error), false);
         keep_alive_ = head.keep_alive();
         request_.path = *target_path(head.target());
+        const auto query = head.target().find('?');
+        request_.query = query == std::string_view::npos ? std::string() : std::string(head.target().substr(query + 1));
         for (const auto& field : head) request_.headers.emplace_back(field.name_string(), field.value());
         HttpReply refused;
         route_ = server_.routes_.find(request_.method, request_.path, refused);

@@ -10,6 +10,7 @@
 
 #include "admin_command.h"
 #include "line_writer.h"
+#include "log_line.h"
 #include "replay_judge.h"
 #include "sanitizer_suppressions.h"
 #include "score_http_server.h"
@@ -27,6 +28,8 @@ std::string address(const std::string& host, int port) {
 ServiceSettings settings_of(const ServerOptions& options, LineWriter* access_log, const ReplayJudge* judge) {
     ServiceSettings settings;
     settings.judge = judge;
+    settings.game_deadline = std::chrono::seconds(options.game_deadline);
+    settings.ticks_per_minute = options.tick_rate;
     for (const std::string& block : options.trusted_proxies) settings.trusted_proxies.push_back(*Cidr::parse(block));
     settings.post_rate = options.post_rate;
     if (access_log != nullptr) settings.access_log = [access_log](std::string line) { access_log->write(std::move(line)); };
@@ -40,7 +43,8 @@ int run(const ServerOptions& options) {
         // Standard output, so journald keeps it under systemd; written by a thread of its own.
         std::optional<LineWriter> access_log;
         if (!options.quiet) access_log.emplace(STDOUT_FILENO);
-        const auto judge = options.verify_replays ? std::make_unique<ReplayJudge>(read_levels(options.levels)) : nullptr;
+        const auto judge = options.accept_unverified ? nullptr : std::make_unique<ReplayJudge>(read_levels(options.levels));
+        if (!judge) log_line("nomnik-scores: --accept-unverified: every score is kept and listed unchecked");
         ScoreHttpServer server(*store, options.limit, options.threads, {},
                                settings_of(options, access_log ? &*access_log : nullptr, judge.get()));
         const ShutdownSignals signals([&server] { server.stop(); });

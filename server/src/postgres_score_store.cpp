@@ -2,8 +2,12 @@
 
 #include <pqxx/pqxx>
 
+#include <set>
+
+#include "game_keys.h"
 #include "log_line.h"
 #include "postgres_uri.h"
+#include "replay_judge.h"
 
 namespace {
 
@@ -20,6 +24,25 @@ constexpr const char* CREATE_TABLE = R"(
         hidden     BOOLEAN     NOT NULL DEFAULT false,
         verified   BOOLEAN     NOT NULL DEFAULT false
     ))";
+// Added by later versions; rows kept before them are unverified, on the shipped level.
+constexpr const char* ADD_LATER_COLUMNS = R"(
+    ALTER TABLE submissions
+        ADD COLUMN IF NOT EXISTS level       TEXT,
+        ADD COLUMN IF NOT EXISTS ticks       BIGINT,
+        ADD COLUMN IF NOT EXISTS game        TEXT,
+        ADD COLUMN IF NOT EXISTS replay      TEXT,
+        ADD COLUMN IF NOT EXISTS replay_hash TEXT,
+        ADD COLUMN IF NOT EXISTS client      TEXT)";
+constexpr const char* SET_OLD_LEVELS = "UPDATE submissions SET level = $1 WHERE level IS NULL";
+constexpr const char* CREATE_BOARD_INDEX =
+    "CREATE INDEX IF NOT EXISTS board_by_rank ON submissions (level, score DESC, ticks, id) WHERE verified";
+// A game is listed once: the commit decides, whichever instance it comes through.
+constexpr const char* CREATE_GAME_INDEX = "CREATE UNIQUE INDEX IF NOT EXISTS submissions_by_game ON submissions (game)";
+// The key of the games the instances on this database issue: one for them all.
+constexpr const char* CREATE_SECRET =
+    "CREATE TABLE IF NOT EXISTS service_secret (id INTEGER PRIMARY KEY CHECK (id = 1), secret TEXT NOT NULL)";
+constexpr const char* INSERT_SECRET = "INSERT INTO service_secret (id, secret) VALUES (1, $1) ON CONFLICT (id) DO NOTHING";
+constexpr const char* SELECT_SECRET = "SELECT secret FROM service_secret WHERE id = 1";
 // Tables made before rows could be hidden lack the column.
 constexpr const char* ADD_HIDDEN = "ALTER TABLE submissions ADD COLUMN IF NOT EXISTS hidden BOOLEAN NOT NULL DEFAULT false";
 // Tables made before replays were played again lack this one; their rows count as unverified.
@@ -57,21 +80,36 @@ constexpr const char* CREATE_NOTIFY_TRIGGER = R"(
         END IF;
     END
     $$)";
-constexpr const char* INSERT_ROWS = "INSERT INTO submissions (player, score, verified) VALUES ";
+constexpr const char* INSERT_ROWS =
+    "INSERT INTO submissions (player, score, verified, level, ticks, game, replay, replay_hash, client) VALUES ";
+constexpr std::size_t INSERT_COLUMNS = 9;
+// Rows whose game is already there are skipped; the games that went in come back.
+constexpr const char* INSERT_ROWS_END = " ON CONFLICT (game) DO NOTHING RETURNING game";
+#define ROW_COLUMNS                                                                                               \
+    "id, player, score, to_char(arrived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), hidden, ticks, " \
+    "level, verified, game, client, replay_hash"
 constexpr const char* SELECT_BEST =
     "SELECT player, score FROM submissions WHERE NOT hidden ORDER BY score DESC, id ASC LIMIT $1";
 constexpr const char* SELECT_VERIFIED_BEST =
     "SELECT player, score FROM submissions WHERE NOT hidden AND verified ORDER BY score DESC, id ASC LIMIT $1";
 // Times in the same text as SQLite's, whatever the server's time zone.
 constexpr const char* SELECT_RANKED =
-    "SELECT id, player, score, to_char(arrived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), hidden "
-    "FROM submissions WHERE NOT hidden ORDER BY score DESC, id ASC LIMIT $1";
+    "SELECT " ROW_COLUMNS " FROM submissions WHERE NOT hidden ORDER BY score DESC, id ASC LIMIT $1";
 constexpr const char* SELECT_VERIFIED_RANKED =
-    "SELECT id, player, score, to_char(arrived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), hidden "
-    "FROM submissions WHERE NOT hidden AND verified ORDER BY score DESC, id ASC LIMIT $1";
-constexpr const char* SELECT_NEWEST =
-    "SELECT id, player, score, to_char(arrived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), hidden "
-    "FROM submissions ORDER BY id DESC LIMIT $1";
+    "SELECT " ROW_COLUMNS " FROM submissions WHERE NOT hidden AND verified ORDER BY score DESC, id ASC LIMIT $1";
+constexpr const char* SELECT_BOARD =
+    "SELECT " ROW_COLUMNS " FROM submissions WHERE NOT hidden AND level = $2 "
+    "ORDER BY score DESC, ticks ASC NULLS LAST, id ASC LIMIT $1";
+constexpr const char* SELECT_VERIFIED_BOARD =
+    "SELECT " ROW_COLUMNS " FROM submissions WHERE NOT hidden AND verified AND level = $2 "
+    "ORDER BY score DESC, ticks ASC NULLS LAST, id ASC LIMIT $1";
+constexpr const char* SELECT_NEWEST = "SELECT " ROW_COLUMNS " FROM submissions ORDER BY id DESC LIMIT $1";
+constexpr const char* SELECT_GAME = "SELECT " ROW_COLUMNS " FROM submissions WHERE game = $2 LIMIT $1";
+#undef ROW_COLUMNS
+constexpr const char* SELECT_SHOWN_REPLAY =
+    "SELECT replay FROM submissions WHERE id = $1 AND NOT hidden AND replay IS NOT NULL";
+constexpr const char* SELECT_REPLAYS =
+    "SELECT id, score, hidden, replay FROM submissions WHERE replay IS NOT NULL ORDER BY id";
 constexpr const char* SELECT_HIDDEN = "SELECT hidden FROM submissions WHERE id = $1 FOR UPDATE";
 constexpr const char* UPDATE_HIDDEN = "UPDATE submissions SET hidden = $2 WHERE id = $1";
 constexpr const char* INSERT_MODERATION = "INSERT INTO moderation (submission_id, hidden, reason) VALUES ($1, $2, $3)";
@@ -94,11 +132,13 @@ bool is_unavailable(const pqxx::sql_error& e) {
 std::string insert_rows_sql(std::size_t rows) {
     std::string sql = INSERT_ROWS;
     for (std::size_t row = 0; row < rows; ++row) {
-        const std::size_t first = row * 3 + 1;
-        sql += (row ? ", ($" : "($") + std::to_string(first) + ", $" + std::to_string(first + 1) + ", $" +
-               std::to_string(first + 2) + ")";
+        sql += row ? ", (" : "(";
+        for (std::size_t column = 0; column < INSERT_COLUMNS; ++column) {
+            sql += (column ? ", $" : "$") + std::to_string(row * INSERT_COLUMNS + column + 1);
+        }
+        sql += ")";
     }
-    return sql;
+    return sql + INSERT_ROWS_END;
 }
 
 // The name of the statement that inserts `rows` rows, prepared on `connection` the first time.
@@ -108,15 +148,41 @@ std::string insert_statement(pqxx::connection& connection, std::size_t rows) {
     return name;
 }
 
-std::vector<std::string> insert_values(const std::vector<GroupCommit::Row>& batch) {
-    std::vector<std::string> values;
-    values.reserve(batch.size() * 3);
-    for (const GroupCommit::Row& row : batch) {
-        values.push_back(*row.player);
-        values.push_back(std::to_string(row.score));
-        values.push_back(row.verified ? "true" : "false");
+// Empty text goes in as NULL: rows without a game never take each other's place.
+std::vector<std::optional<std::string>> insert_values(const std::vector<GroupCommit::Row>& batch) {
+    const auto text_or_null = [](const std::string& text) {
+        return text.empty() ? std::nullopt : std::optional<std::string>(text);
+    };
+    std::vector<std::optional<std::string>> values;
+    values.reserve(batch.size() * INSERT_COLUMNS);
+    for (const NewRow* row : batch) {
+        values.emplace_back(row->player);
+        values.emplace_back(std::to_string(row->score));
+        values.emplace_back(row->verified ? "true" : "false");
+        values.push_back(text_or_null(row->level));
+        values.push_back(row->ticks ? std::optional<std::string>(std::to_string(*row->ticks)) : std::nullopt);
+        values.push_back(text_or_null(row->game));
+        values.push_back(text_or_null(row->replay));
+        values.push_back(text_or_null(row->replay_hash));
+        values.push_back(text_or_null(row->client));
     }
     return values;
+}
+
+StoredRow stored_row(const pqxx::row& row) {
+    StoredRow stored;
+    stored.id = row[0].as<std::int64_t>();
+    stored.player = row[1].as<std::string>();
+    stored.score = row[2].as<std::int64_t>();
+    stored.arrived_at = row[3].as<std::string>();
+    stored.hidden = row[4].as<bool>();
+    if (!row[5].is_null()) stored.ticks = row[5].as<std::int64_t>();
+    stored.level = row[6].is_null() ? "" : row[6].as<std::string>();
+    stored.verified = row[7].as<bool>();
+    stored.game = row[8].is_null() ? "" : row[8].as<std::string>();
+    stored.client = row[9].is_null() ? "" : row[9].as<std::string>();
+    stored.replay_hash = row[10].is_null() ? "" : row[10].as<std::string>();
+    return stored;
 }
 
 }  // namespace
@@ -150,9 +216,15 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
             setup.exec(CREATE_TABLE);
             setup.exec(ADD_HIDDEN);
             setup.exec(ADD_VERIFIED);
+            setup.exec(ADD_LATER_COLUMNS);
+            setup.exec_params(SET_OLD_LEVELS, shipped_level_id());
             setup.exec(CREATE_RANK_INDEX);
             setup.exec(CREATE_VERIFIED_RANK_INDEX);
+            setup.exec(CREATE_BOARD_INDEX);
+            setup.exec(CREATE_GAME_INDEX);
             setup.exec(CREATE_MODERATION);
+            setup.exec(CREATE_SECRET);
+            setup.exec_params(INSERT_SECRET, random_secret_hex());
             setup.exec(CREATE_NOTIFY_FUNCTION);
             setup.exec(CREATE_NOTIFY_TRIGGER);
             setup.commit();
@@ -163,6 +235,9 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
         connection->prepare("ranked", SELECT_RANKED);
         connection->prepare("verified_ranked", SELECT_VERIFIED_RANKED);
         connection->prepare("newest", SELECT_NEWEST);
+        connection->prepare("board", SELECT_BOARD);
+        connection->prepare("verified_board", SELECT_VERIFIED_BOARD);
+        connection->prepare("game", SELECT_GAME);
         return connection;
     } catch (const pqxx::broken_connection& e) {
         throw StoreUnavailable("cannot connect to " + redacted_uri_ + ": " + e.what());
@@ -179,11 +254,21 @@ bool PostgresScoreStore::await_outside_change(std::chrono::steady_clock::time_po
 }
 
 void PostgresScoreStore::add(const std::string& player, std::int64_t score, bool verified) {
-    group_commit_.add(player, score, verified, deadline_from_now());
-    run_commit_hooks({ScoreRow{player, score}, verified});
+    NewRow row;
+    row.player = player;
+    row.score = score;
+    row.verified = verified;
+    row.level = shipped_level_id();
+    add(row);
 }
 
-void PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
+Added PostgresScoreStore::add(const NewRow& row) {
+    const Added added = group_commit_.add(row, deadline_from_now());
+    if (added == Added::stored) run_commit_hooks({ScoreRow{row.player, row.score}, row.verified, row.level});
+    return added;
+}
+
+std::vector<Added> PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
     const auto deadline = deadlines_.capped(group_commit_.batch_deadline());
     for (bool retried = false;; retried = true) {
         const bool fresh = !writer_ || !writer_->is_open();
@@ -192,11 +277,11 @@ void PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
         try {
             const CallDeadlines::Watch watch(deadlines_, writer_->sock(), deadline);
             pqxx::work transaction(*writer_);
-            transaction.exec_prepared(insert_statement(*writer_, batch.size()),
-                                      pqxx::prepare::make_dynamic_params(insert_values(batch)));
+            const pqxx::result inserted = transaction.exec_prepared(
+                insert_statement(*writer_, batch.size()), pqxx::prepare::make_dynamic_params(insert_values(batch)));
             committing = true;
             transaction.commit();
-            return;
+            return outcomes(batch, inserted);
         } catch (const pqxx::in_doubt_error& e) {
             // The connection went during COMMIT: the rows may or may not be in. Not acknowledged.
             writer_.reset();
@@ -216,6 +301,20 @@ void PostgresScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
             }
         }
     }
+}
+
+// Which rows of the batch went in: every row without a game, and the first row of each game
+// that came back from the insert.
+std::vector<Added> PostgresScoreStore::outcomes(const std::vector<GroupCommit::Row>& batch, const pqxx::result& inserted) {
+    std::set<std::string> games;
+    for (const auto& row : inserted) {
+        if (!row[0].is_null()) games.insert(row[0].as<std::string>());
+    }
+    std::vector<Added> added;
+    for (const NewRow* row : batch) {
+        added.push_back(row->game.empty() || games.erase(row->game) == 1 ? Added::stored : Added::game_taken);
+    }
+    return added;
 }
 
 template <class Use>
@@ -287,17 +386,60 @@ std::vector<ScoreRow> PostgresScoreStore::best(std::size_t limit, bool verified_
     });
 }
 
-std::vector<StoredRow> PostgresScoreStore::stored_rows(const char* statement, std::size_t limit) {
-    return with_reader([statement, limit](pqxx::nontransaction& transaction) {
-        const pqxx::result result = transaction.exec_prepared(statement, static_cast<long long>(limit));
+std::vector<StoredRow> PostgresScoreStore::stored_rows(const char* statement, std::size_t limit, const std::string* key) {
+    return with_reader([statement, limit, key](pqxx::nontransaction& transaction) {
+        const pqxx::result result = key != nullptr
+                                        ? transaction.exec_prepared(statement, static_cast<long long>(limit), *key)
+                                        : transaction.exec_prepared(statement, static_cast<long long>(limit));
         std::vector<StoredRow> rows;
         rows.reserve(result.size());
-        for (const auto& row : result) {
-            rows.push_back({row[0].as<std::int64_t>(), row[1].as<std::string>(), row[2].as<std::int64_t>(),
-                            row[3].as<std::string>(), row[4].as<bool>()});
-        }
+        for (const auto& row : result) rows.push_back(stored_row(row));
         return rows;
     });
+}
+
+std::vector<StoredRow> PostgresScoreStore::board(const std::string& level, std::size_t limit, bool verified_only) {
+    return stored_rows(verified_only ? "verified_board" : "board", limit, &level);
+}
+
+std::optional<StoredRow> PostgresScoreStore::game_row(const std::string& game) {
+    auto rows = stored_rows("game", 1, &game);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::optional<std::string> PostgresScoreStore::shown_replay(std::int64_t id) {
+    return with_reader([id](pqxx::nontransaction& transaction) -> std::optional<std::string> {
+        const pqxx::result result = transaction.exec_params(SELECT_SHOWN_REPLAY, id);
+        if (result.empty()) return std::nullopt;
+        return result[0][0].as<std::string>();
+    });
+}
+
+std::vector<KeptReplay> PostgresScoreStore::kept_replays() {
+    return with_reader([](pqxx::nontransaction& transaction) {
+        std::vector<KeptReplay> replays;
+        for (const auto& row : transaction.exec(SELECT_REPLAYS)) {
+            replays.push_back({row[0].as<std::int64_t>(), row[1].as<std::int64_t>(), row[2].as<bool>(),
+                               row[3].as<std::string>()});
+        }
+        return replays;
+    });
+}
+
+std::string PostgresScoreStore::game_secret() {
+    {
+        const std::lock_guard lock(secret_mutex_);
+        if (!secret_.empty()) return secret_;
+    }
+    const std::string secret = with_reader([](pqxx::nontransaction& transaction) {
+        const pqxx::result result = transaction.exec(SELECT_SECRET);
+        if (result.empty()) throw std::runtime_error("the database keeps no secret");
+        return secret_from_hex(result[0][0].as<std::string>());
+    });
+    const std::lock_guard lock(secret_mutex_);
+    secret_ = secret;
+    return secret_;
 }
 
 std::vector<StoredRow> PostgresScoreStore::ranked(std::size_t limit) { return stored_rows("ranked", limit); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <pqxx/connection>
+#include <pqxx/result>
 
 #include "call_deadlines.h"
 #include "group_commit.h"
@@ -35,6 +36,12 @@ public:
     std::vector<ScoreRow> best(std::size_t limit, bool verified_only) override;
     std::vector<StoredRow> ranked(std::size_t limit) override;
     std::vector<StoredRow> verified_ranked(std::size_t limit) override;
+    Added add(const NewRow& row) override;
+    std::vector<StoredRow> board(const std::string& level, std::size_t limit, bool verified_only) override;
+    std::optional<StoredRow> game_row(const std::string& game) override;
+    std::optional<std::string> shown_replay(std::int64_t id) override;
+    std::vector<KeptReplay> kept_replays() override;
+    std::string game_secret() override;
     std::vector<StoredRow> newest(std::size_t limit) override;
     Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override;
     void check() override;
@@ -50,8 +57,9 @@ private:
     using Clock = CallDeadlines::Clock;
 
     Connection connect(Clock::time_point deadline);
-    std::vector<StoredRow> stored_rows(const char* statement, std::size_t limit);
-    void write(const std::vector<GroupCommit::Row>& batch);
+    std::vector<StoredRow> stored_rows(const char* statement, std::size_t limit, const std::string* key = nullptr);
+    std::vector<Added> write(const std::vector<GroupCommit::Row>& batch);
+    static std::vector<Added> outcomes(const std::vector<GroupCommit::Row>& batch, const pqxx::result& inserted);
     Clock::time_point deadline_from_now() const { return deadlines_.capped(Clock::now() + CALL_LIMIT); }
 
     // Runs `use` on a reader connection; a connection that failed is dropped, not reused.
@@ -72,8 +80,11 @@ private:
     std::mutex schema_mutex_;
     bool schema_ready_ = false;
 
+    std::mutex secret_mutex_;
+    std::string secret_;
+
     Connection writer_;  // used only by the group commit's current writer
-    GroupCommit group_commit_{[this](const std::vector<GroupCommit::Row>& batch) { write(batch); }};
+    GroupCommit group_commit_{[this](const std::vector<GroupCommit::Row>& batch) { return write(batch); }};
 
     std::mutex readers_mutex_;
     std::condition_variable reader_returned_;

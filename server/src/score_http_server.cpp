@@ -2,7 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+#include <cstdio>
+#include <thread>
+
 #include "access_log.h"
+#include "config/game_rules.h"
+#include "rules/level_id.h"
 #include "log_line.h"
 #include "submission.h"
 
@@ -27,13 +33,13 @@ HttpReply refusal(int status, const std::string& error) {
 
 // A store failure as the client sees it: 503 when the store may come back, 500 otherwise;
 // never a success. Until the store answers again, a GET of the scores says it is unavailable too.
-template <class Call>
-HttpReply with_store(Metrics& metrics, TopTenCache& top_ten, const char* what, Call call) {
+template <class Unavailable, class Call>
+HttpReply with_store(Metrics& metrics, Unavailable unavailable, const char* what, Call call) {
     try {
         return call();
     } catch (const StoreUnavailable& e) {
         metrics.store_failed();
-        top_ten.store_failed();
+        unavailable();
         log_line(std::string(what) + ": " + e.what());
         return refusal(503, "the score store is unavailable");
     } catch (const std::exception& e) {
@@ -62,31 +68,76 @@ bool none_match_hits(std::string_view if_none_match, std::string_view etag) {
     return false;
 }
 
+// The value of `name` in a query such as "level=0123&x=1", "" when absent.
+std::string query_value(std::string_view query, std::string_view name) {
+    while (!query.empty()) {
+        const auto amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=') {
+            return std::string(pair.substr(name.size() + 1));
+        }
+    }
+    return {};
+}
+
+std::int64_t system_now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A game played at full speed on a machine whose clock runs a little fast still counts.
+constexpr double PLAY_TIME_SLACK = 0.98;
+
+std::size_t check_threads(std::size_t asked) {
+    if (asked != 0) return asked;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+HttpReply with_retry_after(HttpReply reply, std::int64_t seconds) {
+    reply.headers.emplace_back("Retry-After", std::to_string(seconds));
+    return reply;
+}
+
 }  // namespace
 
 ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size_t threads, HttpDeadlines deadlines,
                                  ServiceSettings settings)
     : store_(store),
       judge_(settings.judge),
+      game_deadline_(settings.game_deadline),
+      now_ms_(settings.now_ms ? std::move(settings.now_ms) : system_now_ms),
+      checks_(check_threads(settings.check_threads), settings.check_queue),
+      ticks_(settings.ticks_per_minute,
+             std::max<std::int64_t>(3 * settings.ticks_per_minute, ReplayJudge::MAX_TICKS)),
       stop_grace_(deadlines.stop_grace),
       access_log_(std::move(settings.access_log)),
       metrics_(std::move(settings.version)),
       submissions_(settings.post_rate),
-      top_ten_(store, limit, PAGE_ROWS, settings.judge != nullptr),
+      games_(settings.post_rate),
+      levels_(judge_ != nullptr ? judge_->level_ids() : std::vector<std::string>{shipped_level_id()}),
       server_(routes(), threads, MAX_BODY_BYTES, deadlines, ClientAddress(std::move(settings.trusted_proxies)), this,
-              settings.io_threads) {}
+              settings.io_threads) {
+    for (const std::string& level : levels_) {
+        boards_.emplace(level, std::make_unique<TopTenCache>(store, limit, PAGE_ROWS, judge_ != nullptr, level));
+    }
+}
+
+void ScoreHttpServer::each_board(const std::function<void(TopTenCache&)>& use) {
+    for (const auto& [level, board] : boards_) use(*board);
+}
 
 bool ScoreHttpServer::serve() {
-    top_ten_.start();
+    each_board([](TopTenCache& board) { board.start(); });
     const bool served = server_.serve();
-    top_ten_.stop();
-    top_ten_.join();
+    each_board([](TopTenCache& board) { board.stop(); });
+    each_board([](TopTenCache& board) { board.join(); });
     return served;
 }
 
 void ScoreHttpServer::stop() {
     // No store call starts after this one: the copy in memory serves the grace period.
-    top_ten_.stop();
+    each_board([](TopTenCache& board) { board.stop(); });
     // Store calls end a little before the grace does, so their replies still go out.
     store_.stop_calls_by(std::chrono::steady_clock::now() + stop_grace_ - STORE_STOP_MARGIN);
     server_.stop();
@@ -95,11 +146,14 @@ void ScoreHttpServer::stop() {
 // Every path and method the service answers; anything else on a known path is 405.
 HttpRoutes ScoreHttpServer::routes() {
     HttpRoutes routes(refusal);
-    routes.add("GET", SCORES_PATH, [this](const HttpRequest&) { return answer_scores(); }, HandlerRuns::at_once)
+    routes.add("GET", SCORES_PATH, [this](const HttpRequest& request) { return answer_scores(request); }, HandlerRuns::at_once)
         // A submission may carry a replay to play: CPU work for a worker, never the event thread.
         .add(
             "POST", SCORES_PATH, [this](const HttpRequest& request) { return answer_submission(request); },
             HandlerRuns::on_worker)
+        // The first game may read the service's secret from the store.
+        .add("POST", GAMES_PATH, [this](const HttpRequest& request) { return answer_game(request); })
+        .add("GET", REPLAY_PATH, [this](const HttpRequest& request) { return answer_replay(request); })
         .add("GET", HEALTH_PATH, [this](const HttpRequest&) { return answer_health(); })
         .add("GET", PAGE_PATH, [this](const HttpRequest& request) { return answer_page(request); }, HandlerRuns::at_once)
         .add(
@@ -122,8 +176,11 @@ void ScoreHttpServer::request_answered(const AnsweredRequest& answered) {
                                     answered.status, answered.body_bytes, answered.took}));
 }
 
-HttpReply ScoreHttpServer::answer_scores() {
-    const auto top_ten = top_ten_.current();
+HttpReply ScoreHttpServer::answer_scores(const HttpRequest& request) {
+    const std::string asked = query_value(request.query, "level");
+    const auto board = boards_.find(asked.empty() ? levels_.front() : asked);
+    if (board == boards_.end()) return refusal(404, "no board for this level");
+    const auto top_ten = board->second->current();
     if (top_ten->status != 200) {
         metrics_.store_failed();
         return refusal(top_ten->status, top_ten->error);
@@ -132,14 +189,18 @@ HttpReply ScoreHttpServer::answer_scores() {
 }
 
 HttpReply ScoreHttpServer::answer_page(const HttpRequest& request) {
-    const auto top_ten = top_ten_.current();
-    if (top_ten->status != 200) {
-        metrics_.store_failed();
-        return refusal(top_ten->status, top_ten->error);
+    std::vector<TopTenPage::Board> boards;
+    for (const std::string& level : levels_) {
+        const auto top_ten = boards_.at(level)->current();
+        if (top_ten->status != 200) {
+            metrics_.store_failed();
+            return refusal(top_ten->status, top_ten->error);
+        }
+        const std::vector<StoredRow>& ranked = top_ten->ranked;
+        boards.push_back({level, ranked.size() <= PAGE_ROWS ? ranked
+                                                             : std::vector<StoredRow>(ranked.begin(), ranked.begin() + PAGE_ROWS)});
     }
-    const std::vector<StoredRow>& ranked = top_ten->ranked;
-    const auto page = ranked.size() <= PAGE_ROWS ? page_of(ranked)
-                                                 : page_of({ranked.begin(), ranked.begin() + PAGE_ROWS});
+    const auto page = page_of(boards);
     HttpReply answer{200,
                      {},
                      {{"ETag", page->etag},
@@ -154,11 +215,11 @@ HttpReply ScoreHttpServer::answer_page(const HttpRequest& request) {
     return answer;
 }
 
-std::shared_ptr<const TopTenPage> ScoreHttpServer::page_of(const std::vector<StoredRow>& rows) {
+std::shared_ptr<const TopTenPage> ScoreHttpServer::page_of(const std::vector<TopTenPage::Board>& boards) {
     const std::lock_guard lock(last_page_mutex_);
-    if (!last_page_ || rows != last_page_rows_) {
-        last_page_ = std::make_shared<const TopTenPage>(TopTenPage::render(rows));
-        last_page_rows_ = rows;
+    if (!last_page_ || boards != last_page_boards_) {
+        last_page_ = std::make_shared<const TopTenPage>(TopTenPage::render_boards(boards));
+        last_page_boards_ = boards;
     }
     return last_page_;
 }
@@ -173,11 +234,59 @@ HttpReply ScoreHttpServer::answer_health() {
         store_.check();
         return reply(200, {{"ok", true}});
     } catch (const StoreUnavailable& e) {
-        top_ten_.store_failed();
+        each_board([](TopTenCache& board) { board.store_failed(); });
         return unhealthy(e);
     } catch (const std::exception& e) {
         return unhealthy(e);
     }
+}
+
+std::int64_t ScoreHttpServer::now_ms() const { return now_ms_(); }
+
+const GameKeys& ScoreHttpServer::keys() {
+    const std::lock_guard lock(keys_mutex_);
+    if (!keys_) keys_.emplace(store_.game_secret());
+    return *keys_;
+}
+
+HttpReply ScoreHttpServer::answer_game(const HttpRequest& request) {
+    const auto admitted = games_.admit(request.client, RateLimiter::Clock::now());
+    if (!admitted.allowed) return with_retry_after(refusal(429, "too many games"), admitted.retry_after.count());
+    const json body = request.body.empty() ? json::object() : json::parse(request.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) return refusal(400, "body is not a JSON object");
+    std::string level = levels_.front();
+    if (const auto asked = body.find("level"); asked != body.end()) {
+        if (!asked->is_string()) return refusal(400, "\"level\" is not text");
+        level = asked->get<std::string>();
+    }
+    if (boards_.find(level) == boards_.end()) return refusal(422, "this service does not accept that level");
+    const auto unavailable = [this] { each_board([](TopTenCache& board) { board.store_failed(); }); };
+    return with_store(metrics_, unavailable, "cannot issue a game", [&] {
+        const std::int64_t issued = now_ms();
+        const std::string game = keys().issue(level, issued);
+        char seed[17];
+        std::snprintf(seed, sizeof seed, "%016llx", static_cast<unsigned long long>(keys().seed_of(game)));
+        return reply(200, {{"game", game},
+                           {"seed", seed},
+                           {"level", level},
+                           {"expires", issued / 1000 + game_deadline_.count()}});
+    });
+}
+
+HttpReply ScoreHttpServer::answer_replay(const HttpRequest& request) {
+    // The path is REPLAY_PATH: the id sits between "/scores/" and "/replay".
+    const std::string_view prefix = "/nomnik/api/scores/";
+    const std::string_view id_text =
+        std::string_view(request.path).substr(prefix.size(), request.path.size() - prefix.size() - 7);
+    std::int64_t id = 0;
+    const auto [end, failure] = std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);
+    if (failure != std::errc() || end != id_text.data() + id_text.size() || id <= 0) return refusal(404, "no such replay");
+    const auto unavailable = [this] { each_board([](TopTenCache& board) { board.store_failed(); }); };
+    return with_store(metrics_, unavailable, "cannot read a replay", [&] {
+        const auto replay = store_.shown_replay(id);
+        if (!replay) return refusal(404, "no such replay");
+        return HttpReply{200, *replay, {}, "text/plain; charset=utf-8"};
+    });
 }
 
 HttpReply ScoreHttpServer::answer_submission(const HttpRequest& request) {
@@ -190,19 +299,68 @@ HttpReply ScoreHttpServer::answer_submission(const HttpRequest& request) {
     const SubmissionParse parse = parse_submission(request.body);
     if (!parse.submission) return refusal(400, parse.error);
     const Submission& submission = *parse.submission;
-    // Without a replay to play, a score is kept but never listed while replays are verified.
-    bool verified = false;
-    if (judge_ != nullptr && submission.replay) {
-        if (const auto refused = judge_->judge(*submission.replay, submission.score)) {
-            return refusal(refused->status, refused->error);
-        }
-        verified = true;
+    if (judge_ != nullptr) return answer_checked(submission, request.client);
+    // Unchecked, for private tests: every score is kept and listed on the shipped level's board.
+    return with_store(metrics_, [this] { each_board([](TopTenCache& board) { board.store_failed(); }); },
+                      "cannot store a submission", [this, &submission] {
+                          store_.add(submission.name, submission.score, false);
+                          // So this client's next GET lists it; stores that report commits have done it already.
+                          if (!store_.reports_commits()) each_board([](TopTenCache& board) { board.refresh(); });
+                          metrics_.submission_stored(false);
+                          return reply(200, {{"success", true}});
+                      });
+}
+
+HttpReply ScoreHttpServer::answer_checked(const Submission& submission, const std::string& client) {
+    if (!submission.replay) return refusal(422, "a score needs the replay of its game");
+    Replay replay;
+    if (const auto refused = judge_->read(*submission.replay, submission.score, replay)) {
+        return refusal(refused->status, refused->error);
     }
-    return with_store(metrics_, top_ten_, "cannot store a submission", [this, &submission, verified] {
-        store_.add(submission.name, submission.score, verified);
-        // So this client's next GET lists it; stores that report commits have done it already.
-        if (!top_ten_.sees_commits()) top_ten_.refresh();
-        metrics_.submission_stored(false);
+    if (replay.game.empty()) return refusal(422, "the replay names no game: ask the service for one first");
+    const auto unavailable = [this] { each_board([](TopTenCache& board) { board.store_failed(); }); };
+    return with_store(metrics_, unavailable, "cannot store a submission", [&] {
+        const auto issued = keys().check(replay.game);
+        if (!issued) return refusal(422, "the replay's game was not issued by this service");
+        const std::string level = level_id(replay.level);
+        if (issued->level != level) return refusal(422, "the replay is played on another level than its game");
+        if (replay.seed != keys().seed_of(replay.game)) return refusal(422, "the replay is not played on its game's seed");
+        const std::int64_t now = now_ms();
+        if (now > issued->issued_ms + game_deadline_.count() * 1000) return refusal(422, "the game's time to be submitted has run out");
+        const auto shortest_ms =
+            static_cast<std::int64_t>(static_cast<double>(replay.ticks) * 1000.0 / TICKS_PER_SECOND * PLAY_TIME_SLACK);
+        if (now < issued->issued_ms + shortest_ms) return refusal(422, "the game is submitted sooner than it could be played");
+        const std::string canonical = replay_text(replay);
+        const std::string hash = sha256_hex(canonical);
+        // A game already stored costs no ticks: answered from its row.
+        if (store_.game_row(replay.game)) return answer_taken(replay.game, submission.name, hash);
+        if (const auto wait = ticks_.take(client, replay.ticks, TickBudget::Clock::now())) {
+            return with_retry_after(refusal(429, "too many ticks of play to check from this client"), wait);
+        }
+        {
+            const CheckQueue::Place place(checks_);
+            if (!place) return with_retry_after(refusal(503, "too many replays waiting to be checked"), 1);
+            if (const auto refused = ReplayJudge::play(replay)) return refusal(refused->status, refused->error);
+        }
+        NewRow row;
+        row.player = submission.name;
+        row.score = submission.score;
+        row.verified = true;
+        row.level = level;
+        row.ticks = replay.ticks;
+        row.game = replay.game;
+        row.replay = canonical;
+        row.replay_hash = hash;
+        row.client = keys().client_hash(client);
+        if (store_.add(row) == Added::game_taken) return answer_taken(replay.game, submission.name, hash);
+        if (!store_.reports_commits()) boards_.at(level)->refresh();
+        metrics_.submission_stored(true);
         return reply(200, {{"success", true}});
     });
+}
+
+HttpReply ScoreHttpServer::answer_taken(const std::string& game, const std::string& player, const std::string& replay_hash) {
+    const auto row = store_.game_row(game);
+    if (row && row->player == player && row->replay_hash == replay_hash) return reply(200, {{"success", true}});
+    return refusal(409, "this game is already on the board");
 }

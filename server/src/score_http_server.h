@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -9,15 +10,21 @@
 #include <vector>
 
 #include "client_address.h"
+#include "game_keys.h"
 #include "http_server.h"
 #include "metrics.h"
 #include "rate_limiter.h"
+#include "replay_checks.h"
 #include "replay_judge.h"
 #include "score_store.h"
+#include "submission.h"
 #include "top_ten_cache.h"
 #include "top_ten_page.h"
 
 constexpr const char* SCORES_PATH = "/nomnik/api/scores";
+constexpr const char* GAMES_PATH = "/nomnik/api/games";
+// "*" is the row's id.
+constexpr const char* REPLAY_PATH = "/nomnik/api/scores/*/replay";
 constexpr const char* HEALTH_PATH = "/nomnik/api/health";
 constexpr const char* METRICS_PATH = "/nomnik/api/metrics";
 constexpr const char* PAGE_PATH = "/nomnik/";
@@ -29,9 +36,20 @@ struct ServiceSettings {
     unsigned post_rate = 0;  // submissions a minute per client; 0 for no limit
     std::function<void(std::string)> access_log;  // one line per request; nothing when empty
     std::string version = "unknown";
-    // With a judge, a submission is stored as verified only when its replay earns its score,
-    // and GET and the page list verified rows alone; the judge must outlive the server.
+    // With a judge, a submission is stored only for a game this service issued, once, with a
+    // replay that earns its score; GET and the page list verified rows alone, a board for each
+    // of the judge's levels. Without one, every submission is stored unverified and listed (for
+    // private tests). The judge must outlive the server.
     const ReplayJudge* judge = nullptr;
+    // How long after its issue a game may be submitted.
+    std::chrono::seconds game_deadline{24 * 60 * 60};
+    // Unix time in milliseconds; the system clock when empty. Tests move it.
+    std::function<std::int64_t()> now_ms;
+    std::size_t check_threads = 0;  // replays played at once; 0 for one per core
+    std::size_t check_queue = 64;   // checks that may wait for them; more get 503
+    // Simulated ticks a minute per client (0 for no limit), up to three minutes' worth at once
+    // and never less than the longest game.
+    std::int64_t ticks_per_minute = 20 * 60 * 60;
     std::size_t io_threads = 0;  // threads running the connections; 0 for one per core
 };
 
@@ -57,8 +75,15 @@ public:
 
 private:
     HttpRoutes routes();
-    HttpReply answer_scores();
+    HttpReply answer_scores(const HttpRequest& request);
+    HttpReply answer_game(const HttpRequest& request);
+    HttpReply answer_replay(const HttpRequest& request);
     HttpReply answer_submission(const HttpRequest& request);
+    // A submission checked against its game and played again; stored when it passes.
+    HttpReply answer_checked(const Submission& submission, const std::string& client);
+    // The answer for a game already stored: the first answer again for the same replay under
+    // the same name (a retry after a lost reply), 409 for anything else.
+    HttpReply answer_taken(const std::string& game, const std::string& player, const std::string& replay_hash);
     HttpReply answer_health();
     HttpReply answer_page(const HttpRequest& request);
 
@@ -66,18 +91,32 @@ private:
     void connection_closed() override { metrics_.connection_closed(); }
     void request_answered(const AnsweredRequest& answered) override;
 
-    // The page for these rows, rendered only when they changed.
-    std::shared_ptr<const TopTenPage> page_of(const std::vector<StoredRow>& rows);
+    // The page for these boards, rendered only when they changed.
+    std::shared_ptr<const TopTenPage> page_of(const std::vector<TopTenPage::Board>& boards);
+
+    std::int64_t now_ms() const;
+    // The keys of the service's games, read from the store the first time.
+    const GameKeys& keys();
+    void each_board(const std::function<void(TopTenCache&)>& use);
 
     ScoreStore& store_;
     const ReplayJudge* judge_;
+    std::chrono::seconds game_deadline_;
+    std::function<std::int64_t()> now_ms_;
+    std::mutex keys_mutex_;
+    std::optional<GameKeys> keys_;
+    CheckQueue checks_;
+    TickBudget ticks_;
     std::chrono::milliseconds stop_grace_;
     std::function<void(std::string)> access_log_;
     Metrics metrics_;
     RateLimiter submissions_;
+    RateLimiter games_;
     std::mutex last_page_mutex_;
-    std::vector<StoredRow> last_page_rows_;
+    std::vector<TopTenPage::Board> last_page_boards_;
     std::shared_ptr<const TopTenPage> last_page_;
-    TopTenCache top_ten_;
+    // One board per accepted level, the shipped level's first.
+    std::vector<std::string> levels_;
+    std::map<std::string, std::unique_ptr<TopTenCache>> boards_;
     HttpServer server_;
 };

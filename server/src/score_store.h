@@ -26,8 +26,38 @@ struct StoredRow {
     std::int64_t score = 0;
     std::string arrived_at;  // UTC, ISO 8601: 2026-12-17T00:29:47.123Z
     bool hidden = false;
+    std::optional<std::int64_t> ticks;  // the game's length; none for rows without a replay
+    std::string level;                  // the level's id (rules/level_id.h)
+    bool verified = false;
+    std::string game;         // the id of the game the service issued, "" for none
+    std::string client;       // a keyed hash of the client's address, never the address
+    std::string replay_hash;  // SHA-256 of the canonical replay, "" for none
 
     bool operator==(const StoredRow&) const = default;
+};
+
+// A submission on its way into the store.
+struct NewRow {
+    std::string player;
+    std::int64_t score = 0;
+    bool verified = false;
+    std::string level;
+    std::optional<std::int64_t> ticks;
+    std::string game;  // "" for none; otherwise stored at most once
+    std::string replay;  // canonical text, "" for none
+    std::string replay_hash;
+    std::string client;
+};
+
+// What add() did: stored the row, or found its game already stored (nothing was written).
+enum class Added { stored, game_taken };
+
+// One kept replay, for checking it again with today's rules.
+struct KeptReplay {
+    std::int64_t id = 0;
+    std::int64_t score = 0;
+    bool hidden = false;
+    std::string replay;
 };
 
 // What a request to hide or show a row found.
@@ -51,6 +81,13 @@ public:
     // is one whose replay the service played to its score.
     virtual void add(const std::string& player, std::int64_t score, bool verified) = 0;
     void add(const std::string& player, std::int64_t score) { add(player, score, false); }
+    // The whole row. A row whose game is already stored is not written (the database's unique
+    // index decides, so instances racing on one database store it once). Stores that keep only
+    // names and scores drop the rest.
+    virtual Added add(const NewRow& row) {
+        add(row.player, row.score, row.verified);
+        return Added::stored;
+    }
 
     // The best `limit` rows not hidden, highest score first, equal scores in the order they
     // arrived; with verified_only, of the verified rows alone.
@@ -63,6 +100,23 @@ public:
     virtual std::vector<StoredRow> verified_ranked(std::size_t /*limit*/) {
         throw std::runtime_error("this store keeps no verified rows");
     }
+
+    // One level's board: its best `limit` rows not hidden, highest score first, then the shorter
+    // game, then the earlier arrival; with verified_only, of the verified rows alone. Stores
+    // that keep no levels answer with every level's rows.
+    virtual std::vector<StoredRow> board(const std::string& /*level*/, std::size_t limit, bool verified_only) {
+        return verified_only ? verified_ranked(limit) : ranked(limit);
+    }
+
+    // The row stored for a game, hidden or not.
+    virtual std::optional<StoredRow> game_row(const std::string& /*game*/) { return std::nullopt; }
+    // The replay of a row that is not hidden; none for unknown, hidden and replay-less rows.
+    virtual std::optional<std::string> shown_replay(std::int64_t /*id*/) { return std::nullopt; }
+    // Every kept replay, oldest first.
+    virtual std::vector<KeptReplay> kept_replays() { return {}; }
+    // The service's secret (32 bytes), made on first use and kept with the rows, so that every
+    // instance on one database shares it. Stores that keep none make one per process.
+    virtual std::string game_secret();
 
     // The newest `limit` rows, hidden ones included, newest first.
     virtual std::vector<StoredRow> newest(std::size_t limit) = 0;
@@ -82,6 +136,7 @@ public:
     struct Commit {
         std::optional<ScoreRow> added;
         bool verified = false;
+        std::string level;  // the added row's level
     };
 
     // Runs `committed` after every change committed through this store (add(), set_hidden()),
@@ -115,4 +170,5 @@ protected:
 private:
     std::shared_mutex hooks_mutex_;
     std::vector<std::pair<const void*, std::function<void(const Commit&)>>> hooks_;
+    std::string process_secret_;  // guarded by hooks_mutex_
 };

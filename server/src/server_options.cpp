@@ -11,6 +11,8 @@ namespace {
 constexpr long long MAX_LIMIT = 1000;
 constexpr long long MAX_THREADS = 256;
 constexpr long long MAX_POST_RATE = 1'000'000;
+constexpr long long MAX_GAME_DEADLINE = 30LL * 24 * 60 * 60;
+constexpr long long MAX_TICK_RATE = 1'000'000'000;
 
 std::optional<long long> whole_number(const std::string& text, long long low, long long high) {
     long long value = 0;
@@ -60,6 +62,8 @@ const std::map<std::string, Setter>& setters() {
              return !value.empty();
          }},
         {"--post-rate", number_setter(&ServerOptions::post_rate, 0, MAX_POST_RATE)},
+        {"--game-deadline", number_setter(&ServerOptions::game_deadline, 1, MAX_GAME_DEADLINE)},
+        {"--tick-rate", number_setter(&ServerOptions::tick_rate, 0, MAX_TICK_RATE)},
         {"--trusted-proxy", cidr_adder(&ServerOptions::trusted_proxies)},
     };
     return table;
@@ -79,8 +83,10 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             options.version = true;
             continue;
         }
-        if (flag == "--verify-replays") {
-            options.verify_replays = true;
+        // Checking is the default now; the old flag is still taken, and changes nothing.
+        if (flag == "--verify-replays") continue;
+        if (flag == "--accept-unverified") {
+            options.accept_unverified = true;
             continue;
         }
         if (flag == "--quiet") {
@@ -124,9 +130,14 @@ std::string ServerOptions::usage() {
            "                  best kept out of the command line: PGPASSWORD or PGPASSFILE)\n"
            "  --limit N       rows a GET returns, 1 to 1000 (default 10)\n"
            "  --threads N     worker threads calling the store, 1 to 256 (default 8)\n"
-           "  --verify-replays  play each submission's replay again; list only scores it earns\n"
-           "  --level FILE    with --verify-replays, also accept games on this level (repeatable;\n"
+           "  --level FILE    also accept games on this level, on a board of its own (repeatable;\n"
            "                  the shipped level is always accepted)\n"
+           "  --game-deadline SECONDS\n"
+           "                  how long a game may take from its issue to its submission (default 86400)\n"
+           "  --tick-rate N   simulated ticks of replays a minute one client may have checked, 0 for\n"
+           "                  no limit (default 72000: twenty minutes of play)\n"
+           "  --accept-unverified\n"
+           "                  keep and list every score unchecked: for private tests only\n"
            "  --post-rate N   submissions a minute from one client, 0 for no limit (default 30);\n"
            "                  a client may send a tenth of them at once, then one as each comes back\n"
            "  --trusted-proxy CIDR\n"

@@ -17,9 +17,13 @@ struct ServerOptions {
     bool quiet = false;                        // no access log
     bool help = false;
     bool version = false;
-    // Lists only scores whose replay plays to them, on the shipped level or one of `levels`.
-    bool verify_replays = false;
+    // Every submission is checked (its game issued here, its replay played to its score) unless
+    // this is set: then every score is kept and listed unchecked, for private tests only.
+    bool accept_unverified = false;
+    // Levels accepted besides the shipped one, each with a board of its own.
     std::vector<std::string> levels;
+    long long game_deadline = 24 * 60 * 60;  // seconds a game may take from its issue to its submission
+    long long tick_rate = 20 * 60 * 60;      // simulated ticks a minute per client; 0 for no limit
 
     bool operator==(const ServerOptions&) const = default;
 

@@ -3,29 +3,51 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <tuple>
+#include <utility>
+
+#include "game_keys.h"
+#include "replay_judge.h"
 
 namespace {
 
 // Ids only grow (rows are never deleted), so they give the arrival order for ties.
 constexpr const char* CREATE_TABLE = R"(
     CREATE TABLE IF NOT EXISTS submissions (
-        id         INTEGER PRIMARY KEY,
-        player     TEXT    NOT NULL,
-        score      INTEGER NOT NULL,
-        arrived_at TEXT    NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
-        hidden     INTEGER NOT NULL DEFAULT 0,
-        verified   INTEGER NOT NULL DEFAULT 0
+        id          INTEGER PRIMARY KEY,
+        player      TEXT    NOT NULL,
+        score       INTEGER NOT NULL,
+        arrived_at  TEXT    NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+        hidden      INTEGER NOT NULL DEFAULT 0,
+        verified    INTEGER NOT NULL DEFAULT 0,
+        level       TEXT,
+        ticks       INTEGER,
+        game        TEXT,
+        replay      TEXT,
+        replay_hash TEXT,
+        client      TEXT
     ))";
-// Files made before rows could be hidden lack the column.
-constexpr const char* HAS_HIDDEN = "SELECT count(*) FROM pragma_table_info('submissions') WHERE name = 'hidden'";
-constexpr const char* ADD_HIDDEN = "ALTER TABLE submissions ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0";
-// Files made before replays were played again lack this one; their rows count as unverified.
-constexpr const char* HAS_VERIFIED = "SELECT count(*) FROM pragma_table_info('submissions') WHERE name = 'verified'";
-constexpr const char* ADD_VERIFIED = "ALTER TABLE submissions ADD COLUMN verified INTEGER NOT NULL DEFAULT 0";
+constexpr const char* HAS_COLUMN = "SELECT count(*) FROM pragma_table_info('submissions') WHERE name = ?1";
+// Files made by earlier versions lack some columns; their rows are unverified, on the shipped level.
+constexpr std::pair<const char*, const char*> LATER_COLUMNS[] = {
+    {"hidden", "INTEGER NOT NULL DEFAULT 0"},
+    {"verified", "INTEGER NOT NULL DEFAULT 0"},
+    {"level", "TEXT"},
+    {"ticks", "INTEGER"},
+    {"game", "TEXT"},
+    {"replay", "TEXT"},
+    {"replay_hash", "TEXT"},
+    {"client", "TEXT"},
+};
+constexpr const char* SET_OLD_LEVELS = "UPDATE submissions SET level = ?1 WHERE level IS NULL";
 constexpr const char* CREATE_VERIFIED_RANK_INDEX =
     "CREATE INDEX IF NOT EXISTS verified_by_rank ON submissions (score DESC, id) WHERE verified = 1";
 constexpr const char* CREATE_RANK_INDEX =
     "CREATE INDEX IF NOT EXISTS submissions_by_rank ON submissions (score DESC, id)";
+constexpr const char* CREATE_BOARD_INDEX =
+    "CREATE INDEX IF NOT EXISTS board_by_rank ON submissions (level, score DESC, ticks, id) WHERE verified = 1";
+// A game is listed once: the commit decides, whoever else is writing.
+constexpr const char* CREATE_GAME_INDEX = "CREATE UNIQUE INDEX IF NOT EXISTS submissions_by_game ON submissions (game)";
 // Every hide and unhide, never rewritten.
 constexpr const char* CREATE_MODERATION = R"(
     CREATE TABLE IF NOT EXISTS moderation (
@@ -35,18 +57,61 @@ constexpr const char* CREATE_MODERATION = R"(
         reason        TEXT    NOT NULL,
         changed_at    TEXT    NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
     ))";
-constexpr const char* INSERT = "INSERT INTO submissions (player, score, verified) VALUES (?1, ?2, ?3)";
+// The key of the games this service issues, made once for the file.
+constexpr const char* CREATE_SECRET =
+    "CREATE TABLE IF NOT EXISTS service_secret (id INTEGER PRIMARY KEY CHECK (id = 1), secret TEXT NOT NULL)";
+constexpr const char* INSERT_SECRET = "INSERT OR IGNORE INTO service_secret (id, secret) VALUES (1, ?1)";
+constexpr const char* SELECT_SECRET = "SELECT secret FROM service_secret WHERE id = 1";
+constexpr const char* INSERT =
+    "INSERT INTO submissions (player, score, verified, level, ticks, game, replay, replay_hash, client) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (game) DO NOTHING";
+#define ROW_COLUMNS "id, player, score, arrived_at, hidden, ticks, level, verified, game, client, replay_hash"
 constexpr const char* SELECT_RANKED =
-    "SELECT id, player, score, arrived_at, hidden FROM submissions WHERE hidden = 0 "
-    "ORDER BY score DESC, id ASC LIMIT ?1";
+    "SELECT " ROW_COLUMNS " FROM submissions WHERE hidden = 0 ORDER BY score DESC, id ASC LIMIT ?1";
 constexpr const char* SELECT_VERIFIED_RANKED =
-    "SELECT id, player, score, arrived_at, hidden FROM submissions WHERE hidden = 0 AND verified = 1 "
-    "ORDER BY score DESC, id ASC LIMIT ?1";
-constexpr const char* SELECT_NEWEST =
-    "SELECT id, player, score, arrived_at, hidden FROM submissions ORDER BY id DESC LIMIT ?1";
+    "SELECT " ROW_COLUMNS " FROM submissions WHERE hidden = 0 AND verified = 1 ORDER BY score DESC, id ASC LIMIT ?1";
+constexpr const char* SELECT_BOARD =
+    "SELECT " ROW_COLUMNS " FROM submissions WHERE hidden = 0 AND level = ?2 "
+    "ORDER BY score DESC, ticks ASC NULLS LAST, id ASC LIMIT ?1";
+constexpr const char* SELECT_VERIFIED_BOARD =
+    "SELECT " ROW_COLUMNS " FROM submissions WHERE hidden = 0 AND verified = 1 AND level = ?2 "
+    "ORDER BY score DESC, ticks ASC NULLS LAST, id ASC LIMIT ?1";
+constexpr const char* SELECT_NEWEST = "SELECT " ROW_COLUMNS " FROM submissions ORDER BY id DESC LIMIT ?1";
+constexpr const char* SELECT_GAME = "SELECT " ROW_COLUMNS " FROM submissions WHERE game = ?2 LIMIT ?1";
+#undef ROW_COLUMNS
+constexpr const char* SELECT_SHOWN_REPLAY =
+    "SELECT replay FROM submissions WHERE id = ?1 AND hidden = 0 AND replay IS NOT NULL";
+constexpr const char* SELECT_REPLAYS =
+    "SELECT id, score, hidden, replay FROM submissions WHERE replay IS NOT NULL ORDER BY id";
 constexpr const char* SELECT_HIDDEN = "SELECT hidden FROM submissions WHERE id = ?1";
 constexpr const char* UPDATE_HIDDEN = "UPDATE submissions SET hidden = ?2 WHERE id = ?1";
 constexpr const char* INSERT_MODERATION = "INSERT INTO moderation (submission_id, hidden, reason) VALUES (?1, ?2, ?3)";
+
+void bind_text(sqlite3_stmt* statement, int index, const std::string& text) {
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// Empty text is stored as NULL: a row without a game never takes another's place.
+void bind_text_or_null(sqlite3_stmt* statement, int index, const std::string& text) {
+    if (text.empty()) {
+        sqlite3_bind_null(statement, index);
+    } else {
+        bind_text(statement, index, text);
+    }
+}
+
+bool has_column(SqliteConnection& connection, const char* name) {
+    const auto query = connection.prepare(HAS_COLUMN);
+    sqlite3_bind_text(query.get(), 1, name, -1, SQLITE_STATIC);
+    const bool found = sqlite3_step(query.get()) == SQLITE_ROW && sqlite3_column_int64(query.get(), 0) > 0;
+    return found;
+}
+
+void run_with_text(SqliteConnection& connection, const char* sql, const std::string& text) {
+    const auto statement = connection.prepare(sql);
+    bind_text(statement.get(), 1, text);
+    connection.run(statement.get());
+}
 
 // Opens the writing connection and makes sure the file is set up before anything else uses it.
 SqliteConnection open_writer(const std::filesystem::path& file) {
@@ -59,11 +124,17 @@ SqliteConnection open_writer(const std::filesystem::path& file) {
     // One transaction, so instances opening a file together do not both add the column.
     writer.execute("BEGIN IMMEDIATE");
     writer.execute(CREATE_TABLE);
-    if (writer.execute(HAS_HIDDEN) == "0") writer.execute(ADD_HIDDEN);
-    if (writer.execute(HAS_VERIFIED) == "0") writer.execute(ADD_VERIFIED);
+    for (const auto& [name, type] : LATER_COLUMNS) {
+        if (!has_column(writer, name)) writer.execute((std::string("ALTER TABLE submissions ADD COLUMN ") + name + " " + type).c_str());
+    }
+    run_with_text(writer, SET_OLD_LEVELS, shipped_level_id());
     writer.execute(CREATE_RANK_INDEX);
     writer.execute(CREATE_VERIFIED_RANK_INDEX);
+    writer.execute(CREATE_BOARD_INDEX);
+    writer.execute(CREATE_GAME_INDEX);
     writer.execute(CREATE_MODERATION);
+    writer.execute(CREATE_SECRET);
+    run_with_text(writer, INSERT_SECRET, random_secret_hex());
     writer.execute("COMMIT");
     return writer;
 }
@@ -86,23 +157,50 @@ SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file)
       reader_(file, SQLITE_OPEN_READONLY),
       select_ranked_(reader_.prepare(SELECT_RANKED)),
       select_verified_ranked_(reader_.prepare(SELECT_VERIFIED_RANKED)),
+      select_board_(reader_.prepare(SELECT_BOARD)),
+      select_verified_board_(reader_.prepare(SELECT_VERIFIED_BOARD)),
       select_newest_(reader_.prepare(SELECT_NEWEST)),
+      select_game_(reader_.prepare(SELECT_GAME)),
+      select_shown_replay_(reader_.prepare(SELECT_SHOWN_REPLAY)),
+      select_replays_(reader_.prepare(SELECT_REPLAYS)),
       data_version_(reader_.prepare("PRAGMA data_version")) {}
 
 void SqliteScoreStore::add(const std::string& player, std::int64_t score, bool verified) {
-    group_commit_.add(player, score, verified);
-    run_commit_hooks({ScoreRow{player, score}, verified});
+    NewRow row;
+    row.player = player;
+    row.score = score;
+    row.verified = verified;
+    row.level = shipped_level_id();
+    add(row);
 }
 
-void SqliteScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
+Added SqliteScoreStore::add(const NewRow& row) {
+    const Added added = group_commit_.add(row);
+    if (added == Added::stored) run_commit_hooks({ScoreRow{row.player, row.score}, row.verified, row.level});
+    return added;
+}
+
+std::vector<Added> SqliteScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
+    std::vector<Added> added;
     writer_.run(begin_.get());
     try {
-        for (const GroupCommit::Row& row : batch) {
-            sqlite3_bind_text(insert_.get(), 1, row.player->data(), static_cast<int>(row.player->size()),
-                              SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insert_.get(), 2, row.score);
-            sqlite3_bind_int(insert_.get(), 3, row.verified ? 1 : 0);
-            writer_.run(insert_.get());
+        for (const NewRow* row : batch) {
+            sqlite3_stmt* insert = insert_.get();
+            bind_text(insert, 1, row->player);
+            sqlite3_bind_int64(insert, 2, row->score);
+            sqlite3_bind_int(insert, 3, row->verified ? 1 : 0);
+            bind_text_or_null(insert, 4, row->level);
+            if (row->ticks) {
+                sqlite3_bind_int64(insert, 5, *row->ticks);
+            } else {
+                sqlite3_bind_null(insert, 5);
+            }
+            bind_text_or_null(insert, 6, row->game);
+            bind_text_or_null(insert, 7, row->replay);
+            bind_text_or_null(insert, 8, row->replay_hash);
+            bind_text_or_null(insert, 9, row->client);
+            writer_.run(insert);
+            added.push_back(sqlite3_changes(writer_.handle()) == 1 ? Added::stored : Added::game_taken);
         }
         writer_.run(commit_.get());
     } catch (const std::exception&) {
@@ -111,6 +209,7 @@ void SqliteScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
         sqlite3_reset(rollback_.get());
         throw;
     }
+    return added;
 }
 
 void SqliteScoreStore::check() {
@@ -148,6 +247,58 @@ std::vector<StoredRow> SqliteScoreStore::ranked_locked(std::size_t limit, bool v
     return ranked_rows_;
 }
 
+std::vector<StoredRow> SqliteScoreStore::board(const std::string& level, std::size_t limit, bool verified_only) {
+    const std::lock_guard lock(read_mutex_);
+    const std::int64_t version = data_version();
+    Board& kept = boards_[{level, limit, verified_only}];
+    if (kept.version != version) {
+        kept.rows = select_rows(verified_only ? select_verified_board_.get() : select_board_.get(), limit, &level);
+        kept.version = version;
+    }
+    return kept.rows;
+}
+
+std::optional<StoredRow> SqliteScoreStore::game_row(const std::string& game) {
+    const std::lock_guard lock(read_mutex_);
+    auto rows = select_rows(select_game_.get(), 1, &game);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::optional<std::string> SqliteScoreStore::shown_replay(std::int64_t id) {
+    const std::lock_guard lock(read_mutex_);
+    sqlite3_stmt* select = select_shown_replay_.get();
+    sqlite3_bind_int64(select, 1, id);
+    std::optional<std::string> replay;
+    const int stepped = sqlite3_step(select);
+    if (stepped == SQLITE_ROW) replay = column_text(select, 0);
+    const std::string error = stepped == SQLITE_ROW || stepped == SQLITE_DONE ? "" : sqlite3_errmsg(reader_.handle());
+    sqlite3_reset(select);
+    if (!error.empty()) throw std::runtime_error("cannot read a replay: " + error);
+    return replay;
+}
+
+std::vector<KeptReplay> SqliteScoreStore::kept_replays() {
+    const std::lock_guard lock(read_mutex_);
+    sqlite3_stmt* select = select_replays_.get();
+    std::vector<KeptReplay> replays;
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(select)) == SQLITE_ROW) {
+        replays.push_back({sqlite3_column_int64(select, 0), sqlite3_column_int64(select, 1),
+                           sqlite3_column_int64(select, 2) != 0, column_text(select, 3)});
+    }
+    const std::string error = stepped == SQLITE_DONE ? "" : sqlite3_errmsg(reader_.handle());
+    sqlite3_reset(select);
+    if (!error.empty()) throw std::runtime_error("cannot read the replays: " + error);
+    return replays;
+}
+
+std::string SqliteScoreStore::game_secret() {
+    const std::lock_guard lock(read_mutex_);
+    if (secret_.empty()) secret_ = secret_from_hex(reader_.execute(SELECT_SECRET));
+    return secret_;
+}
+
 std::vector<StoredRow> SqliteScoreStore::newest(std::size_t limit) {
     const std::lock_guard lock(read_mutex_);
     return select_rows(select_newest_.get(), limit);
@@ -163,13 +314,25 @@ std::int64_t SqliteScoreStore::data_version() {
     return version;
 }
 
-std::vector<StoredRow> SqliteScoreStore::select_rows(sqlite3_stmt* select, std::size_t limit) {
+std::vector<StoredRow> SqliteScoreStore::select_rows(sqlite3_stmt* select, std::size_t limit, const std::string* key) {
     sqlite3_bind_int64(select, 1, static_cast<sqlite3_int64>(limit));
+    if (key != nullptr) bind_text(select, 2, *key);
     std::vector<StoredRow> rows;
     int stepped = SQLITE_ROW;
     while ((stepped = sqlite3_step(select)) == SQLITE_ROW) {
-        rows.push_back({sqlite3_column_int64(select, 0), column_text(select, 1), sqlite3_column_int64(select, 2),
-                        column_text(select, 3), sqlite3_column_int64(select, 4) != 0});
+        StoredRow row;
+        row.id = sqlite3_column_int64(select, 0);
+        row.player = column_text(select, 1);
+        row.score = sqlite3_column_int64(select, 2);
+        row.arrived_at = column_text(select, 3);
+        row.hidden = sqlite3_column_int64(select, 4) != 0;
+        if (sqlite3_column_type(select, 5) != SQLITE_NULL) row.ticks = sqlite3_column_int64(select, 5);
+        row.level = column_text(select, 6);
+        row.verified = sqlite3_column_int64(select, 7) != 0;
+        row.game = column_text(select, 8);
+        row.client = column_text(select, 9);
+        row.replay_hash = column_text(select, 10);
+        rows.push_back(std::move(row));
     }
     const std::string error = stepped == SQLITE_DONE ? "" : sqlite3_errmsg(reader_.handle());
     sqlite3_reset(select);

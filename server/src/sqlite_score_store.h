@@ -1,6 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <tuple>
 #include <mutex>
 #include <vector>
 
@@ -24,13 +27,19 @@ public:
     std::vector<ScoreRow> best(std::size_t limit, bool verified_only) override;
     std::vector<StoredRow> ranked(std::size_t limit) override;
     std::vector<StoredRow> verified_ranked(std::size_t limit) override;
+    Added add(const NewRow& row) override;
+    std::vector<StoredRow> board(const std::string& level, std::size_t limit, bool verified_only) override;
+    std::optional<StoredRow> game_row(const std::string& game) override;
+    std::optional<std::string> shown_replay(std::int64_t id) override;
+    std::vector<KeptReplay> kept_replays() override;
+    std::string game_secret() override;
     std::vector<StoredRow> newest(std::size_t limit) override;
     Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override;
     void check() override;
     bool reports_commits() const override { return true; }
 
 private:
-    void write(const std::vector<GroupCommit::Row>& batch);
+    std::vector<Added> write(const std::vector<GroupCommit::Row>& batch);
 
     std::filesystem::path file_;
     SqliteConnection writer_;
@@ -38,11 +47,12 @@ private:
     SqliteConnection::Statement insert_;
     SqliteConnection::Statement commit_;
     SqliteConnection::Statement rollback_;
-    GroupCommit group_commit_{[this](const std::vector<GroupCommit::Row>& batch) { write(batch); }};
+    GroupCommit group_commit_{[this](const std::vector<GroupCommit::Row>& batch) { return write(batch); }};
 
     std::int64_t data_version();
-    // Runs a select of StoredRow columns with `limit` bound to its first parameter.
-    std::vector<StoredRow> select_rows(sqlite3_stmt* select, std::size_t limit);
+    // Runs a select of StoredRow columns with `limit` bound to its first parameter and `key`,
+    // when given, to its second.
+    std::vector<StoredRow> select_rows(sqlite3_stmt* select, std::size_t limit, const std::string* key = nullptr);
     // ranked() without taking the read lock.
     std::vector<StoredRow> ranked_locked(std::size_t limit, bool verified_only);
 
@@ -50,11 +60,23 @@ private:
     SqliteConnection reader_;
     SqliteConnection::Statement select_ranked_;
     SqliteConnection::Statement select_verified_ranked_;
+    SqliteConnection::Statement select_board_;
+    SqliteConnection::Statement select_verified_board_;
     SqliteConnection::Statement select_newest_;
+    SqliteConnection::Statement select_game_;
+    SqliteConnection::Statement select_shown_replay_;
+    SqliteConnection::Statement select_replays_;
     SqliteConnection::Statement data_version_;
     // The last ranking, for this limit, valid while the file's data version stays the same.
     std::vector<StoredRow> ranked_rows_;
     std::size_t ranked_limit_ = 0;
     bool ranked_verified_only_ = false;
     std::int64_t ranked_version_ = -1;
+    // Each board's last rows, likewise.
+    struct Board {
+        std::int64_t version = -1;
+        std::vector<StoredRow> rows;
+    };
+    std::map<std::tuple<std::string, std::size_t, bool>, Board> boards_;
+    std::string secret_;
 };

@@ -16,12 +16,17 @@ std::shared_ptr<const TopTenCache::Reply> failure(int status, std::string error)
 }
 
 // Names are checked UTF-8 on the way in; replace anything else rather than fail the reply.
-std::string scores_body(const std::vector<ScoreRow>& rows) {
+// The game reads "player" and "score" and ignores the rest.
+std::string scores_body(const std::vector<StoredRow>& rows) {
     json scores = json::array();
-    for (const ScoreRow& row : rows) {
+    for (const StoredRow& row : rows) {
         json entry = json::object();
         entry["player"] = row.player;
         entry["score"] = row.score;
+        entry["id"] = row.id;
+        entry["ticks"] = row.ticks ? json(*row.ticks) : json(nullptr);
+        entry["when"] = row.arrived_at;
+        entry["verified"] = row.verified;
         scores.push_back(std::move(entry));
     }
     json body = json::object();
@@ -35,11 +40,13 @@ constexpr std::int64_t STALLED_TICKS = std::chrono::duration_cast<TopTenCache::C
 
 }  // namespace
 
-TopTenCache::TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranked_rows, bool verified_only)
+TopTenCache::TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranked_rows, bool verified_only,
+                         std::string level)
     : store_(store),
       limit_(limit),
       ranked_rows_(std::max(limit, ranked_rows)),
       verified_only_(verified_only),
+      level_(std::move(level)),
       sees_commits_(store.reports_commits()),
       unavailable_(failure(503, UNAVAILABLE)) {
     // Hooked first: a commit during the first read is read again.
@@ -78,6 +85,7 @@ void TopTenCache::refresh() noexcept {
 bool TopTenCache::may_change_rows(const ScoreStore::Commit& commit) const {
     if (!commit.added) return true;
     if (verified_only_ && !commit.verified) return false;
+    if (!level_.empty() && !commit.level.empty() && commit.level != level_) return false;
     const std::lock_guard lock(reply_mutex_);
     if (reply_->status != 200 || reply_->ranked.size() < ranked_rows_) return true;
     return commit.added->score > reply_->ranked.back().score;
@@ -95,14 +103,15 @@ void TopTenCache::read() {
     std::shared_ptr<const Reply> reply;
     std::string failure_text;
     try {
-        std::vector<StoredRow> ranked =
-            verified_only_ ? store_.verified_ranked(ranked_rows_) : store_.ranked(ranked_rows_);
+        std::vector<StoredRow> ranked = !level_.empty() ? store_.board(level_, ranked_rows_, verified_only_)
+                                        : verified_only_ ? store_.verified_ranked(ranked_rows_)
+                                                         : store_.ranked(ranked_rows_);
         std::vector<ScoreRow> rows;
         for (const StoredRow& row : ranked) {
             if (rows.size() == limit_) break;
             rows.push_back({row.player, row.score});
         }
-        std::string body = scores_body(rows);
+        std::string body = scores_body({ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(rows.size())});
         reply = std::make_shared<const Reply>(Reply{200, std::move(body), {}, std::move(rows), std::move(ranked)});
     } catch (const StoreUnavailable& e) {
         reply = unavailable_;

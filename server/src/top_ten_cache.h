@@ -39,8 +39,9 @@ public:
     };
 
     // Reads the store once before returning; hooks onto its commits where it reports them.
-    // With verified_only, of the verified rows alone.
-    TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranked_rows = 0, bool verified_only = false);
+    // With verified_only, of the verified rows alone; with a level, that level's board alone.
+    TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranked_rows = 0, bool verified_only = false,
+                std::string level = {});
     ~TopTenCache();
     TopTenCache(const TopTenCache&) = delete;
     TopTenCache& operator=(const TopTenCache&) = delete;
@@ -77,6 +78,7 @@ private:
     std::size_t limit_;
     std::size_t ranked_rows_;
     bool verified_only_;
+    std::string level_;
 
     bool sees_commits_;
 

@@ -12,6 +12,7 @@ html{background:#000;color:#fff;font:16px/1.4 "DejaVu Sans",Verdana,sans-serif}
 body{margin:0;padding:1rem}
 main{max-width:48rem;margin:0 auto}
 h1{color:#ff0;text-align:center;font-size:clamp(1.5rem,6vw,2.5rem);margin:0 0 1rem}
+h2{color:#ffa500;font-size:1.1rem;margin:1.5rem 0 .5rem}
 table{width:100%;border-collapse:collapse;border:3px solid #00f;table-layout:fixed}
 th,td{padding:.5rem .6rem;border-bottom:1px solid #00f;text-align:start}
 th{color:#ffa500;font-weight:bold}
@@ -103,10 +104,9 @@ std::string escape_html(const std::string& text) {
     return out;
 }
 
-TopTenPage TopTenPage::render(const std::vector<StoredRow>& rows) {
-    std::string html = HEAD_BEFORE_STYLE;
-    html += STYLE;
-    html += HEAD_AFTER_STYLE;
+namespace {
+
+void append_table(std::string& html, const std::vector<StoredRow>& rows) {
     if (rows.empty()) {
         html += EMPTY;
     } else {
@@ -114,11 +114,37 @@ TopTenPage TopTenPage::render(const std::vector<StoredRow>& rows) {
         for (std::size_t i = 0; i < rows.size(); ++i) append_row(html, i + 1, rows[i]);
         html += TABLE_FOOT;
     }
-    html += FOOT;
+}
+
+TopTenPage page_of(std::string html) {
     TopTenPage page;
     page.etag = etag_of(html);
     page.body = std::move(html);
     return page;
+}
+
+}  // namespace
+
+TopTenPage TopTenPage::render_boards(const std::vector<Board>& boards) {
+    if (boards.size() == 1) return render(boards.front().rows);
+    std::string html = HEAD_BEFORE_STYLE;
+    html += STYLE;
+    html += HEAD_AFTER_STYLE;
+    for (const Board& board : boards) {
+        html += "<h2>Level " + escape_html(board.level) + "</h2>\n";
+        append_table(html, board.rows);
+    }
+    html += FOOT;
+    return page_of(std::move(html));
+}
+
+TopTenPage TopTenPage::render(const std::vector<StoredRow>& rows) {
+    std::string html = HEAD_BEFORE_STYLE;
+    html += STYLE;
+    html += HEAD_AFTER_STYLE;
+    append_table(html, rows);
+    html += FOOT;
+    return page_of(std::move(html));
 }
 
 const std::string& TopTenPage::content_security_policy() {

@@ -11,7 +11,16 @@ struct TopTenPage {
     std::string body;
     std::string etag;  // strong, quoted, from the body's bytes
 
+    // One level's rows, under its id.
+    struct Board {
+        std::string level;
+        std::vector<StoredRow> rows;
+        bool operator==(const Board&) const = default;
+    };
+
     static TopTenPage render(const std::vector<StoredRow>& rows);
+    // Each board under a heading that names its level; one board alone as render() shows it.
+    static TopTenPage render_boards(const std::vector<Board>& boards);
 
     static constexpr const char* CONTENT_TYPE = "text/html; charset=utf-8";
     // Short enough that a hidden row leaves every cache within a second; an unchanged page is

@@ -6,6 +6,9 @@
 
 #include <sstream>
 
+#include "replay_judge.h"
+#include "rules/replay.h"
+#include "scripted_player.h"
 #include "sqlite_score_store.h"
 #include "temp_dir.h"
 
@@ -18,16 +21,30 @@ struct ParseCase {
 
 AdminCommand command(std::string name, std::string db, std::size_t limit = 50, std::int64_t id = 0,
                      std::string reason = "", std::string file = "") {
-    return {std::move(name), std::move(db), limit, id, std::move(reason), std::move(file)};
+    return {std::move(name), std::move(db), limit, id, std::move(reason), std::move(file), "", false};
 }
 
-struct Outcome {
+constexpr const char* GAME = "1800000000000-0123456789abcdef-0123456789abcdef-0123456789abcdef0123456789abcdef";
+
+AdminCommand game_command(std::string name, std::string db, std::string game) {
+    AdminCommand made = command(std::move(name), std::move(db));
+    made.game = std::move(game);
+    return made;
+}
+
+AdminCommand rechecking_and_hiding(std::string db) {
+    AdminCommand made = command("recheck", std::move(db));
+    made.hide = true;
+    return made;
+}
+
+struct Ran {
     int status;
     std::string out;
     std::string err;
 };
 
-Outcome run(const std::vector<std::string>& words) {
+Ran run(const std::vector<std::string>& words) {
     std::string error;
     const auto parsed = AdminCommand::parse(words[0], {words.begin() + 1, words.end()}, error);
     if (!parsed) return {2, "", error};
@@ -81,6 +98,11 @@ TEST(AdminCommand, ParsesEachCommandAndRefusesBadArguments) {
         {{"hide", "12", "--db", "s.db", "--reason", "forged score"}, command("hide", "s.db", 50, 12, "forged score")},
         {{"unhide", "--db", "postgresql://u@h/d", "7", "--reason="}, command("unhide", "postgresql://u@h/d", 50, 7)},
         {{"backup", "--db", "s.db", "copy.db"}, command("backup", "s.db", 50, 0, "", "copy.db")},
+        {{"hide", "--db", "s.db", GAME}, game_command("hide", "s.db", GAME)},
+        {{"recheck", "--db", "s.db"}, command("recheck", "s.db")},
+        {{"recheck", "--hide", "--db", "s.db"}, rechecking_and_hiding("s.db")},
+        {{"recheck", "--db", "s.db", "3"}, std::nullopt},
+        {{"hide", "--db", "s.db", "a-b"}, std::nullopt},
         {{"list"}, std::nullopt},                                          // no --db
         {{"list", "--db"}, std::nullopt},                                  // a flag without its value
         {{"list", "--db", "s.db", "--limit", "0"}, std::nullopt},          // nothing to list
@@ -109,7 +131,7 @@ TEST(AdminCommand, ParsesEachCommandAndRefusesBadArguments) {
 }
 
 TEST_F(AdminCommandOnFile, ListShowsIdsNewestFirstUpToTheLimit) {
-    const Outcome all = run({"list", "--db", db_});
+    const Ran all = run({"list", "--db", db_});
     ASSERT_EQ(all.status, 0) << all.err;
     std::istringstream lines(all.out);
     std::string header;
@@ -122,9 +144,10 @@ TEST_F(AdminCommandOnFile, ListShowsIdsNewestFirstUpToTheLimit) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].substr(0, rows[i].find(' ')), expected[i].first) << rows[i];
         EXPECT_EQ(rows[i].substr(rows[i].size() - expected[i].second.size()), expected[i].second) << rows[i];
-        EXPECT_NE(rows[i].find("shown"), std::string::npos) << rows[i];
+        // Kept without a replay: on no board of a checking service.
+        EXPECT_NE(rows[i].find("unlisted"), std::string::npos) << rows[i];
     }
-    const Outcome one = run({"list", "--db", db_, "--limit", "1"});
+    const Ran one = run({"list", "--db", db_, "--limit", "1"});
     EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 2) << one.out;
 }
 
@@ -144,7 +167,7 @@ TEST_F(AdminCommandOnFile, HideAndUnhideChangeTheTopTenAndKeepTheirHistory) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.words[0] + " " + step.words[3]);
-        const Outcome outcome = run(step.words);
+        const Ran outcome = run(step.words);
         EXPECT_EQ(outcome.status, step.status) << outcome.err;
         EXPECT_EQ(outcome.out, step.out);
         EXPECT_EQ(served(), step.served);
@@ -160,7 +183,7 @@ TEST_F(AdminCommandOnFile, MissingFilesFailWithoutCreatingOne) {
     for (const std::vector<std::string>& words :
          {std::vector<std::string>{"list", "--db", missing}, {"hide", "--db", missing, "1"},
           {"backup", "--db", missing, (dir_ / "copy.db").string()}}) {
-        const Outcome outcome = run(words);
+        const Ran outcome = run(words);
         EXPECT_EQ(outcome.status, 1) << words[0];
         EXPECT_NE(outcome.err.find("no database at"), std::string::npos) << outcome.err;
     }
@@ -176,16 +199,79 @@ TEST_F(AdminCommandOnFile, BackupIsAWholeSingleFileCopy) {
     SqliteScoreStore serving(db_);
     serving.add("Dan", 90);
     ASSERT_GT(std::filesystem::file_size(db_ + "-wal"), 0u);
-    const Outcome outcome = run({"backup", "--db", db_, copy});
+    const Ran outcome = run({"backup", "--db", db_, copy});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_FALSE(std::filesystem::exists(copy + "-wal"));
     EXPECT_FALSE(std::filesystem::exists(copy + ".partial"));
     EXPECT_EQ(SqliteScoreStore(copy).best(10), serving.best(10));
     EXPECT_EQ(serving.best(10).size(), 4u);
 
-    const Outcome into_missing_folder = run({"backup", "--db", db_, (dir_ / "nowhere" / "copy.db").string()});
+    const Ran into_missing_folder = run({"backup", "--db", db_, (dir_ / "nowhere" / "copy.db").string()});
     EXPECT_EQ(into_missing_folder.status, 1);
-    const Outcome postgres = run({"backup", "--db", "postgresql://nomnik@127.0.0.1:1/nomnik", copy});
+    const Ran postgres = run({"backup", "--db", "postgresql://nomnik@127.0.0.1:1/nomnik", copy});
     EXPECT_EQ(postgres.status, 1);
     EXPECT_NE(postgres.err.find("pg_dump"), std::string::npos) << postgres.err;
 }
+
+namespace {
+
+// Rows with kept replays, as a checking service stores them: two honest games, one of them
+// with its claimed score since edited in the database.
+class AdminCommandOnReplays : public testing::Test {
+protected:
+    void SetUp() override {
+        SqliteScoreStore store(db_);
+        for (std::uint64_t seed : {1, 2}) {
+            const ScriptedGame game = play_scripted(shipped_level(), seed, seed + 7, ReplayJudge::MAX_TICKS);
+            NewRow row;
+            row.player = "P" + std::to_string(seed);
+            row.score = game.replay.score;
+            row.verified = true;
+            row.level = shipped_level_id();
+            row.ticks = game.replay.ticks;
+            row.game = std::string(GAME).replace(0, 1, std::to_string(seed));
+            row.replay = replay_text(game.replay);
+            ASSERT_EQ(store.add(row), Added::stored);
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open(db_.c_str(), &db);
+        sqlite3_exec(db, "UPDATE submissions SET score = score + 1 WHERE id = 2", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+
+    TempDir dir_;
+    std::string db_ = (dir_ / "scores.db").string();
+};
+
+TEST_F(AdminCommandOnReplays, RecheckNamesTheRowsThatNoLongerEarnTheirScoreAndHidesThemWhenTold) {
+    const Ran report = run({"recheck", "--db", db_});
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(report.out.find("row 1"), std::string::npos) << report.out;
+    EXPECT_EQ(report.out.rfind("row 2: ", 0), 0u) << report.out;
+    EXPECT_NE(report.out.find("checked 2 replays; 1 no longer earn their score"), std::string::npos) << report.out;
+    EXPECT_FALSE(SqliteScoreStore(db_).newest(1).front().hidden);
+
+    const Ran hiding = run({"recheck", "--db", db_, "--hide"});
+    ASSERT_EQ(hiding.status, 0) << hiding.err;
+    EXPECT_NE(hiding.out.find("; hidden"), std::string::npos) << hiding.out;
+    const auto rows = SqliteScoreStore(db_).newest(2);
+    EXPECT_TRUE(rows[0].hidden);
+    EXPECT_FALSE(rows[1].hidden);
+}
+
+TEST_F(AdminCommandOnReplays, HideTakesAGameIdAndListShowsWhatAModeratorNeeds) {
+    const std::string game = std::string(GAME).replace(0, 1, "1");
+    const Ran hidden = run({"hide", "--db", db_, game, "--reason", "cheat"});
+    EXPECT_EQ(hidden.status, 0) << hidden.err;
+    EXPECT_EQ(hidden.out, "row 1 hidden\n");
+    EXPECT_EQ(run({"hide", "--db", db_, std::string(GAME).replace(0, 1, "9")}).status, 1);
+    const Ran list = run({"list", "--db", db_});
+    for (const char* column : {"ID", "ARRIVED", "SCORE", "TICKS", "LEVEL", "VERIFIED", "STATE", "CLIENT", "NAME"}) {
+        EXPECT_NE(list.out.find(column), std::string::npos) << column;
+    }
+    EXPECT_NE(list.out.find(shipped_level_id()), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("hidden"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("listed"), std::string::npos) << list.out;
+}
+
+}  // namespace

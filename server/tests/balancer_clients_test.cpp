@@ -83,7 +83,7 @@ TEST(BalancerClients, TrustedBalancerNamesEachClient) {
     for (const Case& c : cases) {
         TempDir dir;
         std::vector<std::string> arguments{"--host", "127.0.0.1", "--port", "0", "--db", (dir / "scores.db").string(),
-                                           "--post-rate", "30"};
+                                           "--post-rate", "30", "--accept-unverified"};
         if (c.trusted) arguments.insert(arguments.end(), {"--trusted-proxy", "127.0.0.1"});
         ScoresProcess instance(arguments);
         ASSERT_GT(instance.port(), 0) << instance.output();

@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "build_paths.h"
+#include "quick_game.h"
+#include "rules/level_id.h"
 #include "haproxy_process.h"
 #include "postgres_server.h"
 #include "score_clients.h"
@@ -28,8 +30,10 @@ namespace {
 
 // An instance on an ephemeral port, its GET listing up to 1000 rows (all a test submits). The
 // balancer limits submissions here; every request comes to an instance from its one address.
+// Unchecked: these tests are about sharing the database, and post scores without games.
 ScoresProcess instance_on(const std::string& uri) {
-    return ScoresProcess({"--host", "127.0.0.1", "--port", "0", "--db", uri, "--limit", "1000", "--post-rate", "0"});
+    return ScoresProcess({"--host", "127.0.0.1", "--port", "0", "--db", uri, "--limit", "1000", "--post-rate", "0",
+                          "--accept-unverified"});
 }
 
 int status_of(int port, const char* path) {
@@ -64,6 +68,54 @@ void wait_for_acknowledged(Submitters& submitters, std::size_t count) {
 }
 
 }  // namespace
+
+// As shipped (every score checked), two instances on one database share the games' secret and
+// the database decides that a game is listed once, whichever instance it is posted to.
+TEST(ServiceOnPostgres, AGameIssuedByOneInstanceIsListedOnceThroughAnother) {
+    const std::string uri = shared_postgres().fresh_database();
+    TempDir dir;
+    dir.write("quick.level", QUICK_LEVEL_TEXT);
+    const std::vector<std::string> checked{"--host", "127.0.0.1", "--port", "0", "--db", uri, "--post-rate", "0",
+                                           "--level", (dir / "quick.level").string(), "--quiet"};
+    ScoresProcess first(checked);
+    ScoresProcess second(checked);
+    ASSERT_GT(first.port(), 0) << first.output();
+    ASSERT_GT(second.port(), 0) << second.output();
+    httplib::Client to_first("127.0.0.1", first.port());
+    httplib::Client to_second("127.0.0.1", second.port());
+    const std::string level = level_id(quick_level());
+    const auto issued = to_first.Post(GAMES_PATH, json{{"level", level}}.dump(), "application/json");
+    ASSERT_TRUE(issued);
+    ASSERT_EQ(issued->status, 200) << issued->body;
+    const json game = json::parse(issued->body);
+    const Replay replay = quick_game(std::stoull(game.at("seed").get<std::string>(), nullptr, 16), game.at("game"));
+    ASSERT_TRUE(replay.ticks < 60 * 60) << "the quick game did not end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(replay.ticks * 1000 / 60 + 50));
+
+    const auto post = [&](httplib::Client& to, const std::string& name) {
+        const auto result = to.Post(SCORES_PATH, json{{"name", name}, {"score", replay.score}, {"replay", replay_text(replay)}}.dump(),
+                                    "application/json");
+        return result ? result->status : 0;
+    };
+    EXPECT_EQ(post(to_second, "Ann"), 200);
+    EXPECT_EQ(post(to_first, "Ann"), 200);  // a retry after a lost reply
+    EXPECT_EQ(post(to_first, "Bob"), 409);
+    EXPECT_EQ(post(to_second, "Bob"), 409);
+    const std::string board = std::string(SCORES_PATH) + "?level=" + level;
+    for (httplib::Client* client : {&to_first, &to_second}) {
+        json rows;
+        for (int tries = 0; tries < 40; ++tries) {
+            rows = json::parse(client->Get(board)->body)["scores"];
+            if (!rows.empty()) break;
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_EQ(rows.size(), 1u) << rows.dump();
+        EXPECT_EQ(rows[0]["player"], "Ann");
+        EXPECT_EQ(rows[0]["verified"], true);
+    }
+    pqxx::connection connection(uri);
+    EXPECT_EQ(pqxx::nontransaction(connection).exec("SELECT count(*) FROM submissions")[0][0].as<int>(), 1);
+}
 
 TEST(ServiceOnPostgres, TwoInstancesBehindHaproxyLoseNoAcknowledgedSubmissionWhenOneIsKilled) {
     constexpr int CLIENTS = 4;

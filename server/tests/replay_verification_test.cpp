@@ -1,12 +1,17 @@
-// Submissions with replays against a service that verifies them: what is refused, what is
-// kept unlisted, and that only the scores a replay earns are listed.
+// Submissions as the shipped service checks them: a game it issued, played on that game's seed
+// and level, no faster than it could be played, before its deadline, once, with a replay that
+// earns its score. Each cheat of the table is refused and stores nothing.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "game_keys.h"
 #include "replay_judge.h"
+#include "rules/level_id.h"
 #include "rules/replay.h"
 #include "scripted_player.h"
 #include "server_in_thread.h"
@@ -25,15 +30,22 @@ FieldGrid variant(int open_col) {
     return level;
 }
 
-// A level the service accepts through --level, and one it does not.
+// A level the service accepts through --level, and one it does not (or no longer does).
 const FieldGrid EXTRA_LEVEL = variant(5);
 const FieldGrid FOREIGN_LEVEL = variant(6);
 
-// A game played to its end by the scripted player.
-Replay played(const FieldGrid& level, std::uint64_t seed) {
-    const ScriptedGame game = play_scripted(level, seed, seed + 1, ReplayJudge::MAX_TICKS);
-    EXPECT_TRUE(game.outcome == Outcome::GameOver || game.outcome == Outcome::Won);
-    return game.replay;
+constexpr std::int64_t START_MS = 1'800'000'000'000;
+constexpr std::chrono::seconds DEADLINE{600};
+
+std::uint64_t seed_of(const json& game) { return std::stoull(game.at("seed").get<std::string>(), nullptr, 16); }
+
+// A game played to its end by the scripted player, naming `game`.
+Replay played(const FieldGrid& level, std::uint64_t seed, const std::string& game = "") {
+    const ScriptedGame scripted = play_scripted(level, seed, seed + 1, ReplayJudge::MAX_TICKS);
+    EXPECT_TRUE(scripted.outcome == Outcome::GameOver || scripted.outcome == Outcome::Won);
+    Replay replay = scripted.replay;
+    replay.game = game;
+    return replay;
 }
 
 std::string replace(std::string text, const std::string& from, const std::string& to) {
@@ -43,133 +55,314 @@ std::string replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-// The replay's last steer, moved to the tick the game ends on.
-std::string steer_after_the_end(const Replay& replay) {
-    Replay moved = replay;
-    moved.inputs.push_back({replay.ticks, Steer::Up});
-    return replay_text(moved);
+// The same game in other text: an upper-case seed and a padded steer count.
+std::string respelled(const Replay& replay) {
+    std::string text = replay_text(replay);
+    const std::size_t seed = text.find("\nseed ") + 6;
+    for (std::size_t i = seed; i < seed + 16; ++i) text[i] = static_cast<char>(std::toupper(text[i]));
+    const std::string inputs = "inputs " + std::to_string(replay.inputs.size()) + "\n";
+    return replace(text, inputs, inputs + "00");
 }
 
-class ReplayVerification : public testing::Test {
+class CheckedService : public testing::Test {
 protected:
-    json post(const json& body, int expected_status) {
+    json request(const char* path, const json& body, int expected_status) {
         auto client = server_.client();
-        const auto result = client.Post(SCORES_PATH, body.dump(), "application/json");
+        const auto result = client.Post(path, body.dump(), "application/json");
         EXPECT_TRUE(result);
         if (!result) return {};
         EXPECT_EQ(result->status, expected_status) << body.dump().substr(0, 300) << "\n" << result->body;
         return json::parse(result->body, nullptr, false);
     }
-
-    std::vector<std::string> listed() {
+    json new_game(const std::string& level = "") {
+        return request(GAMES_PATH, level.empty() ? json::object() : json{{"level", level}}, 200);
+    }
+    json post(const std::string& name, long long score, const std::string& replay, int expected_status) {
+        return request(SCORES_PATH, {{"name", name}, {"score", score}, {"replay", replay}}, expected_status);
+    }
+    // The clock moved on by the game's length: as soon as it may be submitted.
+    void wait_out(const Replay& replay) { now_ms_ += replay.ticks * 1000 / 60 + 1; }
+    // A game issued by the service and played honestly on it.
+    Replay honest_game(std::uint64_t player, const FieldGrid& level = shipped_level()) {
+        const json game = new_game(level_id(level));
+        const ScriptedGame scripted = play_scripted(level, seed_of(game), player, ReplayJudge::MAX_TICKS);
+        Replay replay = scripted.replay;
+        replay.game = game.at("game");
+        return replay;
+    }
+    json scores(const std::string& query = "") {
         auto client = server_.client();
-        const auto result = client.Get(SCORES_PATH);
-        std::vector<std::string> names;
-        if (!result) return names;
-        const json body = json::parse(result->body);
-        for (const auto& row : body["scores"]) names.push_back(row["player"]);
-        return names;
+        const auto result = client.Get(std::string(SCORES_PATH) + query);
+        EXPECT_TRUE(result && result->status == 200);
+        return result ? json::parse(result->body, nullptr, false) : json();
     }
 
     TempDir dir_;
     SqliteScoreStore store_{dir_ / "scores.db"};
     ReplayJudge judge_{{EXTRA_LEVEL}};
-    static ServiceSettings judged_by(const ReplayJudge& judge) {
+    std::atomic<std::int64_t> now_ms_{START_MS};
+    ServiceSettings checked() {
         ServiceSettings settings;
-        settings.judge = &judge;
+        settings.judge = &judge_;
+        settings.game_deadline = DEADLINE;
+        settings.now_ms = [this] { return now_ms_.load(); };
         return settings;
     }
-    ServerInThread server_{store_, 100, 2, {}, judged_by(judge_)};
-    Replay shipped_ = played(shipped_level(), 21);
+    ServerInThread server_{store_, 100, 2, {}, checked()};
 };
 
-TEST_F(ReplayVerification, AReplayThatEarnsItsScoreIsListedUnderAnyName) {
-    const std::string text = replay_text(shipped_);
-    EXPECT_EQ(post({{"name", "Ann"}, {"score", shipped_.score}, {"replay", text}}, 200)["success"], true);
-    // Another player's name on the same game: the name is not part of the game.
-    post({{"name", "Mallory"}, {"score", shipped_.score}, {"replay", text}}, 200);
-    const Replay small = played(EXTRA_LEVEL, 5);
-    post({{"name", "Bob"}, {"score", small.score}, {"replay", replay_text(small)}}, 200);
-    std::vector<std::string> names = listed();
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Bob", "Mallory"}));
+TEST_F(CheckedService, IssuesGamesOnAcceptedLevelsOnly) {
+    const json game = new_game();
+    EXPECT_EQ(game.at("level"), shipped_level_id());
+    EXPECT_EQ(game.at("expires"), START_MS / 1000 + DEADLINE.count());
+    EXPECT_TRUE(is_game_id(game.at("game").get<std::string>()));
+    EXPECT_EQ(game.at("seed").get<std::string>().size(), 16u);
+    EXPECT_NE(new_game().at("seed"), game.at("seed"));
+    EXPECT_EQ(new_game(level_id(EXTRA_LEVEL)).at("level"), level_id(EXTRA_LEVEL));
+    request(GAMES_PATH, {{"level", level_id(FOREIGN_LEVEL)}}, 422);
+    request(GAMES_PATH, {{"level", 5}}, 400);
+    request(GAMES_PATH, json::array(), 400);
 }
 
-TEST_F(ReplayVerification, AScoreWithoutAReplayIsKeptButNotListed) {
-    EXPECT_EQ(post({{"name", "Mallory"}, {"score", 2000000000}}, 200)["success"], true);
-    EXPECT_TRUE(listed().empty());
-    EXPECT_EQ(store_.best(10).size(), 1u);
+TEST_F(CheckedService, AnHonestGameIsListedWithItsReplay) {
+    const Replay replay = honest_game(3);
+    wait_out(replay);
+    EXPECT_EQ(post("  Ann ", replay.score, replay_text(replay), 200)["success"], true);
+    const json listed = scores();
+    ASSERT_EQ(listed["scores"].size(), 1u);
+    const json row = listed["scores"][0];
+    EXPECT_EQ(row["player"], "Ann");
+    EXPECT_EQ(row["score"], replay.score);
+    EXPECT_EQ(row["ticks"], replay.ticks);
+    EXPECT_EQ(row["verified"], true);
+    EXPECT_EQ(row["when"].get<std::string>().back(), 'Z');
+    auto client = server_.client();
+    const auto kept = client.Get("/nomnik/api/scores/" + std::to_string(row["id"].get<long long>()) + "/replay");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->status, 200);
+    EXPECT_EQ(kept->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(kept->body, replay_text(replay));
+    for (const char* missing : {"/nomnik/api/scores/999/replay", "/nomnik/api/scores/x/replay"}) {
+        const auto none = client.Get(missing);
+        ASSERT_TRUE(none);
+        EXPECT_EQ(none->status, 404) << missing;
+    }
+    const StoredRow stored = store_.newest(1).front();
+    EXPECT_EQ(stored.replay_hash, sha256_hex(replay_text(replay)));
+    EXPECT_EQ(stored.client.size(), 16u);
+    EXPECT_EQ(stored.client.find("127.0.0.1"), std::string::npos);
 }
 
-struct ForgeryCase {
+TEST_F(CheckedService, EachLevelHasItsOwnBoard) {
+    const Replay shipped = honest_game(3);
+    const Replay extra = honest_game(4, EXTRA_LEVEL);
+    wait_out(shipped);
+    wait_out(extra);
+    post("Ann", shipped.score, replay_text(shipped), 200);
+    post("Bob", extra.score, replay_text(extra), 200);
+    EXPECT_EQ(scores()["scores"].size(), 1u);
+    EXPECT_EQ(scores()["scores"][0]["player"], "Ann");
+    EXPECT_EQ(scores("?level=" + level_id(EXTRA_LEVEL))["scores"][0]["player"], "Bob");
+    auto client = server_.client();
+    const auto foreign = client.Get(std::string(SCORES_PATH) + "?level=" + level_id(FOREIGN_LEVEL));
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->status, 404);
+}
+
+TEST_F(CheckedService, ARetryOfTheSameReplayUnderTheSameNameGetsTheFirstAnswer) {
+    const Replay replay = honest_game(5);
+    wait_out(replay);
+    post("Ann", replay.score, replay_text(replay), 200);
+    EXPECT_EQ(post("Ann", replay.score, replay_text(replay), 200)["success"], true);
+    // In another spelling it is still the same game, and the same replay.
+    EXPECT_EQ(post("Ann", replay.score, respelled(replay), 200)["success"], true);
+    EXPECT_EQ(store_.newest(10).size(), 1u);
+}
+
+struct Cheat {
     std::string name;
     int status;
-    std::string (*forge)(const Replay& replay, long long& score);
+    // Makes the cheat's submission on the fixture's service; returns the replay text, filling
+    // the name and the score claimed.
+    std::string (*make)(CheckedService& service, std::string& name, long long& score);
 };
 
-class ReplayForgeries : public ReplayVerification, public testing::WithParamInterface<ForgeryCase> {};
+class Cheats : public CheckedService, public testing::WithParamInterface<Cheat> {
+public:
+    using CheckedService::honest_game;
+    using CheckedService::new_game;
+    using CheckedService::now_ms_;
+    using CheckedService::post;
+    using CheckedService::request;
+    using CheckedService::store_;
+    using CheckedService::wait_out;
+};
 
-TEST_P(ReplayForgeries, AreRefusedAndNothingIsStored) {
-    long long score = shipped_.score;
-    const std::string text = GetParam().forge(shipped_, score);
-    const json reply = post({{"name", "Mallory"}, {"score", score}, {"replay", text}}, GetParam().status);
+// Posts an honest game first under Ann, then returns the cheat for it.
+std::string taken_game(CheckedService& service, bool respell) {
+    auto& cheats = static_cast<Cheats&>(service);
+    const Replay replay = cheats.honest_game(9);
+    cheats.wait_out(replay);
+    cheats.post("Ann", replay.score, replay_text(replay), 200);
+    return respell ? respelled(replay) : replay_text(replay);
+}
+
+TEST_P(Cheats, AreRefusedAndStoreNothing) {
+    std::string name = "Mallory";
+    long long score = 0;
+    const std::string text = GetParam().make(*this, name, score);
+    const std::size_t before = store_.newest(100).size();
+    json body{{"name", name}, {"score", score}};
+    if (!text.empty()) body["replay"] = text;
+    const json reply = request(SCORES_PATH, body, GetParam().status);
     EXPECT_EQ(reply.value("success", true), false);
-    EXPECT_TRUE(reply.value("error", "").size() > 0);
-    EXPECT_TRUE(store_.best(10).empty());
+    EXPECT_FALSE(reply.value("error", "").empty());
+    const auto rows = store_.newest(100);
+    EXPECT_EQ(rows.size(), before);
+    for (const StoredRow& row : rows) EXPECT_NE(row.player, "Mallory");
+}
+
+Replay score_taken(Cheats& c, Replay replay, long long& score) {
+    score = replay.score;
+    c.wait_out(replay);
+    return replay;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forgeries, ReplayForgeries,
+    Table, Cheats,
     testing::Values(
-        ForgeryCase{"ScorePlusOne", 422,
-                    [](const Replay& r, long long& score) {
-                        Replay forged = r;
-                        score = forged.score = r.score + 1;
-                        return replay_text(forged);
-                    }},
-        ForgeryCase{"ClaimAboveTheReplaysScore", 422,
-                    [](const Replay& r, long long& score) {
-                        score = r.score + 1;
-                        return replay_text(r);
-                    }},
-        ForgeryCase{"SteerOutOfOrder", 422,
-                    [](const Replay& r, long long&) {
-                        Replay forged = r;
-                        forged.inputs.insert(forged.inputs.begin() + 1, {forged.inputs[0].tick - 1, Steer::Up});
-                        return replay_text(forged);
-                    }},
-        ForgeryCase{"SteerAfterTheEnd", 422, [](const Replay& r, long long&) { return steer_after_the_end(r); }},
-        ForgeryCase{"EndsEarlierThanItsGame", 422,
-                    [](const Replay& r, long long&) {
-                        Replay forged = r;
-                        forged.ticks = r.ticks - 1;
-                        while (!forged.inputs.empty() && forged.inputs.back().tick >= forged.ticks) forged.inputs.pop_back();
-                        return replay_text(forged);
-                    }},
-        ForgeryCase{"ForeignLevel", 422,
-                    [](const Replay& r, long long& score) {
-                        const Replay foreign = played(FOREIGN_LEVEL, r.seed);
-                        score = foreign.score;
-                        return replay_text(foreign);
-                    }},
-        ForgeryCase{"Truncated", 422,
-                    [](const Replay& r, long long&) {
-                        const std::string text = replay_text(r);
-                        return text.substr(0, text.size() / 2);
-                    }},
-        ForgeryCase{"LongerThanThirtyMinutes", 422,
-                    [](const Replay& r, long long&) {
-                        Replay forged = r;
-                        forged.ticks = ReplayJudge::MAX_TICKS + 1;
-                        return replay_text(forged);
-                    }},
-        ForgeryCase{"JustOverSixtyFourKiB", 413,
-                    [](const Replay& r, long long&) {
-                        return replace(replay_text(r), "inputs", std::string(MAX_REPLAY_BYTES, '0') + "\ninputs");
-                    }},
-        // Past the body limit the HTTP layer refuses the request before the replay is looked at.
-        ForgeryCase{"OneMegabyte", 413,
-                    [](const Replay& r, long long&) { return replay_text(r) + std::string(1 << 20, ' '); }}),
+        Cheat{"NoReplay", 422,
+              [](CheckedService&, std::string&, long long& score) {
+                  score = 9'223'372'036'854'775'807LL;
+                  return std::string();
+              }},
+        Cheat{"SeedTheClientChose", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  return replay_text(score_taken(c, played(shipped_level(), 77), score));
+              }},
+        Cheat{"IssuedGameOnAnotherSeed", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  const json game = c.new_game();
+                  return replay_text(score_taken(c, played(shipped_level(), seed_of(game) ^ 1, game.at("game")), score));
+              }},
+        Cheat{"SameGameUnderAnotherName", 409,
+              [](CheckedService& s, std::string&, long long& score) {
+                  const std::string text = taken_game(s, false);
+                  score = parse_replay(text).score;
+                  return text;
+              }},
+        Cheat{"SameGameRespelled", 409,
+              [](CheckedService& s, std::string&, long long& score) {
+                  const std::string text = taken_game(s, true);
+                  score = parse_replay(text).score;
+                  return text;
+              }},
+        Cheat{"SameGameSameNameOtherReplay", 409,
+              [](CheckedService& s, std::string& name, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  const json game = c.new_game();
+                  Replay first = played(shipped_level(), seed_of(game), game.at("game"));
+                  c.wait_out(first);
+                  c.post("Ann", first.score, replay_text(first), 200);
+                  // Another game of the same seed, on the same id, under the same name.
+                  const ScriptedGame other = play_scripted(shipped_level(), seed_of(game), 1234, ReplayJudge::MAX_TICKS);
+                  Replay second = other.replay;
+                  second.game = game.at("game");
+                  score = second.score;
+                  c.wait_out(second);
+                  name = "Ann";
+                  return replay_text(second);
+              }},
+        Cheat{"FasterThanItCouldBePlayed", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  const Replay replay = c.honest_game(11);
+                  score = replay.score;
+                  c.now_ms_ += replay.ticks * 1000 / 60 * 9 / 10;
+                  return replay_text(replay);
+              }},
+        Cheat{"AfterItsDeadline", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  const Replay replay = c.honest_game(12);
+                  score = replay.score;
+                  c.now_ms_ += DEADLINE.count() * 1000 + 1;
+                  return replay_text(replay);
+              }},
+        Cheat{"AnotherLevelsGame", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  const json game = c.new_game();
+                  return replay_text(score_taken(c, played(EXTRA_LEVEL, seed_of(game), game.at("game")), score));
+              }},
+        Cheat{"GameOfAnotherSecret", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  const GameKeys other(random_secret());
+                  const std::string id = other.issue(shipped_level_id(), c.now_ms_);
+                  return replay_text(score_taken(c, played(shipped_level(), other.seed_of(id), id), score));
+              }},
+        Cheat{"LevelNoLongerAccepted", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  // Issued under this service's own key while the level was still accepted.
+                  const GameKeys keys(c.store_.game_secret());
+                  const std::string id = keys.issue(level_id(FOREIGN_LEVEL), c.now_ms_);
+                  return replay_text(score_taken(c, played(FOREIGN_LEVEL, keys.seed_of(id), id), score));
+              }},
+        Cheat{"ScorePlusOne", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  Replay replay = c.honest_game(13);
+                  c.wait_out(replay);
+                  score = ++replay.score;
+                  return replay_text(replay);
+              }},
+        Cheat{"ClaimAboveTheReplaysScore", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  const Replay replay = c.honest_game(14);
+                  c.wait_out(replay);
+                  score = replay.score + 1;
+                  return replay_text(replay);
+              }},
+        Cheat{"EndsEarlierThanItsGame", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  Replay replay = c.honest_game(15);
+                  c.wait_out(replay);
+                  replay.ticks -= 1;
+                  while (!replay.inputs.empty() && replay.inputs.back().tick >= replay.ticks) replay.inputs.pop_back();
+                  score = replay.score;
+                  return replay_text(replay);
+              }},
+        Cheat{"LongerThanThirtyMinutes", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  Replay replay = c.honest_game(16);
+                  replay.ticks = ReplayJudge::MAX_TICKS + 1;
+                  c.wait_out(replay);
+                  score = replay.score;
+                  return replay_text(replay);
+              }},
+        Cheat{"Truncated", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  const Replay replay = c.honest_game(17);
+                  c.wait_out(replay);
+                  score = replay.score;
+                  const std::string text = replay_text(replay);
+                  return text.substr(0, text.size() / 2);
+              }},
+        Cheat{"JustOverSixtyFourKiB", 413,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  const Replay replay = c.honest_game(18);
+                  score = replay.score;
+                  return replace(replay_text(replay), "inputs", std::string(MAX_REPLAY_BYTES, '0') + "\ninputs");
+              }}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReplayJudge, RefusesALevelNotGivenAndAcceptsTheShippedOneWithoutAny) {
@@ -179,6 +372,23 @@ TEST(ReplayJudge, RefusesALevelNotGivenAndAcceptsTheShippedOneWithoutAny) {
     const Replay small = played(EXTRA_LEVEL, 8);
     ASSERT_TRUE(judge.judge(replay_text(small), small.score));
     EXPECT_EQ(judge.judge(replay_text(small), small.score)->status, 422);
+}
+
+TEST(GameKeys, IdsCheckOnlyUnderTheirOwnSecretAndUnchanged) {
+    const GameKeys keys(random_secret());
+    const std::string id = keys.issue("0123456789abcdef", 1234567);
+    ASSERT_TRUE(keys.check(id));
+    EXPECT_EQ(keys.check(id)->issued_ms, 1234567);
+    EXPECT_EQ(keys.check(id)->level, "0123456789abcdef");
+    EXPECT_TRUE(is_game_id(id));
+    EXPECT_FALSE(GameKeys(random_secret()).check(id));
+    // Another time or level under the same MAC.
+    EXPECT_FALSE(keys.check("9" + id));
+    std::string other_level = id;
+    other_level[other_level.find('-') + 1] = 'f';
+    EXPECT_FALSE(keys.check(other_level));
+    for (const char* bad : {"", "-", "1-2-3-4", "x"}) EXPECT_FALSE(keys.check(bad)) << bad;
+    EXPECT_NE(keys.seed_of(id), keys.seed_of(keys.issue("0123456789abcdef", 1234567)));
 }
 
 }  // namespace

@@ -6,7 +6,13 @@
 #include <map>
 #include <thread>
 
+#include <pqxx/pqxx>
+#include <sqlite3.h>
+
+#include <atomic>
+
 #include "postgres_server.h"
+#include "replay_judge.h"
 #include "score_store.h"
 #include "store_factory.h"
 #include "temp_dir.h"
@@ -202,6 +208,119 @@ TEST_P(ScoreStoreTest, HiddenRowsAreNeverServedAndComeBackWhenShown) {
     EXPECT_EQ(kept[0].player, "Cid");
     EXPECT_TRUE(kept[0].hidden);
     EXPECT_FALSE(kept[1].hidden);
+}
+
+namespace {
+
+NewRow game_row(std::string player, std::int64_t score, std::int64_t ticks, std::string game,
+                std::string level = "00000000000000aa") {
+    NewRow row;
+    row.player = std::move(player);
+    row.score = score;
+    row.verified = true;
+    row.level = std::move(level);
+    row.ticks = ticks;
+    row.game = std::move(game);
+    row.replay = "replay of " + row.game;
+    row.replay_hash = "hash of " + row.game;
+    row.client = "0123456789abcdef";
+    return row;
+}
+
+std::vector<std::string> players(const std::vector<StoredRow>& rows) {
+    std::vector<std::string> names;
+    for (const StoredRow& row : rows) names.push_back(row.player);
+    return names;
+}
+
+// SQL run on the store's database directly, as a host (or an earlier version) would.
+void run_sql(const std::string& db, const std::string& sqlite_sql, const std::string& postgres_sql) {
+    if (db.rfind("postgresql://", 0) == 0) {
+        pqxx::connection connection(db);
+        pqxx::nontransaction(connection).exec(postgres_sql);
+        return;
+    }
+    sqlite3* connection = nullptr;
+    sqlite3_open(db.c_str(), &connection);
+    char* error = nullptr;
+    sqlite3_exec(connection, sqlite_sql.c_str(), nullptr, nullptr, &error);
+    ASSERT_EQ(error, nullptr) << error;
+    sqlite3_close(connection);
+}
+
+}  // namespace
+
+// Equal scores go to the shorter game, then to the earlier one; each level is a board of its own.
+TEST_P(ScoreStoreTest, BoardsRankByScoreThenShorterGameThenArrivalAndKeepToTheirLevel) {
+    const auto store = open();
+    for (const NewRow& row : {game_row("Slow", 50, 900, "g1"), game_row("Fast", 50, 300, "g2"),
+                              game_row("Late", 50, 300, "g3"), game_row("Best", 70, 2000, "g4"),
+                              game_row("Other", 90, 100, "g5", "00000000000000bb")}) {
+        EXPECT_EQ(store->add(row), Added::stored);
+    }
+    store->add("Unchecked", 100, false);
+    EXPECT_EQ(players(store->board("00000000000000aa", 10, true)),
+              (std::vector<std::string>{"Best", "Fast", "Late", "Slow"}));
+    EXPECT_EQ(players(store->board("00000000000000bb", 10, true)), std::vector<std::string>{"Other"});
+    EXPECT_EQ(players(store->board("00000000000000aa", 2, true)), (std::vector<std::string>{"Best", "Fast"}));
+    EXPECT_TRUE(store->board("00000000000000cc", 10, true).empty());
+    const StoredRow best = store->board("00000000000000aa", 1, true).front();
+    EXPECT_EQ(best.ticks, 2000);
+    EXPECT_TRUE(best.verified);
+    EXPECT_EQ(best.game, "g4");
+    EXPECT_EQ(best.replay_hash, "hash of g4");
+    EXPECT_EQ(store->shown_replay(best.id), "replay of g4");
+    EXPECT_EQ(store->game_row("g4"), best);
+    EXPECT_FALSE(store->game_row("g9"));
+    EXPECT_EQ(store->kept_replays().size(), 5u);
+}
+
+// The database decides: however many instances race to store one game, one row is kept.
+TEST_P(ScoreStoreTest, AGameIsStoredOnceWhicheverInstanceWritesIt) {
+    std::vector<std::unique_ptr<ScoreStore>> instances;
+    for (int i = 0; i < 3; ++i) instances.push_back(open());
+    std::atomic<int> stored = 0;
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 6; ++i) {
+        writers.emplace_back([&, i] {
+            if (instances[i % 3]->add(game_row("P" + std::to_string(i), 10, 60, "same")) == Added::stored) ++stored;
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(open()->newest(10).size(), 1u);
+    // Rows without a game never stand in each other's way.
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(open()->add(game_row("N", 10, 60, "")), Added::stored);
+}
+
+TEST_P(ScoreStoreTest, TheGameSecretIsMadeOnceAndShared) {
+    const std::string secret = open()->game_secret();
+    EXPECT_EQ(secret.size(), 32u);
+    EXPECT_EQ(open()->game_secret(), secret);
+}
+
+// A database of an earlier version keeps its rows: unverified, on the shipped level.
+TEST_P(ScoreStoreTest, UpgradingKeepsTheRowsOfAnEarlierVersion) {
+    run_sql(db_,
+            "CREATE TABLE submissions (id INTEGER PRIMARY KEY, player TEXT NOT NULL, score INTEGER NOT NULL, "
+            "arrived_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')), "
+            "hidden INTEGER NOT NULL DEFAULT 0, verified INTEGER NOT NULL DEFAULT 0);"
+            "INSERT INTO submissions (player, score) VALUES ('Ann', 70), ('Bob', 80);",
+            "CREATE TABLE submissions (id BIGSERIAL PRIMARY KEY, player TEXT NOT NULL, score BIGINT NOT NULL, "
+            "arrived_at TIMESTAMPTZ NOT NULL DEFAULT now(), hidden BOOLEAN NOT NULL DEFAULT false, "
+            "verified BOOLEAN NOT NULL DEFAULT false);"
+            "INSERT INTO submissions (player, score) VALUES ('Ann', 70), ('Bob', 80);");
+    const auto store = open();
+    const auto kept = store->newest(10);
+    ASSERT_EQ(players(kept), (std::vector<std::string>{"Bob", "Ann"}));
+    for (const StoredRow& row : kept) {
+        EXPECT_EQ(row.level, shipped_level_id());
+        EXPECT_FALSE(row.verified);
+        EXPECT_FALSE(row.ticks);
+    }
+    EXPECT_TRUE(store->board(shipped_level_id(), 10, true).empty());
+    EXPECT_EQ(players(store->board(shipped_level_id(), 10, false)), (std::vector<std::string>{"Bob", "Ann"}));
+    EXPECT_EQ(store->add(game_row("Cid", 5, 60, "g1", shipped_level_id())), Added::stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(

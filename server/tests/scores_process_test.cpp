@@ -37,6 +37,24 @@ TEST(ScoresProcess, HelpListsEveryFlag) {
     }
 }
 
+// As shipped, with no flag: a bare score is refused, and games are handed out.
+TEST(ScoresProcess, AsShippedEveryScoreIsChecked) {
+    TempDir dir;
+    ScoresProcess process(checked_service_arguments((dir / "scores.db").string()));
+    ASSERT_GT(process.port(), 0) << process.output();
+    httplib::Client client("127.0.0.1", process.port());
+    const auto bare = client.Post(SCORES_PATH, R"({"name":"M","score":9223372036854775807})", "application/json");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->status, 422) << bare->body;
+    EXPECT_EQ(json::parse(bare->body)["success"], false);
+    const auto game = client.Post(GAMES_PATH, "{}", "application/json");
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game->status, 200) << game->body;
+    for (const char* member : {"game", "seed", "level", "expires"}) EXPECT_TRUE(json::parse(game->body).contains(member));
+    EXPECT_EQ(json::parse(client.Get(SCORES_PATH)->body)["scores"], json::array());
+    EXPECT_TRUE(SqliteScoreStore(dir / "scores.db").newest(10).empty());
+}
+
 TEST(ScoresProcess, BadStartsFailWithoutListening) {
     TempDir dir;
     ScoresProcess bad_flag({"--port", "nope"});

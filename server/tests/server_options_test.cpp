@@ -17,19 +17,22 @@ TEST(ServerOptions, DefaultsAndBothFlagForms) {
         ServerOptions expected;
     };
     const std::vector<Case> cases{
-        {{}, {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 30, {}, false, false, false, false, {}}},
+        {{}, {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 30, {}, false, false, false, false, {}, 86400, 72000}},
         {{"--host", "0.0.0.0", "--port=0", "--db", "/var/lib/nomnik/scores.db", "--limit=25", "--threads", "2", "--help",
           "--version"},
-         {"0.0.0.0", 0, "/var/lib/nomnik/scores.db", 25, 2, 30, {}, false, true, true, false, {}}},
+         {"0.0.0.0", 0, "/var/lib/nomnik/scores.db", 25, 2, 30, {}, false, true, true, false, {}, 86400, 72000}},
         // The proxy flag adds up; a rate of 0 lifts the limit.
         {{"--post-rate", "0", "--trusted-proxy", "127.0.0.1", "--trusted-proxy=10.0.0.0/8", "--quiet",
           "--trusted-proxy", "2001:db8::/32"},
          {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 0, {"127.0.0.1", "10.0.0.0/8", "2001:db8::/32"}, true, false,
-          false, false, {}}},
+          false, false, {}, 86400, 72000}},
         {{"--post-rate=1000000"},
-         {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 1000000, {}, false, false, false, false, {}}},
-        {{"--level", "a.txt", "--verify-replays", "--level=b.txt"},
-         {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 30, {}, false, false, false, true, {"a.txt", "b.txt"}}},
+         {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 1000000, {}, false, false, false, false, {}, 86400, 72000}},
+        // Checking is the default: the old flag changes nothing, and only one flag turns it off.
+        {{"--level", "a.txt", "--verify-replays", "--level=b.txt", "--game-deadline", "600", "--tick-rate=0"},
+         {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 30, {}, false, false, false, false, {"a.txt", "b.txt"}, 600, 0}},
+        {{"--accept-unverified"},
+         {"127.0.0.1", 8080, "nomnik-scores.db", 10, 8, 30, {}, false, false, false, true, {}, 86400, 72000}},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -46,6 +49,7 @@ TEST(ServerOptions, RefusesBadFlagsAndValues) {
         {"--post-rate", "-1"}, {"--post-rate=1000001"}, {"--post-rate", "ten"}, {"--trusted-proxy"},
         {"--trusted-proxy", "example.org"}, {"--trusted-proxy=10.0.0.0/33"}, {"--trusted-proxy", "::1/129"},
         {"--trusted-proxy", "10.0.0.1:80"}, {"--quiet=yes"}, {"--level"}, {"--level="},
+        {"--game-deadline", "0"}, {"--game-deadline=2592001"}, {"--accept-unverified=yes"}, {"--tick-rate", "-1"},
     };
     for (const auto& arguments : cases) {
         std::string error;

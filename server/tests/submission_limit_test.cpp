@@ -117,7 +117,9 @@ TEST(SubmissionLimit, RetryAfterIsEnough) {
 // The program limits submissions unless told otherwise.
 TEST(SubmissionLimit, ProcessHasALimitByDefault) {
     TempDir dir;
-    ScoresProcess process({"--host", "127.0.0.1", "--port", "0", "--db", (dir / "scores.db").string(), "--quiet"});
+    // Unchecked, so the scores below the limit are taken: the limit comes before any check.
+    ScoresProcess process({"--host", "127.0.0.1", "--port", "0", "--db", (dir / "scores.db").string(), "--quiet",
+                           "--accept-unverified"});
     ASSERT_GT(process.port(), 0) << process.output();
     RawConnection connection(process.port());
     std::vector<int> statuses;

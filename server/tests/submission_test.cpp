@@ -22,11 +22,12 @@ TEST(Submission, AcceptsNamesAndScoresAtTheirLimits) {
     };
     const std::vector<Good> cases{
         {R"({"name":"Ann","score":70})", "Ann", 70},
-        {R"({"name":"","score":0})", "", 0},
-        {R"({"name":" Jo Do ","score":-3})", " Jo Do ", -3},
+        // Spaces around a name are dropped, those inside kept.
+        {R"({"name":" Jo Do ","score":-3})", "Jo Do", -3},
+        {R"({"name":"\u3000Ann\u2003","score":0})", "Ann", 0},
         {R"({"name":")" + repeated("я", 64) + R"(","score":1})", repeated("я", 64), 1},
         {R"({"name":")" + repeated("🍒", 64) + R"(","score":1})", repeated("🍒", 64), 1},
-        {R"({"name":"\u00e9\u00a0","score":1})", "é\u00a0", 1},
+        {R"({"name":"\u00e9\u00a0","score":1})", "é", 1},
         {R"({"name":"Ann","score":9223372036854775807})", "Ann", std::numeric_limits<std::int64_t>::max()},
         {R"({"name":"Ann","score":-9223372036854775808})", "Ann", std::numeric_limits<std::int64_t>::min()},
         {R"({"score":5,"extra":[1,2],"name":"Ann"})", "Ann", 5},

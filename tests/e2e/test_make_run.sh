@@ -39,12 +39,32 @@ start_xvfb
 start_wrapped
 [ -n "$SERVICE_PID" ] || fail "no nomnik-scores was started"
 [[ $URL == http://127.0.0.1:*/nomnik/api ]] || fail "no service address: $(cat "$E2E_TMP/game.out")"
-python3 - "$URL" <<'PY' || fail "the service did not take a row"
-import json, sys, urllib.request
-request = urllib.request.Request(sys.argv[1] + "/scores", data=json.dumps({"name": "Bob", "score": 99}).encode(),
+# The service checks every score, so a bare one is refused; a checked row is put straight into
+# its database (verified, on the shipped level, whose id is FNV-1a of its rows) and served.
+python3 - "$URL" "$DATA/nomnik-scores.db" "$(dirname "$0")/../../src/logic/field" <<'PY' || fail "the service did not serve a row"
+import json, sqlite3, sys, time, urllib.error, urllib.request
+url, db, field = sys.argv[1:4]
+request = urllib.request.Request(url + "/scores", data=json.dumps({"name": "Bob", "score": 99}).encode(),
                                  headers={"Content-Type": "application/json"})
-with urllib.request.urlopen(request, timeout=5) as reply:
-    sys.exit(0 if reply.status == 200 else 1)
+try:
+    urllib.request.urlopen(request, timeout=5)
+    sys.exit("a bare score was taken")
+except urllib.error.HTTPError as refused:
+    if refused.code != 422:
+        sys.exit(f"a bare score got {refused.code}")
+rows = "".join(line.strip() + "\n" for line in open(field) if line.strip())
+digest = 0xcbf29ce484222325
+for byte in rows.encode():
+    digest = ((digest ^ byte) * 0x100000001b3) % 2**64
+with sqlite3.connect(db) as connection:
+    connection.execute("INSERT INTO submissions (player, score, verified, level, ticks) VALUES ('Bob', 99, 1, ?, 60)",
+                       (f"{digest:016x}",))
+for _ in range(50):
+    with urllib.request.urlopen(url + "/scores", timeout=5) as reply:
+        if any(row["player"] == "Bob" for row in json.load(reply)["scores"]):
+            sys.exit(0)
+    time.sleep(0.1)
+sys.exit("the row was not served")
 PY
 click 500 330   # Records
 sleep 0.5

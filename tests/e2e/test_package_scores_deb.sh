@@ -50,13 +50,28 @@ SERVICE_PID=$!
 for _ in $(seq 100); do grep -q '^listening on' "$E2E_TMP/service.out" && break; sleep 0.1; done
 port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$E2E_TMP/service.out")
 [ -n "$port" ] || fail "the unpacked program does not serve: $(cat "$E2E_TMP/service.out")"
-python3 - "$port" <<'PY' || fail "the unpacked program does not answer"
-import json, sys, urllib.request
+# As shipped, every score is checked: a bare one is refused, and games are handed out.
+python3 - "$port" <<'PY' || fail "the unpacked program does not check scores"
+import json, sys, urllib.error, urllib.request
 base = f"http://127.0.0.1:{sys.argv[1]}/nomnik/api"
-request = urllib.request.Request(base + "/scores", data=json.dumps({"name": "Ann", "score": 70}).encode(),
-                                 headers={"Content-Type": "application/json"})
-with urllib.request.urlopen(request, timeout=5) as reply:
-    sys.exit(0 if reply.status == 200 else 1)
+def post(path, body):
+    request = urllib.request.Request(base + path, data=json.dumps(body).encode(),
+                                     headers={"Content-Type": "application/json"})
+    try:
+        with urllib.request.urlopen(request, timeout=5) as reply:
+            return reply.status, json.load(reply)
+    except urllib.error.HTTPError as refused:
+        return refused.code, json.load(refused)
+status, _ = post("/scores", {"name": "Ann", "score": 70})
+if status != 422:
+    sys.exit(f"a bare score got {status}")
+status, game = post("/games", {})
+sys.exit(0 if status == 200 and len(game["seed"]) == 16 else f"a game: {status} {game}")
+PY
+python3 - "$NOMNIK_DB" <<'PY' || fail "cannot add a row for the host's commands"
+import sqlite3, sys
+with sqlite3.connect(sys.argv[1]) as connection:
+    connection.execute("INSERT INTO submissions (player, score) VALUES ('Ann', 70)")
 PY
 "$TREE/usr/bin/nomnik-scores" list --db "$NOMNIK_DB" | grep -q ' Ann$' || fail "list does not show the row"
 "$TREE/usr/bin/nomnik-scores" hide --db "$NOMNIK_DB" 1 --reason test | grep -qx 'row 1 hidden' || fail "hide"

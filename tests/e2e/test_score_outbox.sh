@@ -7,8 +7,9 @@ SERVICE=${NOMNIK_BUILD_DIR:?set by CTest}/nomnik-scores
 SERVICE_PID=""
 trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true; cleanup' EXIT
 
+# About the outbox, not the checks: the service keeps every score unchecked.
 start_service() {
-  "$SERVICE" --host 127.0.0.1 --port "$PORT" --db "$E2E_TMP/scores.db" >"$E2E_TMP/service.log" 2>&1 &
+  "$SERVICE" --host 127.0.0.1 --port "$PORT" --db "$E2E_TMP/scores.db" --accept-unverified >"$E2E_TMP/service.log" 2>&1 &
   SERVICE_PID=$!
   for _ in $(seq 100); do list_scores "$URL" >/dev/null 2>&1 && return 0; sleep 0.1; done
   fail "nomnik-scores did not start: $(cat "$E2E_TMP/service.log")"

@@ -21,7 +21,12 @@ constexpr const char* LISTENING = "listening on 127.0.0.1:";
 }  // namespace
 
 std::vector<std::string> local_service_arguments(const std::string& db) {
-    // Tests submit in bursts from one address; those of the limit itself set their own.
+    // Tests submit in bursts from one address; those of the limit itself set their own. These
+    // tests are about other things than the checks, so their scores need no games.
+    return {"--host", "127.0.0.1", "--port", "0", "--db", db, "--post-rate", "0", "--accept-unverified"};
+}
+
+std::vector<std::string> checked_service_arguments(const std::string& db) {
     return {"--host", "127.0.0.1", "--port", "0", "--db", db, "--post-rate", "0"};
 }
 

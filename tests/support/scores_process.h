@@ -37,5 +37,8 @@ private:
     std::string output_;
 };
 
-// Command-line arguments for a service on an ephemeral port of 127.0.0.1 over `db`.
+// Command-line arguments for a service on an ephemeral port of 127.0.0.1 over `db` that keeps
+// every score unchecked (--accept-unverified), for tests about other things than the checks.
 std::vector<std::string> local_service_arguments(const std::string& db);
+// The same service as shipped: every submission checked.
+std::vector<std::string> checked_service_arguments(const std::string& db);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+
+struct CodePointRange {
+    char32_t first;
+    char32_t last;
+};
+
+// Unicode's format characters (general category Cf), as ranges of code points, lowest first.
+// Made by tools/make_format_characters.py from UnicodeData.txt (Debian's unicode-data).
+inline constexpr std::array<CodePointRange, 21> FORMAT_CHARACTERS{{
+    {0x00AD, 0x00AD},
+    {0x0600, 0x0605},
+    {0x061C, 0x061C},
+    {0x06DD, 0x06DD},
+    {0x070F, 0x070F},
+    {0x0890, 0x0891},
+    {0x08E2, 0x08E2},
+    {0x180E, 0x180E},
+    {0x200B, 0x200F},
+    {0x202A, 0x202E},
+    {0x2060, 0x2064},
+    {0x2066, 0x206F},
+    {0xFEFF, 0xFEFF},
+    {0xFFF9, 0xFFFB},
+    {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD},
+    {0x13430, 0x1343F},
+    {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A},
+    {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+}};
