@@ -221,7 +221,7 @@ async function playToResult(browser) {
 }
 
 async function scores(base) {
-  return (await (await fetch(`${base}/nomnik/api/scores`)).json());
+  return (await (await fetch(`${base}/nomnik/api/scores`)).json()).scores;
 }
 
 async function main() {
@@ -254,7 +254,7 @@ async function main() {
     for (const letter of 'Tester') await browser.key(`Key${letter.toUpperCase()}`, letter, letter.toUpperCase().charCodeAt(0), letter);
     await browser.key('Enter', 'Enter', 13, '\r');
     await browser.waitFor('location.pathname === "/nomnik/"', 30000);
-    const listed = (await scores(base)).find((row) => row.name === 'Tester');
+    const listed = (await scores(base)).find((row) => row.player === 'Tester');
     assert.ok(listed, 'the game is not listed');
     assert.equal(listed.score, shown);
     assert.equal(listed.verified, true);
