@@ -66,7 +66,7 @@ test-only:
 e2e-asan: deps-test
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik nomnik-scores nomnik-replay-tool e2e_pixels
-	cd $(ASAN_BUILD) && ctest -L e2e -E 'package|make_run|watch_page' --output-on-failure
+	cd $(ASAN_BUILD) && ctest -L e2e -E 'package|make_run|watch_page|web_pages' --output-on-failure
 
 # libFuzzer needs clang: a build of its own, with only the parsers and their targets.
 fuzz: deps-test fuzz-build

@@ -47,6 +47,14 @@
       return OUTCOMES[outcome];
     }
 
+    // The replay of the game begun with newGame, in the game's own text: for the ticks run so
+    // far and, once it has ended, its final score. gameId: the id the service issued.
+    recordedReplay(gameId = '') {
+      const text = this.withString(gameId, (id) => this.m.UTF8ToString(this.m._nomnik_recorded_replay(id)));
+      if (!text) throw new Error(this.error());
+      return text;
+    }
+
     loadReplay(text) {
       this.check(this.withString(text, (pointer) => this.m._nomnik_load_replay(pointer)));
       return {
@@ -157,8 +165,10 @@
 
   // Instantiates the module (the glue's factory) and wraps it. Node's fetch takes no file
   // path, so there the wasm bytes are handed over.
-  async function load(factory, wasmBinary) {
+  // A page hands the wasm file's (versioned) address instead.
+  async function load(factory, wasmBinary, wasmUrl) {
     const options = wasmBinary ? { wasmBinary } : {};
+    if (wasmUrl) options.locateFile = (name) => (name.endsWith('.wasm') ? wasmUrl : name);
     return new Rules(await factory(options));
   }
 

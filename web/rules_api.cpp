@@ -27,6 +27,7 @@ namespace {
 
 struct Session {
     std::unique_ptr<Simulation> game;
+    std::optional<ReplayRecorder> recorder;  // the steers of a game played with nomnik_tick
     std::optional<Replay> replay;
     bool follows_replay = false;  // no steer but the replay's was taken yet
     std::size_t next_input = 0;  // the replay's next steer
@@ -91,7 +92,9 @@ EMSCRIPTEN_KEEPALIVE int nomnik_new_game(const char* level_text, std::uint32_t s
     }
     session.replay.reset();
     session.follows_replay = false;
-    start(std::move(level), seed_of(seed_high, seed_low));
+    const std::uint64_t seed = seed_of(seed_high, seed_low);
+    session.recorder.emplace(level, seed);
+    start(std::move(level), seed);
     return 1;
 }
 
@@ -113,6 +116,9 @@ EMSCRIPTEN_KEEPALIVE int nomnik_tick(const char* steers) {
         taken.push_back(*steer);
     }
     session.follows_replay = false;
+    if (session.recorder) {
+        for (const Steer steer : taken) session.recorder->record(session.game->ticks, steer);
+    }
     step(taken);
     return static_cast<int>(session.game->outcome());
 }
@@ -218,6 +224,27 @@ EMSCRIPTEN_KEEPALIVE const char* nomnik_events_text() {
     return hand_out(session.game ? events_text(session.game->events) : "");
 }
 
+// The replay of the game started by nomnik_new_game and played with nomnik_tick, as the game
+// writes it (replay_text), for the ticks run so far and the score: the final one once the game
+// has ended. `game_id` is the id the service issued ("" for none). "" when no game was started
+// by nomnik_new_game or the id is not one (nomnik_error says why).
+EMSCRIPTEN_KEEPALIVE const char* nomnik_recorded_replay(const char* game_id) {
+    if (!session.game || !session.recorder) {
+        fail("no game played");
+        return hand_out("");
+    }
+    const std::string id = game_id;
+    if (!id.empty() && !is_game_id(id)) {
+        fail("not a game id");
+        return hand_out("");
+    }
+    const Simulation& game = *session.game;
+    const long long score = game.outcome() == Outcome::Playing ? game.points : game.final_score();
+    Replay replay = session.recorder->finish(game.ticks, score);
+    replay.game = id;
+    return hand_out(replay_text(replay));
+}
+
 // Reads a replay's text and starts its game at tick 0. 1 on success; 0 on text that is not a
 // replay (nomnik_error says why), which leaves the game as it was.
 EMSCRIPTEN_KEEPALIVE int nomnik_load_replay(const char* text) {
@@ -227,6 +254,7 @@ EMSCRIPTEN_KEEPALIVE int nomnik_load_replay(const char* text) {
         return fail(error.what());
     }
     session.follows_replay = true;
+    session.recorder.reset();
     start(session.replay->level, session.replay->seed);
     return 1;
 }

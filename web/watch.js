@@ -6,16 +6,9 @@
   'use strict';
 
   const TICKS_PER_SECOND = 60;
-  const WALL = 'rgba(20, 0, 255, 0.59)';
-  const YELLOW = '#ff0';
-  const GHOSTS = ['#f00', '#ffa500', '#ff0080', '#00f'];
-  const SEED_RADIUS = 10;
-  const BIG_SEED_RADIUS = 20;
-  const CHERRY_RADIUS = 20;
   const ENDINGS = { 'game-over': 'Game over', won: 'Won', restart: 'Cleared too soon: played again', playing: '' };
 
   const canvas = document.getElementById('field');
-  const paint = canvas.getContext('2d');
   const status = document.getElementById('status');
   const playButton = document.getElementById('play');
   const restartButton = document.getElementById('restart');
@@ -26,8 +19,6 @@
 
   let rules = null;
   let header = null;
-  let walls = [];
-  let size = { columns: 18, rows: 12, cell: 64 };
   let playing = false;
   let speed = 1;
   let lastFrame = 0;
@@ -44,94 +35,12 @@
     return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
   }
 
-  // Rules pixels have y upward from the bottom; the canvas's go down from the top.
-  function flipY(y, height) {
-    return canvas.height - y - height;
-  }
-
-  function circle(x, y, radius, colour) {
-    paint.fillStyle = colour;
-    paint.beginPath();
-    paint.arc(x, canvas.height - y, radius, 0, 2 * Math.PI);
-    paint.fill();
-  }
-
-  // The game's own pictures where the page finds them, else shapes of the same colours.
-  const IMAGES = '/nomnik/web/images/';
-  const GHOST_IMAGES = ['red_ghost', 'orange_ghost', 'pinck_ghost', 'blue_ghost'];
-  const pictures = {};
-  for (const name of ['nomnik-up', 'nomnik-down', 'nomnik-left', 'nomnik-right', ...GHOST_IMAGES]) {
-    const image = new Image();
-    image.onload = () => {
-      pictures[name] = image;
-      if (rules && header) draw();
-    };
-    image.src = `${IMAGES}${name}.png`;
-  }
-  let facing = 'right';  // the way the player was last steered
-
-  function picture(name, x, y, width, height) {
-    if (!pictures[name]) return false;
-    paint.drawImage(pictures[name], x, flipY(y, height), width, height);
-    return true;
-  }
-
-  function facingOf(player) {
-    const dx = player.nextDx || player.dx;
-    const dy = player.nextDx || player.nextDy ? player.nextDy : player.dy;
-    if (dx > 0) return 'right';
-    if (dx < 0) return 'left';
-    if (dy > 0) return 'up';
-    if (dy < 0) return 'down';
-    return facing;
-  }
-
-  function drawPlayer(player) {
-    facing = facingOf(player);
-    if (picture(`nomnik-${facing}`, player.x, player.y, player.width, player.height)) return;
-    const radius = player.width / 2;
-    const cx = player.x + radius;
-    const cy = canvas.height - (player.y + radius);
-    const angle = { right: 0, up: -Math.PI / 2, left: Math.PI, down: Math.PI / 2 }[facing];
-    paint.fillStyle = YELLOW;
-    paint.beginPath();
-    paint.moveTo(cx, cy);
-    paint.arc(cx, cy, radius, angle + 0.6, angle - 0.6 + 2 * Math.PI);
-    paint.closePath();
-    paint.fill();
-  }
-
-  function drawGhost(ghost, i) {
-    const w = 63;
-    if (picture(GHOST_IMAGES[i % GHOST_IMAGES.length], ghost.x, ghost.y, w, w)) return;
-    const x = ghost.x;
-    const top = flipY(ghost.y, w);
-    paint.fillStyle = GHOSTS[i % GHOSTS.length];
-    paint.beginPath();
-    paint.arc(x + w / 2, top + w / 2, w / 2, Math.PI, 0);
-    paint.lineTo(x + w, top + w);
-    for (let k = 3; k >= 0; --k) paint.lineTo(x + (k * w) / 4 + w / 8, top + w - (k % 2 ? 0 : 8));
-    paint.lineTo(x, top + w);
-    paint.closePath();
-    paint.fill();
-    for (const eye of [0.32, 0.68]) {
-      circle(x + eye * w, ghost.y + w * 0.6, 8, '#fff');
-      circle(x + eye * w + 2, ghost.y + w * 0.6, 4, '#000');
-    }
-  }
+  const view = NomnikFieldView.create(canvas, () => {
+    if (rules && header) draw();
+  });
 
   function draw() {
-    paint.fillStyle = '#000';
-    paint.fillRect(0, 0, canvas.width, canvas.height);
-    paint.fillStyle = WALL;
-    for (const wall of walls) paint.fillRect(wall.col * size.cell, flipY(wall.row * size.cell, size.cell), size.cell, size.cell);
-    for (const seed of rules.seeds()) circle(seed.x, seed.y, SEED_RADIUS, YELLOW);
-    for (const seed of rules.bigSeeds()) circle(seed.x, seed.y, BIG_SEED_RADIUS, YELLOW);
-    const cherry = rules.cherry();
-    if (cherry) circle(cherry.x, cherry.y, CHERRY_RADIUS, '#f00');
-    const player = rules.player();
-    if (player) drawPlayer(player);
-    rules.ghosts().forEach(drawGhost);
+    view.draw(rules);
 
     const ticks = rules.ticks();
     scrubber.value = String(ticks);
@@ -171,7 +80,7 @@
   function seekTo(tick) {
     rules.seek(tick);
     owed = 0;
-    if (tick === 0) facing = 'right';
+    if (tick === 0) view.resetFacing();
     draw();
     if (atEnd()) setPlaying(false);
   }
@@ -205,7 +114,7 @@
     }
     try {
       const [loaded, reply] = await Promise.all([
-        NomnikRulesView.load(NomnikRules),
+        NomnikRulesView.load(NomnikRules, null, NomnikFieldView.asset('nomnik_rules.wasm')),
         fetch(`/nomnik/api/scores/${encodeURIComponent(id)}/replay`, { headers: { Accept: 'text/plain' } }),
       ]);
       rules = loaded;
@@ -218,14 +127,19 @@
       status.textContent = `The replay cannot be played: ${error.message}`;
       return;
     }
-    size = rules.window();
-    canvas.width = size.columns * size.cell;
-    canvas.height = size.rows * size.cell;
-    walls = rules.walls();
+    view.size(rules);
+    // A replay that plays to another score than it claims: the rules changed, or it was made up.
+    const claimed = header.score;
+    rules.seek(header.ticks);
+    const earned = rules.outcome() === 'playing' ? null : rules.score();
+    rules.seek(0);
     scrubber.max = String(header.ticks);
     scrubber.disabled = false;
     playButton.disabled = false;
-    status.textContent = `Score ${header.score} in ${minutes(header.ticks)}`;
+    status.textContent = earned === claimed
+      ? `Score ${header.score} in ${minutes(header.ticks)}`
+      : `Score ${header.score} in ${minutes(header.ticks)}: this replay no longer earns it (it plays to ${earned === null ? 'no ending' : earned}).`;
+    if (earned !== claimed) status.classList.add('unearned');
     wire();
     // #t=TICK in the address opens the game at that tick.
     const at = /^#t=(\d+)$/.exec(window.location.hash);

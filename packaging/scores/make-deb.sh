@@ -47,8 +47,10 @@ Description: shared high-score service for the Nomnik game
  nomnik-scores keeps the top ten that every player's Nomnik reads and adds to,
  over HTTP, in a SQLite file or a PostgreSQL database shared by several
  instances. The host hides rows from the table and takes backups from the
- command line. A template systemd unit runs one instance per port; the
- examples hold an HAProxy configuration and a PostgreSQL set-up script.
+ command line. It also serves a game to play in the browser and every
+ score's replay, with their files built into the program. A template
+ systemd unit runs one instance per port; the examples hold an HAProxy
+ configuration and a PostgreSQL set-up script.
 CONTROL
 (cd "$root" && find . -path ./DEBIAN -prune -o -path ./etc -prune -o -type f -printf '%P\0' | sort -z |
   xargs -0 md5sum >DEBIAN/md5sums)

@@ -2,6 +2,8 @@
 
 #include <boost/beast/core/string.hpp>
 
+#include "web_pages.h"
+
 std::string_view HttpRequest::header(std::string_view name) const {
     for (const auto& [field, value] : headers) {
         if (boost::beast::iequals(field, name)) return value;
@@ -36,6 +38,11 @@ const HttpRoutes::Route* HttpRoutes::find(std::string_view method, std::string_v
         if (route.method == wanted) return &route;
         allowed += allowed.empty() ? "" : ", ";
         allowed += route.method == "GET" ? "GET, HEAD" : route.method;
+    }
+    // The browser's pages, built into the program, answer under paths of their own.
+    if (const Route* page = allowed.empty() ? web_page_route(path) : nullptr) {
+        if (page->method == wanted) return page;
+        allowed = "GET, HEAD";
     }
     if (allowed.empty()) {
         refused = refuse(404, "not found");

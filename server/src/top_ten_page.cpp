@@ -19,6 +19,7 @@ th{color:#ffa500;font-weight:bold}
 .rank{width:3.5rem;color:#ff0}
 .score{width:7rem;text-align:end;font-variant-numeric:tabular-nums}
 .when{width:11rem;color:#808080;white-space:nowrap}
+.score a{color:inherit}
 .name{overflow-wrap:anywhere}
 tbody tr:nth-child(1) .name{color:#ff0080}
 p{text-align:center;color:#808080}
@@ -79,10 +80,16 @@ std::string shown_time(const std::string& stored) {
     return stored.substr(0, 10) + ' ' + stored.substr(11, 5);
 }
 
+// A score with a replay links to its watch page.
+std::string score_cell(const StoredRow& row) {
+    const std::string score = std::to_string(row.score);
+    if (!row.ticks) return score;
+    return "<a href=\"/nomnik/watch/" + std::to_string(row.id) + "\">" + score + "</a>";
+}
+
 void append_row(std::string& html, std::size_t rank, const StoredRow& row) {
     html += "<tr><td class=\"rank\">" + std::to_string(rank) + "</td><td class=\"name\"><bdi>" +
-            escape_html(row.player) + "</bdi></td><td class=\"score\">" + std::to_string(row.score) +
-            "</td><td class=\"when\"><time datetime=\"" + escape_html(row.arrived_at) + "\">" +
+            escape_html(row.player) + "</bdi></td><td class=\"score\">" + score_cell(row) + "</td><td class=\"when\"><time datetime=\"" + escape_html(row.arrived_at) + "\">" +
             escape_html(shown_time(row.arrived_at)) + "</time></td></tr>\n";
 }
 

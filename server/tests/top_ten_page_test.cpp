@@ -59,6 +59,14 @@ TEST(TopTenPage, RowsInRankOrderWithScoreAndTime) {
     EXPECT_EQ(count(body, "No scores yet"), 0u);
 }
 
+TEST(TopTenPage, AScoreWithAReplayLinksToItsWatchPage) {
+    StoredRow replayed = row(7, "Bob", 80);
+    replayed.ticks = 600;
+    const std::string body = TopTenPage::render({replayed, row(3, "Ann", 70)}).body;
+    EXPECT_NE(body.find("<td class=\"score\"><a href=\"/nomnik/watch/7\">80</a></td>"), std::string::npos) << body;
+    EXPECT_NE(body.find("<td class=\"score\">70</td>"), std::string::npos) << body;
+}
+
 TEST(TopTenPage, EmptyTableSaysSo) {
     const std::string body = TopTenPage::render({}).body;
     EXPECT_NE(body.find("No scores yet"), std::string::npos);

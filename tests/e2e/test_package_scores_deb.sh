@@ -68,6 +68,21 @@ if status != 422:
 status, game = post("/games", {})
 sys.exit(0 if status == 200 and len(game["seed"]) == 16 else f"a game: {status} {game}")
 PY
+# The browser's pages are inside the program: the play page names its wasm by version.
+python3 - "$port" <<'PY' || fail "the unpacked program does not serve the play page"
+import re, sys, urllib.request
+base = f"http://127.0.0.1:{sys.argv[1]}"
+with urllib.request.urlopen(base + "/nomnik/play", timeout=5) as reply:
+    page = reply.read().decode()
+    if "frame-ancestors 'none'" not in reply.headers["Content-Security-Policy"]:
+        sys.exit("the play page has no policy")
+wasm = re.search(r'"(/nomnik/web/nomnik_rules\.wasm\?v=[0-9a-f]{16})"', page)
+if not wasm:
+    sys.exit("the play page names no versioned wasm")
+with urllib.request.urlopen(base + wasm.group(1), timeout=5) as reply:
+    if reply.headers["Content-Type"] != "application/wasm" or reply.read(4) != b"\0asm":
+        sys.exit("the wasm is not served as such")
+PY
 python3 - "$NOMNIK_DB" <<'PY' || fail "cannot add a row for the host's commands"
 import sqlite3, sys
 with sqlite3.connect(sys.argv[1]) as connection:
