@@ -8,7 +8,8 @@
 #include "widgets/button.h"
 
 // The start screen: Start, Records and Exit; the main-row 2 opens the settings. Records
-// opens once the table has been read, the menu answering meanwhile.
+// opens once the table has been read, the menu answering meanwhile. The arrows move a pair of
+// marks beside the buttons and Enter or Space presses the marked one, Start at first.
 class MenuScene : public BaseScene {
 public:
     MenuScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores);
@@ -22,4 +23,13 @@ public:
     Sound sound_start;
     std::shared_ptr<HighscoreTable> scores;
     bool loading_records = false;
+    // Left and right of the marked button, clear of the column's own pixels.
+    RectangleShape mark_left;
+    RectangleShape mark_right;
+    // Start, Records, Exit: top to bottom.
+    int focused = 0;
+
+private:
+    void press(const Button& button);
+    void move_focus(int step);
 };
