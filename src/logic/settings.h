@@ -15,7 +15,7 @@ struct Settings {
     std::string level = DEFAULT_LEVEL;
     bool sound = true;
     int volume = 100;  // percent
-    KeyBindings keys;
+    KeyBindings keys{};
 
     bool operator==(const Settings&) const = default;
 };

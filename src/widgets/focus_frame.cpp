@@ -20,8 +20,8 @@ FocusFrame::FocusFrame(Color color, DrawBatch* batch, float gap)
 }
 
 void FocusFrame::around(float x, float y, float width, float height) {
-    const float outer_x = x - GAP - LINE;
-    const float outer_y = y - GAP - LINE;
+    const float outer_x = x - gap_ - LINE;
+    const float outer_y = y - gap_ - LINE;
     const float outer_width = width + 2 * (gap_ + LINE);
     const float outer_height = height + 2 * (gap_ + LINE);
     place(bottom, outer_x, outer_y, outer_width, LINE);

@@ -186,13 +186,13 @@ TEST(ApplicationSettings, FullscreenIsRememberedBetweenRuns) {
         EXPECT_FALSE(first.app->is_fullscreen()) << "no settings file: a window";
         first.app->dispatch_key_press(Key::F11, modifier::none);
         ASSERT_TRUE(first.app->is_fullscreen());
-        EXPECT_EQ(load_settings(settings), Settings{true});
+        EXPECT_EQ(load_settings(settings), Settings{.fullscreen = true});
     }
     {
         AppDriver second;
         EXPECT_TRUE(second.app->is_fullscreen());
         second.app->dispatch_key_press(Key::F11, modifier::none);
-        EXPECT_EQ(load_settings(settings), Settings{false});
+        EXPECT_EQ(load_settings(settings), Settings{.fullscreen = false});
     }
     AppDriver third;
     EXPECT_FALSE(third.app->is_fullscreen());

@@ -48,7 +48,9 @@ TEST(ShippedLevels, EachIsPlayableAndNoTwoAreAlike) {
         const auto reached = reached_from(grid, {10, 0});
         for (int row = 0; row < 12; ++row) {
             for (int col = 0; col < 18; ++col) {
-                if (is_open_cell(grid, row, col)) EXPECT_TRUE(reached.contains({row, col})) << row << ", " << col;
+                if (is_open_cell(grid, row, col)) {
+                    EXPECT_TRUE(reached.contains({row, col})) << row << ", " << col;
+                }
             }
         }
         EXPECT_TRUE(layouts.insert(grid).second) << "the same maze as another level";
@@ -62,7 +64,7 @@ TEST(LevelNames, OnlyPlainNamesAreLevels) {
     };
     for (const Case& c : {Case{"02-spiral", true}, Case{"01-classic", true}, Case{"", false}, Case{"../field", false},
                           Case{"a/b", false}, Case{"Spiral", false}, Case{".hidden", false},
-                          Case{"x234567890123456789012345678901234567890", false}}) {
+                          Case{"x2345678901234567890123456789012345678901", false}}) {
         EXPECT_EQ(is_level_name(c.name), c.level) << c.name;
     }
     EXPECT_EQ(level_caption("02-spiral"), "spiral");

@@ -29,8 +29,8 @@ TEST(Settings, ReadsWhatItCanAndKeepsTheRestAtItsDefault) {
 TEST(Settings, SavedSettingsReadBack) {
     TempDir dir;
     for (bool fullscreen : {true, false}) {
-        ASSERT_TRUE(save_settings(dir / SETTINGS_FILE, {fullscreen}));
-        EXPECT_EQ(load_settings(dir / SETTINGS_FILE), Settings{fullscreen});
+        ASSERT_TRUE(save_settings(dir / SETTINGS_FILE, {.fullscreen = fullscreen}));
+        EXPECT_EQ(load_settings(dir / SETTINGS_FILE), Settings{.fullscreen = fullscreen});
     }
 }
 
@@ -47,7 +47,7 @@ TEST(Settings, AMissingOrUnreadableFileGivesTheDefaults) {
 
 TEST(Settings, AFailedSaveSaysSoAndLeavesNothing) {
     TempDir dir;
-    EXPECT_FALSE(save_settings(dir / "no-such-folder" / SETTINGS_FILE, {true}));
+    EXPECT_FALSE(save_settings(dir / "no-such-folder" / SETTINGS_FILE, {.fullscreen = true}));
     EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
 }
 

@@ -159,7 +159,9 @@ TEST(MenuKeys, ArrowsMoveTheMarksAndEnterOrSpacePressesTheMarkedButton) {
             case Lands::Settings: EXPECT_NE(fresh.scene<SettingsScene>(), nullptr); break;
             case Lands::Closed: EXPECT_TRUE(fresh.app->is_closed()); break;
         }
-        if (c.lands != Lands::Closed) EXPECT_FALSE(fresh.app->is_closed());
+        if (c.lands != Lands::Closed) {
+            EXPECT_FALSE(fresh.app->is_closed());
+        }
     }
 }
 
