@@ -14,7 +14,7 @@
 #                         not there at all (a .run's copy; none for the Debian package)
 #   current               link to the version in use (or to the installed tree), switched by
 #                         one rename
-#   images sounds config  links into current/
+#   images sounds config levels  links into current/
 #   logic/                the player's (the score backup); logic/field links into current/
 #   .nomnik-unpacked      tells the game that a launcher prepared this folder
 #   .lock                 held while the folder is checked and refreshed
@@ -51,7 +51,7 @@ unpack_version() {
   [ -d "$target" ] && return 0
   staging=$(mktemp -d "$data/versions/.incoming.XXXXXX" 2>/dev/null) || return 1
   if cp -R --preserve=mode,timestamps "$here/nomnik" "$here/nomnik-scores" "$here/nomnik-start.sh" \
-      "$here/data-folder.sh" "$root/images" "$root/sounds" "$root/config" "$root/VERSION" "$staging/" 2>/dev/null &&
+      "$here/data-folder.sh" "$root/images" "$root/sounds" "$root/config" "$root/levels" "$root/VERSION" "$staging/" 2>/dev/null &&
     mkdir "$staging/logic" && cp --preserve=mode,timestamps "$root/logic/field" "$staging/logic/" 2>/dev/null &&
     echo . >"$staging/nomnik.root" 2>/dev/null &&
     sync -f "$staging" && mv -T "$staging" "$target" 2>/dev/null; then
@@ -89,7 +89,7 @@ switch_to_installed_tree() {
 # The base directory's own entries; whatever already stands there is left alone.
 link_base_directory() {
   local folder
-  for folder in images sounds config; do
+  for folder in images sounds config levels; do
     [ -e "$data/$folder" ] || [ -L "$data/$folder" ] || ln -s "current/$folder" "$data/$folder" || return 1
   done
   mkdir -p "$data/logic" || return 1
@@ -109,7 +109,7 @@ fi
 in_place() {
   local folder
   [ "$data/current" -ef "$target" ] && [ -w "$data" ] && [ -f "$data/.nomnik-unpacked" ] && [ -d "$data/logic" ] || return 1
-  for folder in images sounds config logic/field; do
+  for folder in images sounds config levels logic/field; do
     [ -e "$data/$folder" ] || [ -L "$data/$folder" ] || return 1
   done
 }

@@ -14,6 +14,7 @@
 #include "scenes/pause_scene.h"
 #include "scenes/settings_scene.h"
 #include "scenes/win_scene.h"
+#include "sounds/logic/sound.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ Application::Application(std::shared_ptr<Clock> clock)
     show_icon();
     settings_path_ = base_directory() / SETTINGS_FILE;
     settings_ = load_settings(settings_path_);
+    if (level_file(settings_.level, base_directory()) == DEFAULT_LEVEL_FILE) settings_.level = DEFAULT_LEVEL;
+    Sound::set_output(settings_.sound, settings_.volume);
     if (settings_.fullscreen) toggle_fullscreen();
     update_timer_ = schedule_interval(TICK_SECONDS, [this](double dt) { update(dt); });
     scene_activate("menu");
@@ -60,6 +63,16 @@ void Application::show_icon() {
     } catch (const std::runtime_error& error) {
         std::cerr << "nomnik: no window icon: " << error.what() << '\n';
     }
+}
+
+void Application::change_settings(const Settings& settings) {
+    const bool fullscreen = settings.fullscreen;
+    settings_ = settings;
+    settings_.fullscreen = is_fullscreen();
+    Sound::set_output(settings_.sound, settings_.volume);
+    save_settings(settings_path_, settings_);
+    // Saves again, with the window's new state.
+    if (fullscreen != is_fullscreen()) toggle_fullscreen();
 }
 
 void Application::on_fullscreen_changed(bool fullscreen) {

@@ -25,6 +25,8 @@ public:
 
     void scene_activate(const std::string& key) override;
     bool is_active(const BaseScene& scene) const override { return this->scene.get() == &scene; }
+    const Settings& settings() const override { return settings_; }
+    void change_settings(const Settings& settings) override;
 
     // Made before any scene; its requests move on with the window's 60 Hz update.
     const std::shared_ptr<HighscoreTable> scores;

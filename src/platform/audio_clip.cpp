@@ -5,6 +5,7 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
@@ -157,10 +158,15 @@ private:
         }
         const int channel = Mix_PlayChannel(-1, samples->chunk.get(), 0);
         if (channel < 0) return;
+        Mix_Volume(channel, MIX_MAX_VOLUME * volume_percent.load() / 100);
         if (static_cast<std::size_t>(channel) >= playing_.size()) playing_.resize(channel + 1);
         displaced.push_back(std::exchange(playing_[channel], samples));
     }
 
+public:
+    static inline std::atomic<int> volume_percent{100};
+
+private:
     static inline AudioDevice* opened_ = nullptr;
     std::mutex mutex_;
     std::vector<SamplesPtr> playing_;
@@ -286,6 +292,8 @@ bool AudioClip::wait_until_converted() const {
     samples_->finished.wait(lock, [&] { return samples_->conversion != Conversion::Running; });
     return samples_->conversion == Conversion::Done;
 }
+
+void AudioClip::set_volume(int percent) { AudioDevice::volume_percent = std::clamp(percent, 0, 100); }
 
 int AudioClip::playbacks_running() {
     AudioDevice* device = AudioDevice::opened();

@@ -24,6 +24,8 @@ public:
 
     // How many playbacks are running now, or waiting for their samples, of any clip.
     static int playbacks_running();
+    // The loudness of playbacks started from now on, 0 to 100 percent of the clip's own.
+    static void set_volume(int percent);
 
     struct Samples;
 

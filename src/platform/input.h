@@ -22,6 +22,8 @@ enum class Key {
     Right,
     F11,
     P,
+    // The other letters, so that the steer keys can be bound to any letter.
+    B, C, E, F, G, H, I, J, K, L, M, N, O, Q, R, T, U, V, X, Y, Z,
     Other,
 };
 

@@ -39,6 +39,27 @@ Key key_from_sdl(SDL_Keycode code) {
         case SDLK_RIGHT: return Key::Right;
         case SDLK_F11: return Key::F11;
         case SDLK_p: return Key::P;
+        case SDLK_b: return Key::B;
+        case SDLK_c: return Key::C;
+        case SDLK_e: return Key::E;
+        case SDLK_f: return Key::F;
+        case SDLK_g: return Key::G;
+        case SDLK_h: return Key::H;
+        case SDLK_i: return Key::I;
+        case SDLK_j: return Key::J;
+        case SDLK_k: return Key::K;
+        case SDLK_l: return Key::L;
+        case SDLK_m: return Key::M;
+        case SDLK_n: return Key::N;
+        case SDLK_o: return Key::O;
+        case SDLK_q: return Key::Q;
+        case SDLK_r: return Key::R;
+        case SDLK_t: return Key::T;
+        case SDLK_u: return Key::U;
+        case SDLK_v: return Key::V;
+        case SDLK_x: return Key::X;
+        case SDLK_y: return Key::Y;
+        case SDLK_z: return Key::Z;
         default: return Key::Other;
     }
 }

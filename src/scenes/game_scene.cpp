@@ -8,6 +8,8 @@
 #include "scenes/scene_host.h"
 #include "config/constants.h"
 #include "logic/field.h"
+#include "logic/levels.h"
+#include "platform/packaging.h"
 #include "objects/big_seed_drawer.h"
 #include "objects/cherry_drawer.h"
 #include "objects/seed_drawer.h"
@@ -64,7 +66,8 @@ std::optional<IssuedGame> take_issued(NextGame* next_game, const FieldGrid& leve
 
 GameScene::GameScene(SceneHost& window, std::shared_ptr<NextGame> next_game)
     : BaseScene(window),
-      field_data(window.replay_to_show ? window.replay_to_show->level : Field().load_field()),
+      field_data(window.replay_to_show ? window.replay_to_show->level
+                                       : Field().load_field(level_file(window.settings().level, base_directory()))),
       shown_replay(std::exchange(window.replay_to_show, std::nullopt)),
       issued_game(shown_replay ? std::nullopt : take_issued(next_game.get(), field_data)),
       seed(shown_replay ? shown_replay->seed : issued_game ? issued_game->seed : entropy_seed()),
@@ -100,8 +103,9 @@ void GameScene::on_key_press(Key symbol) {
         return;
     }
     if (paused || shown_replay) return;
-    nomnik.handle_key_press(symbol);
-    if (const auto steer = steer_of(symbol)) pending_steers.push_back(*steer);
+    const KeyBindings& keys = window.settings().keys;
+    nomnik.handle_key_press(symbol, keys);
+    if (const auto steer = steer_of(symbol, keys)) pending_steers.push_back(*steer);
 }
 
 // Losing the window (another window focused, minimised) pauses; only a key resumes.

@@ -16,3 +16,7 @@ void HighscoreScene::draw() {
 void HighscoreScene::on_mouse_press(int x, int y) {
     if (exit_button.on_click(x, y)) window.scene_activate("menu");
 }
+
+void HighscoreScene::on_key_press(Key symbol) {
+    if (symbol == Key::Escape) window.scene_activate("menu");
+}

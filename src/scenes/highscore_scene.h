@@ -7,7 +7,8 @@
 #include "scenes/base_scene.h"
 #include "widgets/button.h"
 
-// The records screen: the table as it was when the screen opened, and a Menu button.
+// The records screen: the table as it was when the screen opened, and a Menu button; Esc
+// leaves it as the button does.
 class HighscoreScene : public BaseScene {
 public:
     // Shows the table as it is now: the menu read it before opening this screen.
@@ -15,6 +16,7 @@ public:
 
     void draw() override;
     void on_mouse_press(int x, int y) override;
+    void on_key_press(Key symbol) override;
 
     Button exit_button;
     std::shared_ptr<const HighscoreTable> highscore_table;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "logic/settings.h"
 #include "platform/window.h"
 #include "rules/replay.h"
 
@@ -19,6 +20,11 @@ public:
     // the handler that called this has returned.
     virtual void scene_activate(const std::string& key) = 0;
     virtual bool is_active(const BaseScene& scene) const = 0;
+
+    // The player's choices; a change is kept in the player's file at once and takes effect
+    // from the next game on (fullscreen and the sound at once).
+    virtual const Settings& settings() const = 0;
+    virtual void change_settings(const Settings& settings) = 0;
 
     int last_game_score = 0;
     // The replay of the game that gave last_game_score, as text.

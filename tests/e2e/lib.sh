@@ -80,7 +80,7 @@ start_wm() {
 make_root() {
   local root="$E2E_TMP/root"
   mkdir -p "$root"
-  for folder in images sounds config; do
+  for folder in images sounds config levels; do
     [ -d "$NOMNIK_SOURCE_DIR/src/$folder" ] && cp -r "$NOMNIK_SOURCE_DIR/src/$folder" "$root/"
   done
   mkdir -p "$root/logic"

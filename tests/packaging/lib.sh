@@ -18,7 +18,7 @@ expect_eq() { [ "$1" = "$2" ] || fail "$3: got '$1', expected '$2'"; }
 # leaves its process id in $GAME_LOG.pid.
 make_tree() {
   local tree=$1 version=$2
-  mkdir -p "$tree/lib/nomnik" "$tree/share/games/nomnik"/{images,sounds,config,logic}
+  mkdir -p "$tree/lib/nomnik" "$tree/share/games/nomnik"/{images,sounds,config,levels,logic}
   cp "$source_dir/packaging/nomnik-start.sh" "$source_dir/packaging/data-folder.sh" "$tree/lib/nomnik/"
   echo ../../share/games/nomnik >"$tree/lib/nomnik/nomnik.root"
   cat >"$tree/lib/nomnik/nomnik" <<'GAME'
@@ -36,6 +36,7 @@ GAME
   echo "clip $version" >"$tree/share/games/nomnik/sounds/start_of_game.wav"
   echo "fonts $version" >"$tree/share/games/nomnik/config/fonts.conf"
   echo "level $version" >"$tree/share/games/nomnik/logic/field"
+  echo "spiral $version" >"$tree/share/games/nomnik/levels/02-spiral"
 }
 
 # Ends the test: its status tells whether any case failed.

@@ -22,7 +22,7 @@ new_case first-start
 start v1 --some-arg 2>"$work/err" || fail "status $?: $(cat "$work/err")"
 expect_eq "$(cat "$GAME_LOG")" "version=1.0 unpack=$data cwd=$data args=[--some-arg]" "the game's start"
 expect_eq "$(current_version)" versions/1.0 "current"
-for file in images/nomnik-right.png sounds/start_of_game.wav config/fonts.conf logic/field current/VERSION; do
+for file in images/nomnik-right.png sounds/start_of_game.wav config/fonts.conf levels/02-spiral logic/field current/VERSION; do
   [ -f "$data/$file" ] || fail "no $file in the data folder"
 done
 expect_eq "$(cat "$data/images/nomnik-right.png")" "picture 1.0" "picture"

@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 ProgramRootCopy::ProgramRootCopy() {
     const fs::path source = CHECKOUT_PROGRAM_ROOT;
-    for (const char* folder : {"images", "sounds", "config"}) {
+    for (const char* folder : {"images", "sounds", "config", "levels"}) {
         if (fs::exists(source / folder)) fs::copy(source / folder, root / folder, fs::copy_options::recursive);
     }
     fs::create_directories(root / "logic");

@@ -5,12 +5,14 @@
 #include <SDL.h>
 
 #include "app_fixture.h"
+#include "logic/field.h"
 #include "platform/canvas.h"
 #include "program_root_copy.h"
 #include "sdl_events.h"
 #include "scenes/game_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/settings_scene.h"
+#include "sounds/logic/sound.h"
 
 namespace {
 
@@ -184,14 +186,44 @@ TEST(ApplicationSettings, FullscreenIsRememberedBetweenRuns) {
         EXPECT_FALSE(first.app->is_fullscreen()) << "no settings file: a window";
         first.app->dispatch_key_press(Key::F11, modifier::none);
         ASSERT_TRUE(first.app->is_fullscreen());
-        EXPECT_EQ(load_settings(settings), Settings{true});
+        EXPECT_EQ(load_settings(settings), Settings{.fullscreen = true});
     }
     {
         AppDriver second;
         EXPECT_TRUE(second.app->is_fullscreen());
         second.app->dispatch_key_press(Key::F11, modifier::none);
-        EXPECT_EQ(load_settings(settings), Settings{false});
+        EXPECT_EQ(load_settings(settings), Settings{.fullscreen = false});
     }
     AppDriver third;
     EXPECT_FALSE(third.app->is_fullscreen());
+}
+
+// What the settings file holds at start: each case's level is the one the first game plays.
+TEST(ApplicationSettings, TheFileAtStartChoosesTheLevelAndTheSoundOrFallsBackToTheDefaults) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string level;
+        bool sound;
+    };
+    const std::vector<Case> cases{
+        {"a file from before the choices", R"({"fullscreen": false})", "01-classic", true},
+        {"a chosen level, sound off", R"({"level": "05-cross", "sound": false})", "05-cross", false},
+        {"a level no longer shipped", R"({"level": "99-nowhere"})", "01-classic", true},
+        {"a level that is a path", R"({"level": "../logic/field"})", "01-classic", true},
+        {"a damaged file", "{\"level\": \"05-cr", "01-classic", true},
+        {"not JSON at all", "\x89PNG", "01-classic", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRootCopy root;
+        root.root.write(SETTINGS_FILE, c.file);
+        AppDriver driver;
+        EXPECT_EQ(driver.app->settings().level, c.level);
+        EXPECT_EQ(Sound::output_on(), c.sound);
+        driver.app->scene_activate("game");
+        const auto file = c.level == "01-classic" ? root.root / "logic/field" : root.root / "levels" / c.level;
+        EXPECT_EQ(driver.scene<GameScene>()->field_data, Field().load_field(file.string()));
+    }
+    Sound::set_output(true, 100);
 }

@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::string_view SOUNDS_PREFIX = "sounds/";
 
+bool sound_on = true;
+
 std::optional<AudioClip> try_load(const fs::path& path, std::string* error) {
     try {
         return AudioClip::load(path.string());
@@ -70,8 +72,15 @@ Sound::Sound(std::string name) : filename(std::move(name)) {
     std::cout << "     Искал в: " << sounds_dir.string() << ", " << cwd_path.string() << "\n";
 }
 
+void Sound::set_output(bool on, int volume_percent) {
+    sound_on = on && volume_percent > 0;
+    AudioClip::set_volume(volume_percent);
+}
+
+bool Sound::output_on() { return sound_on; }
+
 void Sound::play() const {
-    if (!sound) return;
+    if (!sound || !sound_on) return;
     try {
         sound->play();
     } catch (...) {

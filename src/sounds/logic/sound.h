@@ -11,8 +11,13 @@ class Sound {
 public:
     explicit Sound(std::string filename);
 
+    // Nothing while the player has the sound off.
     void play() const;
     void stop() const {}
+
+    // The player's choice for every clip of the run: on or off, and the volume in percent.
+    static void set_output(bool on, int volume_percent);
+    static bool output_on();
 
     std::string filename;
     std::optional<AudioClip> sound;

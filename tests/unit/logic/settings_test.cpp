@@ -1,6 +1,7 @@
 #include "logic/settings.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include "temp_dir.h"
@@ -28,8 +29,8 @@ TEST(Settings, ReadsWhatItCanAndKeepsTheRestAtItsDefault) {
 TEST(Settings, SavedSettingsReadBack) {
     TempDir dir;
     for (bool fullscreen : {true, false}) {
-        ASSERT_TRUE(save_settings(dir / SETTINGS_FILE, {fullscreen}));
-        EXPECT_EQ(load_settings(dir / SETTINGS_FILE), Settings{fullscreen});
+        ASSERT_TRUE(save_settings(dir / SETTINGS_FILE, {.fullscreen = fullscreen}));
+        EXPECT_EQ(load_settings(dir / SETTINGS_FILE), Settings{.fullscreen = fullscreen});
     }
 }
 
@@ -46,6 +47,52 @@ TEST(Settings, AMissingOrUnreadableFileGivesTheDefaults) {
 
 TEST(Settings, AFailedSaveSaysSoAndLeavesNothing) {
     TempDir dir;
-    EXPECT_FALSE(save_settings(dir / "no-such-folder" / SETTINGS_FILE, {true}));
+    EXPECT_FALSE(save_settings(dir / "no-such-folder" / SETTINGS_FILE, {.fullscreen = true}));
     EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
+}
+
+TEST(Settings, EachChoiceReadsBackAndAnythingOddKeepsItsDefault) {
+    const Settings defaults;
+    Settings chosen;
+    chosen.fullscreen = true;
+    chosen.level = "04-rooms";
+    chosen.sound = false;
+    chosen.volume = 30;
+    chosen.keys = {Key::I, Key::K, Key::J, Key::L};
+    struct Case {
+        const char* name;
+        std::string text;
+        Settings expected;
+    };
+    const auto with = [&](auto change) {
+        Settings settings = defaults;
+        change(settings);
+        return settings;
+    };
+    const std::vector<Case> cases{
+        {"a file from before these choices", R"({"fullscreen": true})", with([](Settings& s) { s.fullscreen = true; })},
+        {"all of them", settings_text(chosen), chosen},
+        {"a level of no file is kept here; the game checks it", R"({"level": "99-nowhere"})",
+         with([](Settings& s) { s.level = "99-nowhere"; })},
+        {"a level that is a path", R"({"level": "../../etc/passwd"})", defaults},
+        {"a level of the wrong type", R"({"level": 4})", defaults},
+        {"volume out of range", R"({"volume": 101})", defaults},
+        {"volume below range", R"({"volume": -1})", defaults},
+        {"volume not whole", R"({"volume": 50.5})", defaults},
+        {"volume zero", R"({"volume": 0})", with([](Settings& s) { s.volume = 0; })},
+        {"sound of the wrong type", R"({"sound": "off"})", defaults},
+        {"keys not an object", R"({"keys": ["I"]})", defaults},
+        {"one key, the rest as they were", R"({"keys": {"up": "I"}})", with([](Settings& s) { s.keys.up = Key::I; })},
+        {"a key that pauses or is no letter", R"({"keys": {"up": "P", "down": "Up", "left": 7}})", defaults},
+        {"two directions on one key", R"({"keys": {"up": "S"}})",
+         with([](Settings& s) { s.keys = {Key::S, Key::W, Key::A, Key::D}; })},
+        {"damaged", R"({"level": "02-spiral", "sound": fal)", defaults},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_settings(c.text), c.expected) << c.name;
+}
+
+TEST(Settings, TheFileNamesEveryChoice) {
+    const auto json = nlohmann::json::parse(settings_text({}));
+    EXPECT_EQ(json, nlohmann::json::parse(R"({"fullscreen": false, "level": "01-classic", "sound": true, "volume": 100,
+                                             "keys": {"up": "W", "down": "S", "left": "A", "right": "D"}})"));
 }

@@ -4,6 +4,7 @@
 
 #include "app_fixture.h"
 #include "capture_stdout.h"
+#include "logic/key_bindings.h"
 #include "platform/canvas.h"
 #include "program_root_copy.h"
 #include "scenes/game_scene.h"
@@ -40,9 +41,10 @@ TEST_F(MenuTest, ThreeButtonsInOneCentredColumn) {
         EXPECT_EQ(expected.button.label.x, expected.caption_x);
         EXPECT_EQ(expected.button.label.y, expected.caption_y);
     }
-    // Created Start, Exit, Records: each rectangle followed by its caption.
+    // Created Start, Exit, Records: each rectangle followed by its caption; the keyboard's
+    // marks after them.
     const auto& items = menu().batch.items();
-    ASSERT_EQ(items.size(), 6u);
+    ASSERT_EQ(items.size(), 8u);
     EXPECT_EQ(items[0], static_cast<const Drawable*>(&menu().start_button));
     EXPECT_EQ(items[2], static_cast<const Drawable*>(&menu().exit_button));
     EXPECT_EQ(items[4], static_cast<const Drawable*>(&menu().record_button));
@@ -119,6 +121,69 @@ TEST_F(MenuTest, SettingsButtonLeadsBackAndOtherClicksDoNot) {
     driver.app->dispatch_mouse_press(451, 740, MouseButton::Left, modifier::none);
     EXPECT_NE(driver.scene<SettingsScene>(), nullptr);
     driver.app->dispatch_mouse_press(1151, 767, MouseButton::Right, modifier::none);
+    EXPECT_NE(driver.scene<MenuScene>(), nullptr);
+}
+
+// Each case: keys pressed on a fresh menu, the scene they lead to.
+TEST(MenuKeys, ArrowsMoveTheMarksAndEnterOrSpacePressesTheMarkedButton) {
+    enum class Lands { Menu, Game, Records, Settings, Closed };
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        Lands lands;
+    };
+    const Case cases[] = {
+        {"Enter starts", {Key::Return}, Lands::Game},
+        {"Space starts", {Key::Space}, Lands::Game},
+        {"Down, Enter: Records", {Key::Down, Key::Return}, Lands::Records},
+        {"Right moves as Down", {Key::Right, Key::Space}, Lands::Records},
+        {"Down twice, Enter: Exit", {Key::Down, Key::Down, Key::Return}, Lands::Closed},
+        {"Up from Start goes round to Exit", {Key::Up, Key::Return}, Lands::Closed},
+        {"Down then Up: Start again", {Key::Down, Key::Up, Key::Return}, Lands::Game},
+        {"Left moves as Up", {Key::Down, Key::Left, Key::Return}, Lands::Game},
+        {"the keypad's Enter is no Enter", {Key::KeypadEnter}, Lands::Menu},
+        {"letters do nothing", {Key::W, Key::S, Key::Escape}, Lands::Menu},
+        {"2 still opens the settings wherever the marks are", {Key::Down, Key::Digit2}, Lands::Settings},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRootCopy own_root;
+        AppDriver fresh;
+        fresh.app->scores->api_url = "http://127.0.0.1:9/nomnik/api";
+        for (Key key : c.keys) fresh.app->dispatch_key_press(key, modifier::none);
+        fresh.app->scores->settle();
+        switch (c.lands) {
+            case Lands::Menu: EXPECT_NE(fresh.scene<MenuScene>(), nullptr); break;
+            case Lands::Game: EXPECT_NE(fresh.scene<GameScene>(), nullptr); break;
+            case Lands::Records: EXPECT_NE(fresh.scene<HighscoreScene>(), nullptr); break;
+            case Lands::Settings: EXPECT_NE(fresh.scene<SettingsScene>(), nullptr); break;
+            case Lands::Closed: EXPECT_TRUE(fresh.app->is_closed()); break;
+        }
+        if (c.lands != Lands::Closed) {
+            EXPECT_FALSE(fresh.app->is_closed());
+        }
+    }
+}
+
+TEST_F(MenuTest, TheMarksStandBesideTheMarkedButtonOnly) {
+    const auto marked_y = [&] { return menu().mark_left.y + menu().mark_left.height / 2; };
+    EXPECT_EQ(marked_y(), 409) << "Start at first";
+    EXPECT_LT(menu().mark_left.x + menu().mark_left.width, 476);
+    EXPECT_GT(menu().mark_right.x, 676);
+    driver.app->dispatch_key_press(Key::Down, modifier::none);
+    EXPECT_EQ(marked_y(), 334);
+    driver.app->dispatch_key_press(Key::Down, modifier::none);
+    EXPECT_EQ(marked_y(), 259);
+    EXPECT_EQ(menu().mark_right.y, menu().mark_left.y);
+}
+
+TEST_F(MenuTest, EscLeavesTheRecordsAndOtherKeysDoNot) {
+    driver.app->scene_activate("highscore");
+    for (Key key : {Key::Return, Key::Space, Key::Digit2, Key::Keypad2, Key::W}) {
+        driver.app->dispatch_key_press(key, modifier::none);
+        EXPECT_NE(driver.scene<HighscoreScene>(), nullptr) << key_name(key);
+    }
+    driver.app->dispatch_key_press(Key::Escape, modifier::none);
     EXPECT_NE(driver.scene<MenuScene>(), nullptr);
 }
 

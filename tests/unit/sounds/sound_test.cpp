@@ -215,3 +215,26 @@ TEST_F(SoundSearch, ASilentClipPlaysNothingAndStopIsHarmless) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundSearch, SoundOffOrVolumeZeroStartsNoPlayback) {
+    root.write("sounds/long.wav", wav_bytes(8000 * 5));
+    const Sound sound("long.wav");
+    ASSERT_TRUE(sound.sound.has_value());
+    const std::pair<bool, int> silent[] = {{false, 100}, {true, 0}};
+    for (auto [on, volume] : silent) {
+        Sound::set_output(on, volume);
+        const int before = AudioClip::playbacks_running();
+        sound.play();
+        EXPECT_LE(AudioClip::playbacks_running(), before) << on << " " << volume;
+        EXPECT_FALSE(Sound::output_on());
+    }
+    Sound::set_output(true, 40);
+    EXPECT_TRUE(Sound::output_on());
+    sound.play();
+    EXPECT_GE(AudioClip::playbacks_running(), 1);
+    Sound::set_output(true, 100);
+}
+
+}  // namespace
