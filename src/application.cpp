@@ -45,10 +45,22 @@ Application::Application(std::shared_ptr<Clock> clock)
     show_icon();
     settings_path_ = base_directory() / SETTINGS_FILE;
     settings_ = load_settings(settings_path_);
+    game_mode = settings_.mode;
     if (settings_.fullscreen) toggle_fullscreen();
-    update_timer_ = schedule_interval(TICK_SECONDS, [this](double dt) { update(dt); });
     scene_activate("menu");
     scores->send_waiting();  // results a former run could not send
+    keep_update_timer();
+}
+
+// Scenes leave update() empty, so the tick only moves the score requests on; without one in
+// flight it is not scheduled, and a screen that shows nothing changing can sleep.
+void Application::keep_update_timer() {
+    const bool wanted = scores->busy();
+    if (wanted && !update_timer_.active()) {
+        update_timer_ = schedule_interval(TICK_SECONDS, [this](double dt) { update(dt); });
+    } else if (!wanted && update_timer_.active()) {
+        update_timer_.cancel();
+    }
 }
 
 // The picture the package installs as the desktop's icon, so window and menu look alike.
@@ -80,7 +92,10 @@ void Application::scene_activate(const std::string& key) {
     scene = std::move(next);
 }
 
-void Application::after_dispatch() { retired_scenes_.clear(); }
+void Application::after_dispatch() {
+    retired_scenes_.clear();
+    keep_update_timer();
+}
 
 void Application::on_draw() { scene->draw(); }
 

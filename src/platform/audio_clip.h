@@ -24,6 +24,9 @@ public:
 
     // How many playbacks are running now, or waiting for their samples, of any clip.
     static int playbacks_running();
+    // Closes the audio device when nothing plays or waits to, so that its thread stops waking
+    // the process; the next playback opens it again.
+    static void release_device_when_silent();
 
     struct Samples;
 
