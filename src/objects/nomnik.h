@@ -23,12 +23,15 @@ public:
     void handle_key_press(Key symbol);
     void face(Steer steer);
     void place(int x, int y);
+    // Hidden and shown again while it blinks after a lost life; a turn keeps it hidden.
+    void set_visible(bool visible);
 
     int width;
     int height;
     DrawBatch* batch;
     Image img;
     std::unique_ptr<Sprite> sprite;
+    bool visible = true;
 
 private:
     void show(const std::string& image_name);

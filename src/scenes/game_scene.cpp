@@ -72,6 +72,10 @@ GameScene::GameScene(SceneHost& window)
       // the level above was read before that.
       nomnik(PLAYER_START_X, PLAYER_START_Y, ACTOR_SIZE, ACTOR_SIZE, &batch),
       sound_game_over("sounds/game_over.wav"),
+      sound_life_lost("sounds/life_lost.wav"),
+      sound_big_seed("sounds/big_seed.wav"),
+      sound_cherry("sounds/cherry.wav"),
+      sound_maze_won("sounds/maze_won.wav"),
       enemies(make_ghosts(batch)),
       tick_timer(window.schedule_interval(TICK_SECONDS, [this](double) { play_tick(); })),
       after_empty_restart(std::exchange(window.empty_level_restart, false)),
@@ -124,6 +128,7 @@ void GameScene::play_tick() {
     for (const GameEvent& event : game.events) show(event);
     game.events.clear();
     follow_positions();
+    blink();
     if (game.outcome() != Outcome::Playing) finish();
 }
 
@@ -138,10 +143,21 @@ void GameScene::take_replay_steers() {
 void GameScene::show(const GameEvent& event) {
     switch (event.kind) {
         case EventKind::SeedEaten: erase_at(seeds, event.cell); break;
-        case EventKind::BigSeedEaten: erase_any_at(big_seeds, event.cell); break;
-        case EventKind::CherryEaten: cherry.clear(); break;
+        case EventKind::BigSeedEaten:
+            erase_any_at(big_seeds, event.cell);
+            sound_big_seed.play();
+            break;
+        case EventKind::CherryEaten:
+            cherry.clear();
+            sound_cherry.play();
+            break;
         case EventKind::CherryPlaced: cherry = CherryDrawer(event.cell, batch).cherry; break;
-        case EventKind::LifeLost: life_drawer.create(); break;
+        case EventKind::LifeLost:
+            life_drawer.create();
+            blink_ticks = BLINK_TICKS;
+            sound_life_lost.play();
+            break;
+        case EventKind::Won: sound_maze_won.play(); break;
         default: break;
     }
     score_counter.points = static_cast<int>(game.points);
@@ -153,6 +169,13 @@ void GameScene::follow_positions() {
     for (std::size_t i = 0; i < enemies.size() && i < game.ghosts.size(); ++i) {
         enemies[i]->place(game.ghosts[i].x, game.ghosts[i].y);
     }
+}
+
+// A caught player blinks for a second; the last tick of it leaves the player shown.
+void GameScene::blink() {
+    if (blink_ticks == 0) return;
+    --blink_ticks;
+    nomnik.set_visible(blink_ticks == 0 || (blink_ticks / BLINK_PHASE_TICKS) % 2 == 1);
 }
 
 void GameScene::finish() {

@@ -55,6 +55,10 @@ public:
     ScoreDrawer score_counter;
     Nomnik nomnik;
     Sound sound_game_over;
+    Sound sound_life_lost;
+    Sound sound_big_seed;
+    Sound sound_cherry;
+    Sound sound_maze_won;
     std::vector<std::unique_ptr<Ghost>> enemies;
     TimerHandle tick_timer;
     std::vector<Steer> pending_steers;
@@ -62,11 +66,17 @@ public:
     bool after_empty_restart;
     bool paused = false;
     PauseOverlay pause_overlay;
+    // Ticks the player still blinks after a lost life; the picture only, the rules go on.
+    int blink_ticks = 0;
+    static constexpr int BLINK_TICKS = 60;
+    static constexpr int BLINK_PHASE_TICKS = 6;  // hidden and shown five times a second
 
 private:
     void take_replay_steers();
     void show(const GameEvent& event);
     void follow_positions();
+    void blink();
+
     void finish();
     void restart();
 };

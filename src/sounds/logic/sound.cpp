@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::string_view SOUNDS_PREFIX = "sounds/";
 
+bool sounds_on = true;
+
 std::optional<AudioClip> try_load(const fs::path& path, std::string* error) {
     try {
         return AudioClip::load(path.string());
@@ -70,8 +72,12 @@ Sound::Sound(std::string name) : filename(std::move(name)) {
     std::cout << "     Искал в: " << sounds_dir.string() << ", " << cwd_path.string() << "\n";
 }
 
+void Sound::set_enabled(bool enabled) { sounds_on = enabled; }
+
+bool Sound::enabled() { return sounds_on; }
+
 void Sound::play() const {
-    if (!sound) return;
+    if (!sound || !sounds_on) return;
     try {
         sound->play();
     } catch (...) {

@@ -11,8 +11,13 @@ class Sound {
 public:
     explicit Sound(std::string filename);
 
+    // Does nothing while sounds are switched off.
     void play() const;
     void stop() const {}
+
+    // The player's sound switch, for every clip of the process; on at start.
+    static void set_enabled(bool enabled);
+    static bool enabled();
 
     std::string filename;
     std::optional<AudioClip> sound;

@@ -154,6 +154,29 @@ TEST_F(GameSceneTest, LosingTheLastLifeShowsGameOverWithTheScoreAndItsReplay) {
     EXPECT_NE(driver.scene<GameOverScene>(), nullptr);
 }
 
+TEST_F(GameSceneTest, ALostLifeBlinksThePlayerForASecondWhileTheRulesGoOn) {
+    GameScene& scene = bare();
+    scene.game.ghosts[0].x = 0;
+    scene.game.ghosts[0].y = 640;
+    driver.tick();  // the ghost takes a life
+    ASSERT_EQ(scene.game.lives.counter, 2);
+    int hidden = 0, changes = 0;
+    bool was_visible = scene.nomnik.sprite->visible;
+    for (int tick = 1; tick < GameScene::BLINK_TICKS; ++tick) {
+        hidden += scene.nomnik.sprite->visible ? 0 : 1;
+        driver.tick();
+        changes += scene.nomnik.sprite->visible != was_visible;
+        was_visible = scene.nomnik.sprite->visible;
+    }
+    EXPECT_EQ(hidden, GameScene::BLINK_TICKS / 2);
+    EXPECT_GE(changes, 8);  // on and off five times a second
+    EXPECT_TRUE(scene.nomnik.sprite->visible);  // after a second it stays
+    driver.app->dispatch_key_press(Key::W, modifier::none);  // a turn makes a new sprite, shown
+    driver.tick(30);
+    EXPECT_TRUE(scene.nomnik.sprite->visible);
+    EXPECT_EQ(scene.game.lives.counter, 2);  // the rules never saw the blinking
+}
+
 struct EndCase {
     std::string name;
     int ticks_before_the_last_pellet;
