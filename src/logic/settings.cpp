@@ -15,11 +15,15 @@ Settings parse_settings(std::string_view text) {
     if (const auto fullscreen = json.find("fullscreen"); fullscreen != json.end() && fullscreen->is_boolean()) {
         settings.fullscreen = fullscreen->get<bool>();
     }
+    if (const auto mode = json.find("mode"); mode != json.end() && mode->is_string()) {
+        settings.mode = mode_of_name(mode->get<std::string>()).value_or(GameMode::Classic);
+    }
     return settings;
 }
 
 std::string settings_text(const Settings& settings) {
-    return nlohmann::json{{"fullscreen", settings.fullscreen}}.dump(2) + "\n";
+    return nlohmann::json{{"fullscreen", settings.fullscreen}, {"mode", std::string(mode_name(settings.mode))}}.dump(2) +
+           "\n";
 }
 
 Settings load_settings(const std::filesystem::path& path) {

@@ -4,10 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "rules/game_mode.h"
+
 // The player's choices kept between runs, in SETTINGS_FILE of the player's folder (the data
 // folder of a packaged game, the program root of a development run).
 struct Settings {
     bool fullscreen = false;
+    GameMode mode = GameMode::Classic;  // "mode": "classic" or "hunt"
 
     bool operator==(const Settings&) const = default;
 };

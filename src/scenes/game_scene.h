@@ -41,9 +41,13 @@ public:
     // and an ended game moves on to its screen.
     void play_tick();
 
+    // The player, the ghosts, the cherry and the score over the maze and its pellets, which a
+    // cleared maze in Hunt lays out again.
+    DrawBatch top;
     FieldGrid field_data;
     std::optional<Replay> shown_replay;  // set while a replay is shown
     std::uint64_t seed;
+    GameMode mode;
     Simulation game;
     ReplayRecorder recorder;
     FieldDrawer field;
@@ -53,6 +57,7 @@ public:
     Button exit_button;
     LifeDrawer life_drawer;
     ScoreDrawer score_counter;
+    std::unique_ptr<TextLabel> maze_label;  // Hunt's "Hunt: maze N"; none in Classic
     Nomnik nomnik;
     Sound sound_game_over;
     Sound sound_life_lost;
@@ -76,7 +81,7 @@ private:
     void show(const GameEvent& event);
     void follow_positions();
     void blink();
-
+    void show_next_maze();
     void finish();
     void restart();
 };

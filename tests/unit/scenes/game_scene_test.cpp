@@ -177,6 +177,25 @@ TEST_F(GameSceneTest, ALostLifeBlinksThePlayerForASecondWhileTheRulesGoOn) {
     EXPECT_EQ(scene.game.lives.counter, 2);  // the rules never saw the blinking
 }
 
+TEST_F(GameSceneTest, AHuntGameGoesOnInTheNextMazeWithItsPelletsDrawnAgain) {
+    driver.app->game_mode = GameMode::Hunt;
+    GameScene& scene = bare();
+    driver.app->game_mode = GameMode::Classic;
+    EXPECT_EQ(scene.mode, GameMode::Hunt);
+    driver.tick(RESTART_TICKS);
+    scene.game.points = 90;
+    scene.game.seeds.clear();
+    driver.tick();
+    ASSERT_EQ(driver.scene<GameScene>(), &scene);
+    EXPECT_EQ(scene.game.maze, 2);
+    EXPECT_EQ(scene.seeds.size(), scene.game.seeds.size());
+    EXPECT_EQ(scene.seeds.size(), 5u);
+    EXPECT_EQ(scene.big_seeds.size(), scene.game.big_seeds.size());
+    EXPECT_EQ(scene.score_counter.text, std::to_string(scene.game.points));
+    EXPECT_EQ(scene.nomnik.sprite->x, PLAYER_START_X);
+    EXPECT_EQ(parse_replay(replay_text(scene.recorder.finish(1, 0))).mode, GameMode::Hunt);
+}
+
 struct EndCase {
     std::string name;
     int ticks_before_the_last_pellet;
