@@ -47,6 +47,14 @@ echo
 echo "== Idle screens: wake-ups a second of all the game's threads (its own Xvfb, no window manager)"
 python3 "$bench/wakeups.py" "$build/nomnik"
 
+if [ -x "$build/nomnik_bench" ] && [ -f "$build/web/nomnik_rules.js" ]; then
+  echo
+  echo "== The rules in WebAssembly under node, beside the native build"
+  "$build/nomnik_bench" --benchmark_filter='BM_RulesTick|BM_GoldenReplayTicks' --benchmark_min_time=0.5 \
+    --benchmark_format=json >"$work/rules-native.json"
+  node "$bench/wasm_rules.js" "$build/web/nomnik_rules.js" "$source_dir/tests/data/replays" "$work/rules-native.json"
+fi
+
 # A private program root, so the game writes nothing into the checkout.
 root="$work/root"
 mkdir -p "$root/logic"
