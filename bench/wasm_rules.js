@@ -58,7 +58,7 @@ function steered(rules, texts) {
   return () => {
     let ticks = 0;
     for (const game of games) {
-      rules.newGame(game.level, game.seed);
+      rules.newGame(game.level, game.seed, game.mode);
       while (rules.tick(game.steers.get(rules.ticks()) || '') === 'playing');
       ticks += rules.ticks();
     }

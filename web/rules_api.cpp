@@ -82,7 +82,10 @@ EMSCRIPTEN_KEEPALIVE const char* nomnik_error() { return session.error.c_str(); 
 
 // A new game on the level's text (rows of 0 and 1, as the level file holds them) and the 64-bit
 // seed in two halves. 1 on success; 0 when the level cannot be read (nomnik_error says why).
-EMSCRIPTEN_KEEPALIVE int nomnik_new_game(const char* level_text, std::uint32_t seed_high, std::uint32_t seed_low) {
+EMSCRIPTEN_KEEPALIVE int nomnik_new_game(const char* level_text, std::uint32_t seed_high, std::uint32_t seed_low,
+                                         const char* mode_text) {
+    const auto mode = mode_of_name(mode_text);
+    if (!mode) return fail("an unknown mode");
     FieldGrid level;
     try {
         parse_field_text(level_text, "level", level);
@@ -91,7 +94,7 @@ EMSCRIPTEN_KEEPALIVE int nomnik_new_game(const char* level_text, std::uint32_t s
     }
     session.replay.reset();
     session.follows_replay = false;
-    start(std::move(level), seed_of(seed_high, seed_low));
+    start(std::move(level), seed_of(seed_high, seed_low), *mode);
     return 1;
 }
 

@@ -94,7 +94,7 @@ TEST(CherryDrawer, LooksLikeNoLifeMarker) {
     EXPECT_EQ(canvas.read_pixel(cx - 9, cy - 9), (Color{205, 0, 40, 255}));  // the left berry
     EXPECT_EQ(canvas.read_pixel(cx + 8, cy - 12), (Color{205, 0, 40, 255}));  // the right one
     EXPECT_EQ(canvas.read_pixel(cx, cy + 13), (Color{40, 170, 60, 255}));  // the stalks' bar
-    EXPECT_EQ(canvas.read_pixel(cx, cy - 9), (Color{0, 0, 0, 255}));  // between the berries
+    EXPECT_EQ(canvas.read_pixel(cx, cy + 5), (Color{0, 0, 0, 255}));  // where a round marker would be red
     for (int x = cx - 20; x <= cx + 20; ++x) {
         for (int y = cy - 20; y <= cy + 22; ++y) ASSERT_NE(canvas.read_pixel(x, y), (Color{255, 0, 0, 255})) << x << "," << y;
     }

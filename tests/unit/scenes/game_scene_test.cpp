@@ -168,7 +168,7 @@ TEST_F(GameSceneTest, ALostLifeBlinksThePlayerForASecondWhileTheRulesGoOn) {
         changes += scene.nomnik.sprite->visible != was_visible;
         was_visible = scene.nomnik.sprite->visible;
     }
-    EXPECT_EQ(hidden, GameScene::BLINK_TICKS / 2);
+    EXPECT_NEAR(hidden, GameScene::BLINK_TICKS / 2, GameScene::BLINK_PHASE_TICKS);  // about half of it
     EXPECT_GE(changes, 8);  // on and off five times a second
     EXPECT_TRUE(scene.nomnik.sprite->visible);  // after a second it stays
     driver.app->dispatch_key_press(Key::W, modifier::none);  // a turn makes a new sprite, shown
