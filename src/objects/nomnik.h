@@ -30,8 +30,8 @@ public:
     int height;
     DrawBatch* batch;
     Image img;
+    bool visible = true;  // before the sprite, which is made with it
     std::unique_ptr<Sprite> sprite;
-    bool visible = true;
 
 private:
     void show(const std::string& image_name);
