@@ -39,6 +39,14 @@ if [ -x "$build/nomnik_bench" ]; then
   "$build/nomnik_bench" --benchmark_min_time=0.2
 fi
 
+echo
+echo "== Modes: the same greedy bot, 50 games each on the shipped level (rules' CPU in ns/tick)"
+"$build/nomnik-replay-tool" modes "$source_dir/src/logic/field" 50
+
+echo
+echo "== Idle screens: wake-ups a second of all the game's threads (its own Xvfb, no window manager)"
+python3 "$bench/wakeups.py" "$build/nomnik"
+
 if [ -x "$build/nomnik_bench" ] && [ -f "$build/web/nomnik_rules.js" ]; then
   echo
   echo "== The rules in WebAssembly under node, beside the native build"

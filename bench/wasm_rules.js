@@ -58,7 +58,7 @@ function steered(rules, texts) {
   return () => {
     let ticks = 0;
     for (const game of games) {
-      rules.newGame(game.level, game.seed);
+      rules.newGame(game.level, game.seed, game.mode);
       while (rules.tick(game.steers.get(rules.ticks()) || '') === 'playing');
       ticks += rules.ticks();
     }
@@ -84,7 +84,7 @@ async function main() {
     console.log(`| ${name.padEnd(48)} | ${Math.round(value).toLocaleString('en').padStart(11)} | ${ratio.padEnd(26)} |`);
 
   console.log(`| ${'ticks per CPU second'.padEnd(48)} | ${'rate'.padStart(11)} | ${'against native'.padEnd(26)} |`);
-  line('native, scripted games (BM_RulesTick)', nativeRate(nativeFile, 'BM_RulesTick'));
+  line('native, scripted games (BM_RulesTick)', nativeRate(nativeFile, 'BM_RulesTick/hunt:0'));
   line('native, golden replays (BM_GoldenReplayTicks)', native);
   const ratio = wasm / native;
   line('wasm under node, golden replays sought', wasm,

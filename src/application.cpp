@@ -49,10 +49,22 @@ Application::Application(std::shared_ptr<Clock> clock)
     settings_ = load_settings(settings_path_);
     if (level_file(settings_.level, base_directory()) == DEFAULT_LEVEL_FILE) settings_.level = DEFAULT_LEVEL;
     Sound::set_output(settings_.sound, settings_.volume);
+    game_mode = settings_.mode;
     if (settings_.fullscreen) toggle_fullscreen();
-    update_timer_ = schedule_interval(TICK_SECONDS, [this](double dt) { update(dt); });
     scene_activate("menu");
     scores->send_waiting();  // results a former run could not send
+    keep_update_timer();
+}
+
+// Scenes leave update() empty, so the tick only moves the score requests on; without one in
+// flight it is not scheduled, and a screen that shows nothing changing can sleep.
+void Application::keep_update_timer() {
+    const bool wanted = scores->busy();
+    if (wanted && !update_timer_.active()) {
+        update_timer_ = schedule_interval(TICK_SECONDS, [this](double dt) { update(dt); });
+    } else if (!wanted && update_timer_.active()) {
+        update_timer_.cancel();
+    }
 }
 
 // The picture the package installs as the desktop's icon, so window and menu look alike.
@@ -94,7 +106,10 @@ void Application::scene_activate(const std::string& key) {
     scene = std::move(next);
 }
 
-void Application::after_dispatch() { retired_scenes_.clear(); }
+void Application::after_dispatch() {
+    retired_scenes_.clear();
+    keep_update_timer();
+}
 
 void Application::on_draw() { scene->draw(); }
 

@@ -45,6 +45,7 @@ protected:
 
 private:
     void update(double dt);
+    void keep_update_timer();
     void show_icon();
 
     TimerHandle update_timer_;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Synthesises the game's two jingles into src/sounds/ (16-bit mono WAV).
+"""Synthesises the game's jingles and effects into src/sounds/ (16-bit mono WAV).
 
 Run it again after changing a melody; the output is committed so the build needs no Python.
 """
@@ -53,6 +53,19 @@ START = [(3, 0.12), (7, 0.12), (10, 0.12), (15, 0.12), (10, 0.12), (15, 0.12), (
 # A slow chromatic fall with a low thud at the end.
 GAME_OVER = [(10, 0.25), (9, 0.25), (8, 0.25), (7, 0.35), (None, 0.08), (-2, 0.18), (-14, 0.7)]
 
+# A caught player: a sharp fall with a buzz under it, over in under half a second.
+LIFE_LOST = [(7, 0.08), (2, 0.08), (-3, 0.1), (-15, 0.2)]
+# A big pellet: one quick upward blip.
+BIG_SEED = [(15, 0.05), (22, 0.09)]
+# A cherry: three bright rising notes.
+CHERRY = [(19, 0.07), (23, 0.07), (26, 0.07), (31, 0.16)]
+# A cleared maze: a short fanfare that lands on the tonic.
+MAZE_WON = [(3, 0.1), (7, 0.1), (10, 0.1), (15, 0.22), (None, 0.05), (10, 0.1), (15, 0.45)]
+
 if __name__ == "__main__":
     write("start_of_game.wav", melody(START))
     write("game_over.wav", melody(GAME_OVER))
+    write("life_lost.wav", melody(LIFE_LOST))
+    write("big_seed.wav", melody(BIG_SEED))
+    write("cherry.wav", melody(CHERRY))
+    write("maze_won.wav", melody(MAZE_WON))

@@ -20,11 +20,11 @@ struct ScriptedGame {
 // Plays until the game ends or max_ticks have run; `steer_every` is the mean number of
 // ticks between two steers.
 inline ScriptedGame play_scripted(const FieldGrid& level, std::uint64_t game_seed, std::uint64_t player_seed,
-                                  int max_ticks, int steer_every = 30) {
+                                  int max_ticks, int steer_every = 30, GameMode mode = GameMode::Classic) {
     constexpr Steer STEERS[] = {Steer::Up, Steer::Down, Steer::Left, Steer::Right, Steer::Up,
                                 Steer::Down, Steer::Left, Steer::Right, Steer::Stop};
-    Simulation game(level, game_seed);
-    ReplayRecorder recorder(level, game_seed);
+    Simulation game(level, game_seed, mode);
+    ReplayRecorder recorder(level, game_seed, mode);
     GameRandom dice(player_seed);
     std::vector<Steer> steers;
     while (game.outcome() == Outcome::Playing && game.ticks < max_ticks) {

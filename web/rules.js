@@ -5,7 +5,8 @@
   'use strict';
 
   const OUTCOMES = ['playing', 'game-over', 'won', 'restart'];
-  const EVENT_KINDS = ['seed', 'big-seed', 'cherry', 'cherry-placed', 'life-lost', 'game-over', 'won', 'restart'];
+  const EVENT_KINDS = ['seed', 'big-seed', 'cherry', 'cherry-placed', 'life-lost', 'game-over', 'won', 'restart',
+    'maze-cleared'];
 
   class Rules {
     constructor(module) {
@@ -32,12 +33,14 @@
       if (!ok) throw new Error(this.error());
     }
 
-    // A new game on the level's rows text and a seed of 16 hex digits.
-    newGame(levelText, seedHex) {
+    // A new game on the level's rows text and a seed of 16 hex digits, in a mode ("classic",
+    // "hunt").
+    newGame(levelText, seedHex, mode = 'classic') {
       const seed = seedHex.padStart(16, '0');
       const high = parseInt(seed.slice(0, 8), 16);
       const low = parseInt(seed.slice(8), 16);
-      this.check(this.withString(levelText, (text) => this.m._nomnik_new_game(text, high, low)));
+      this.check(this.withString(levelText, (text) =>
+        this.withString(mode, (modeText) => this.m._nomnik_new_game(text, high, low, modeText))));
     }
 
     // One tick taking the steers ("" or letters of UDLRS in order); the outcome after it.
@@ -151,6 +154,8 @@
   function replayGame(text) {
     const lines = text.split('\n');
     const seed = lines.find((line) => line.startsWith('seed ')).slice(5);
+    const modeLine = lines.find((line) => line.startsWith('mode '));
+    const mode = modeLine ? modeLine.slice(5) : 'classic';  // version 1 names none
     const at = lines.findIndex((line) => line.startsWith('level '));
     const level = lines.slice(at + 1, at + 1 + Number(lines[at].slice(6))).join('\n');
     const inputs = lines.slice(lines.findIndex((line) => line.startsWith('inputs ')) + 1).join(' ');
@@ -160,7 +165,7 @@
       tick += Number(token.slice(0, -1));
       steers.set(tick, (steers.get(tick) || '') + token.slice(-1));
     }
-    return { level, seed, steers };
+    return { level, seed, mode, steers };
   }
 
   // Instantiates the module (the glue's factory) and wraps it. Node's fetch takes no file

@@ -39,8 +39,8 @@ struct Session {
 
 Session session;
 
-void start(FieldGrid level, std::uint64_t seed) {
-    session.game = std::make_unique<Simulation>(std::move(level), seed);
+void start(FieldGrid level, std::uint64_t seed, GameMode mode = GameMode::Classic) {
+    session.game = std::make_unique<Simulation>(std::move(level), seed, mode);
     session.next_input = 0;
     session.tick_events_from = 0;
 }
@@ -83,7 +83,10 @@ EMSCRIPTEN_KEEPALIVE const char* nomnik_error() { return session.error.c_str(); 
 
 // A new game on the level's text (rows of 0 and 1, as the level file holds them) and the 64-bit
 // seed in two halves. 1 on success; 0 when the level cannot be read (nomnik_error says why).
-EMSCRIPTEN_KEEPALIVE int nomnik_new_game(const char* level_text, std::uint32_t seed_high, std::uint32_t seed_low) {
+EMSCRIPTEN_KEEPALIVE int nomnik_new_game(const char* level_text, std::uint32_t seed_high, std::uint32_t seed_low,
+                                         const char* mode_text) {
+    const auto mode = mode_of_name(mode_text);
+    if (!mode) return fail("an unknown mode");
     FieldGrid level;
     try {
         parse_field_text(level_text, "level", level);
@@ -93,8 +96,8 @@ EMSCRIPTEN_KEEPALIVE int nomnik_new_game(const char* level_text, std::uint32_t s
     session.replay.reset();
     session.follows_replay = false;
     const std::uint64_t seed = seed_of(seed_high, seed_low);
-    session.recorder.emplace(level, seed);
-    start(std::move(level), seed);
+    session.recorder.emplace(level, seed, *mode);
+    start(std::move(level), seed, *mode);
     return 1;
 }
 
@@ -206,7 +209,8 @@ EMSCRIPTEN_KEEPALIVE int nomnik_player() {
 
 // The events of the last tick run, as (tick, kind, row, col, value): kind 0 pellet, 1 big
 // pellet, 2 cherry eaten, 3 cherry placed, 4 life lost (value: the ghost), 5 game over, 6 won,
-// 7 restart (value: the final score). Returns the count.
+// 7 restart (value: the final score), 8 maze cleared in Hunt (value: the points so far).
+// Returns the count.
 EMSCRIPTEN_KEEPALIVE int nomnik_tick_events() {
     session.list.clear();
     if (!session.game) return 0;
@@ -255,7 +259,7 @@ EMSCRIPTEN_KEEPALIVE int nomnik_load_replay(const char* text) {
     }
     session.follows_replay = true;
     session.recorder.reset();
-    start(session.replay->level, session.replay->seed);
+    start(session.replay->level, session.replay->seed, session.replay->mode);
     return 1;
 }
 
@@ -269,7 +273,7 @@ EMSCRIPTEN_KEEPALIVE int nomnik_replay_seek(int tick) {
     }
     const Replay& replay = *session.replay;
     if (!session.follows_replay || tick < session.game->ticks) {
-        start(replay.level, replay.seed);
+        start(replay.level, replay.seed, replay.mode);
         session.follows_replay = true;
     }
     Simulation& game = *session.game;

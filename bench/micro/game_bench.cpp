@@ -35,11 +35,12 @@ private:
 
 // One game on the shipped level, read-only from the program root.
 struct Game {
-    Game() {
+    explicit Game(GameMode mode = GameMode::Classic) {
         use_headless_drivers();
         std::filesystem::current_path(program_root());
         QuietStdout quiet;
         driver = std::make_unique<AppDriver>();
+        driver->app->game_mode = mode;
         driver->app->scene_activate("game");
         scene = driver->scene<GameScene>();
         scene->on_key_press(Key::D);
@@ -55,9 +56,15 @@ Game& game() {
     return instance;
 }
 
+Game& hunt_game() {
+    static Game instance(GameMode::Hunt);
+    return instance;
+}
+
 // One tick of the game scene: the rules and the pictures that follow them.
+// Argument 0: Classic, 1: Hunt, whose play should cost at most 1.1 times Classic's.
 void BM_GameTick(benchmark::State& state) {
-    GameScene& scene = *game().scene;
+    GameScene& scene = *(state.range(0) == 1 ? hunt_game() : game()).scene;
     const Direction turns[] = {{0, 4}, {4, 0}, {0, -4}, {-4, 0}};
     std::size_t next_turn = 0;
     const auto far_pellet = Collectible{{0, 17}, 1120, 32, 1};
@@ -71,7 +78,7 @@ void BM_GameTick(benchmark::State& state) {
     }
     state.counters["seeds_left"] = static_cast<double>(scene.seeds.size());
 }
-BENCHMARK(BM_GameTick);
+BENCHMARK(BM_GameTick)->ArgName("hunt")->Arg(0)->Arg(1);
 
 // One frame of play as the window's loop makes it: both timers, then the redraw, which draws
 // and sends only what moved.

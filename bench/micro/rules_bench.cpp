@@ -18,16 +18,18 @@ namespace {
 
 FieldGrid shipped_level() { return Field().load_field((program_root() / "logic/field").string()); }
 
+// Argument 0: Classic, 1: Hunt.
 void BM_RulesTick(benchmark::State& state) {
+    const GameMode mode = state.range(0) == 1 ? GameMode::Hunt : GameMode::Classic;
     const FieldGrid level = shipped_level();
     const ScriptedGame script = play_scripted(level, 1, 2, 30 * 60 * 60);
     std::uint64_t seed = 1;
-    auto game = std::make_unique<Simulation>(level, seed);
+    auto game = std::make_unique<Simulation>(level, seed, mode);
     std::size_t next = 0;
     std::vector<Steer> steers;
     for (auto _ : state) {
         if (game->outcome() != Outcome::Playing) {
-            game = std::make_unique<Simulation>(level, ++seed);
+            game = std::make_unique<Simulation>(level, ++seed, mode);
             next = 0;
         }
         steers.clear();
@@ -38,7 +40,7 @@ void BM_RulesTick(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_RulesTick);
+BENCHMARK(BM_RulesTick)->ArgName("hunt")->Arg(0)->Arg(1);
 
 // The golden replays read and played through, the same work as the WebAssembly build's figure
 // under node (bench/wasm_rules.js), which run.sh prints beside this one.

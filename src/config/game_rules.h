@@ -31,6 +31,19 @@ inline constexpr int PLAYER_SPEED = 4;
 inline constexpr int GHOST_STEP = 2;
 inline constexpr int GHOST_START_X = 640;
 inline constexpr int GHOST_START_Y = 448;
+// Hunt: the ghosts that chase once home (red and pink; orange and blue keep wandering), how far
+// ahead of the player pink aims, in cells, and the extra 2-pixel steps the ghosts take: on
+// `extra` ticks of every `every`, by maze (1, 2, 3, 4 and later). 150 px/s in the first maze,
+// up to 200 px/s, always below the player's 240.
+inline constexpr std::size_t HUNT_CHASER_RED = 0;
+inline constexpr std::size_t HUNT_CHASER_AHEAD = 2;
+inline constexpr int HUNT_AHEAD_CELLS = 2;
+struct ExtraSteps {
+    int extra;
+    int every;
+};
+inline constexpr ExtraSteps HUNT_EXTRA_STEPS[] = {{1, 4}, {1, 3}, {1, 2}, {2, 3}};
+
 // The player is held inside the window's area, in pixels.
 inline constexpr int PLAY_AREA_WIDTH = WINDOW_WIDTH * WALL_SIZE;
 inline constexpr int PLAY_AREA_HEIGHT = WINDOW_HEIGHT * WALL_SIZE;

@@ -51,6 +51,9 @@ Settings parse_settings(std::string_view text) {
     if (const json* keys = member(parsed, "keys", [](const json& j) { return j.is_object(); })) {
         settings.keys = parse_keys(*keys);
     }
+    if (const json* mode = member(parsed, "mode", [](const json& j) { return j.is_string(); })) {
+        settings.mode = mode_of_name(mode->get<std::string>()).value_or(GameMode::Classic);
+    }
     return settings;
 }
 
@@ -61,7 +64,8 @@ std::string settings_text(const Settings& settings) {
                 {"level", settings.level},
                 {"sound", settings.sound},
                 {"volume", settings.volume},
-                {"keys", keys}}
+                {"keys", keys},
+                {"mode", std::string(mode_name(settings.mode))}}
                .dump(2) +
            "\n";
 }

@@ -6,6 +6,7 @@
 
 #include "logic/key_bindings.h"
 #include "logic/levels.h"
+#include "rules/game_mode.h"
 
 // The player's choices kept between runs, in SETTINGS_FILE of the player's folder (the data
 // folder of a packaged game, the program root of a development run). A new choice is one
@@ -16,6 +17,7 @@ struct Settings {
     bool sound = true;
     int volume = 100;  // percent
     KeyBindings keys{};
+    GameMode mode = GameMode::Classic;  // "mode": "classic" or "hunt"
 
     bool operator==(const Settings&) const = default;
 };

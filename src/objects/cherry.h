@@ -1,10 +1,19 @@
 #pragma once
 
-#include "platform/shapes.h"
+#include "platform/color.h"
+#include "platform/draw_batch.h"
 
-// The bonus fruit; the game scene gives it its points.
-class Cherry : public CircleShape {
+// The bonus fruit; the game scene gives it its points. Drawn as a pair of berries on a green
+// stalk with a leaf, so that it never looks like the round red life markers.
+class Cherry : public Drawable {
 public:
-    explicit Cherry(DrawBatch& batch, float x, float y, float radius = 20, Color color = {255, 0, 0})
-        : CircleShape(x, y, radius, color, &batch) {}
+    Cherry(DrawBatch& batch, float x, float y) : Drawable(&batch), x(x), y(y) {}
+    void draw(Canvas& canvas) const override;
+
+    static constexpr Color BERRY{205, 0, 40};
+    static constexpr Color SHINE{255, 190, 200};
+    static constexpr Color STALK{40, 170, 60};
+
+    float x;  // the centre of its cell
+    float y;
 };

@@ -11,9 +11,6 @@ class CherryDrawer {
 public:
     CherryDrawer(GridPos cell, DrawBatch& batch);
 
-    static constexpr float RADIUS = 20;
-    static constexpr Color COLOR{255, 0, 0};
-
     std::vector<std::unique_ptr<Cherry>> cherry;
     DrawBatch& batch;
 };

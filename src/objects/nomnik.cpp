@@ -40,6 +40,11 @@ void Nomnik::place(int x, int y) {
     sprite->y = static_cast<float>(y);
 }
 
+void Nomnik::set_visible(bool shown) {
+    visible = shown;
+    sprite->visible = shown;
+}
+
 void Nomnik::show(const std::string& image_name) {
     img = load_image(image_name);
     sprite = make_sprite(sprite->x, sprite->y);
@@ -49,5 +54,6 @@ std::unique_ptr<Sprite> Nomnik::make_sprite(float x, float y) const {
     auto made = std::make_unique<Sprite>(img, x, y, batch);
     made->width = static_cast<float>(width);
     made->height = static_cast<float>(height);
+    made->visible = visible;
     return made;
 }

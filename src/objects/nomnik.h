@@ -25,11 +25,14 @@ public:
     void handle_key_press(Key symbol, const KeyBindings& keys = {});
     void face(Steer steer);
     void place(int x, int y);
+    // Hidden and shown again while it blinks after a lost life; a turn keeps it hidden.
+    void set_visible(bool visible);
 
     int width;
     int height;
     DrawBatch* batch;
     Image img;
+    bool visible = true;  // before the sprite, which is made with it
     std::unique_ptr<Sprite> sprite;
 
 private:

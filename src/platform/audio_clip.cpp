@@ -78,6 +78,7 @@ public:
         std::vector<SamplesPtr> displaced;
         {
             std::lock_guard lock(mutex_);
+            if (!is_open_) open_with_fallback();
             std::unique_lock samples_lock(samples->mutex);
             if (samples->conversion == Conversion::Failed) return;
             if (samples->conversion == Conversion::Running) {
@@ -107,20 +108,39 @@ public:
 
     int running() {
         std::lock_guard lock(mutex_);
-        return Mix_Playing(-1) + static_cast<int>(waiting_.size());
+        return (is_open_ ? Mix_Playing(-1) : 0) + static_cast<int>(waiting_.size());
+    }
+
+    // SDL's audio thread wakes once a period even while paused, playing silence: a device
+    // with nothing to play is closed, and the next playback opens it again.
+    void close_when_silent() {
+        std::vector<SamplesPtr> played;
+        {
+            std::lock_guard lock(mutex_);
+            if (!is_open_ || Mix_Playing(-1) > 0 || !waiting_.empty()) return;
+            Mix_CloseAudio();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            is_open_ = false;
+            played.swap(playing_);
+        }
     }
 
 private:
     AudioDevice() {
         // ALSA complains on stderr about every missing card while SDL probes it.
         snd_lib_error_set_handler(ignore_alsa_error);
+        open_with_fallback();
+        opened_ = this;
+    }
+
+    void open_with_fallback() {
         if (!open()) {
             // No sound card (a server, a container): play into SDL's silent device instead.
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             open();
         }
-        opened_ = this;
+        is_open_ = true;
     }
     ~AudioDevice() {
         std::vector<SamplesPtr> waiting;
@@ -132,6 +152,7 @@ private:
         }
         waiting.clear();  // stops and joins their converters, which may still call in
         opened_ = nullptr;
+        if (!is_open_) return;
         Mix_HaltChannel(-1);
         playing.clear();
         Mix_CloseAudio();
@@ -169,6 +190,7 @@ public:
 private:
     static inline AudioDevice* opened_ = nullptr;
     std::mutex mutex_;
+    bool is_open_ = false;
     std::vector<SamplesPtr> playing_;
     std::vector<SamplesPtr> waiting_;
 };
@@ -297,7 +319,11 @@ void AudioClip::set_volume(int percent) { AudioDevice::volume_percent = std::cla
 
 int AudioClip::playbacks_running() {
     AudioDevice* device = AudioDevice::opened();
-    return device ? device->running() : Mix_Playing(-1);
+    return device ? device->running() : 0;
+}
+
+void AudioClip::release_device_when_silent() {
+    if (AudioDevice* device = AudioDevice::opened()) device->close_when_silent();
 }
 
 double AudioClip::seconds_as_played() const {

@@ -26,6 +26,9 @@ public:
     static int playbacks_running();
     // The loudness of playbacks started from now on, 0 to 100 percent of the clip's own.
     static void set_volume(int percent);
+    // Closes the audio device when nothing plays or waits to, so that its thread stops waking
+    // the process; the next playback opens it again.
+    static void release_device_when_silent();
 
     struct Samples;
 

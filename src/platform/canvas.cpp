@@ -221,7 +221,14 @@ bool Canvas::present() {
     return true;
 }
 
-void Canvas::invalidate() { impl_->screen_lost = true; }
+void Canvas::invalidate() {
+    impl_->screen_lost = true;
+    impl_->screen.measure();
+}
+
+PixelSize Canvas::size_on_screen() const { return impl_->screen.size(); }
+
+bool Canvas::arriving() const { return impl_->coming() != nullptr; }
 
 int Canvas::text_width(const TextStyle& style, const std::string& text) {
     TTF_Font* font = impl_->fonts.font(style.font_name, style.font_size, text);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/color.h"
+#include "platform/display_fit.h"
 
 class Image;
 class TextLabel;
@@ -31,6 +32,10 @@ public:
     bool present();
     // The screen's content is gone (exposed, resized): the next present() shows its frame.
     void invalidate();
+    // The window's size on the screen, as last measured (at start and on invalidate()).
+    PixelSize size_on_screen() const;
+    // A picture still comes a band of rows a frame: frames are needed although nothing changed.
+    bool arriving() const;
 
     void fill_rect(float x, float y, float width, float height, Color color);
     void fill_circle(float cx, float cy, float radius, Color color);

@@ -10,4 +10,6 @@ Sprite::Sprite(Image image, float x, float y, DrawBatch* batch)
       height(static_cast<float>(image.height())),
       image_(std::move(image)) {}
 
-void Sprite::draw(Canvas& canvas) const { canvas.draw_image(image_, x, y, width, height); }
+void Sprite::draw(Canvas& canvas) const {
+    if (visible) canvas.draw_image(image_, x, y, width, height);
+}

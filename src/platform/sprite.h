@@ -15,6 +15,7 @@ public:
     float y;
     float width;
     float height;
+    bool visible = true;  // a hidden sprite keeps its place in the batch and draws nothing
 
 private:
     Image image_;

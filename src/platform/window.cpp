@@ -8,17 +8,22 @@
 #include <thread>
 #include <utility>
 
+#include "platform/audio_clip.h"
 #include "platform/canvas.h"
 #include "platform/environment.h"
 #include "platform/font_catalog.h"
 #include "platform/frame_stats.h"
 #include "platform/game_controller.h"
 #include "platform/sdl_pixels.h"
+#include "platform/x_display.h"
 #include "platform/x_errors.h"
 
 namespace {
 
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
+// While a clip plays on a screen that is otherwise still, the loop looks this often whether
+// it has ended, to let the audio device go.
+constexpr double SOUND_CHECK_SECONDS = 0.5;
 
 Key key_from_sdl(SDL_Keycode code) {
     switch (code) {
@@ -217,11 +222,7 @@ Window::Window(int width, int height, const std::string& caption, std::shared_pt
 // The canvas shows its picture on the window, so it goes first.
 Window::~Window() { canvas_.reset(); }
 
-PixelSize Window::size_on_screen() const {
-    PixelSize size{0, 0};
-    SDL_GetWindowSize(sdl_->window, &size.width, &size.height);
-    return size;
-}
+PixelSize Window::size_on_screen() const { return canvas_->size_on_screen(); }
 
 bool Window::is_fullscreen() const { return ::is_fullscreen(sdl_->window); }
 
@@ -229,6 +230,7 @@ void Window::toggle_fullscreen() {
     ::toggle_fullscreen(sdl_->window);
     canvas_->invalidate();  // the picture is scaled anew, changed or not
     next_frame_ = clock_->now();
+    picture_stale_ = true;
     on_fullscreen_changed(is_fullscreen());
 }
 
@@ -277,16 +279,19 @@ void Window::dispatch_key_press(Key symbol, Modifiers modifiers, bool repeat,
     } else if (!offer_to_layers(&EventLayer::on_key_press, pressed_at, symbol, modifiers)) {
         on_key_press(symbol, modifiers);
     }
+    picture_stale_ = true;
     after_dispatch();
 }
 
 void Window::dispatch_text(const std::string& text, std::optional<std::uint32_t> pressed_at) {
     offer_to_layers(&EventLayer::on_text, pressed_at, text);
+    picture_stale_ = true;
     after_dispatch();
 }
 
 void Window::dispatch_focus_lost() {
     on_focus_lost();
+    picture_stale_ = true;
     after_dispatch();
 }
 
@@ -301,12 +306,14 @@ std::uint32_t Window::key_pressed_at(const void* raw) {
 
 void Window::dispatch_mouse_press(int x, int y, MouseButton button, Modifiers modifiers) {
     on_mouse_press(x, y, button, modifiers);
+    picture_stale_ = true;
     after_dispatch();
 }
 
 // The scene draws every time, since drawing may also end a game; the frame reaches the
 // screen only when it differs from the one shown there.
 void Window::redraw() {
+    picture_stale_ = false;
     const double started = stats_ ? SteadyClock().now() : 0.0;
     const double cpu_started = stats_ ? FrameStats::thread_cpu_now() : 0.0;
     canvas_->clear();
@@ -316,10 +323,6 @@ void Window::redraw() {
         ++frames_presented_;
     }
     after_dispatch();
-}
-
-int Window::run_due_timers() {
-    return timers_.run_due([this] { after_dispatch(); });
 }
 
 bool Window::dispatch_sdl_event(const void* raw) {
@@ -352,6 +355,7 @@ bool Window::dispatch_sdl_event(const void* raw) {
             if (screen_lost(event.window.event)) {
                 canvas_->invalidate();
                 next_frame_ = clock_->now();
+                picture_stale_ = true;
             }
             if (focus_lost(event.window.event)) dispatch_focus_lost();
             return true;
@@ -371,30 +375,56 @@ bool Window::process_pending_events() {
     controllers_->update(clock_->now());
     SDL_Event event;
     while (!closed_ && SDL_PollEvent(&event)) any |= dispatch_sdl_event(&event);
+    if (any) picture_stale_ = true;
     return any;
+}
+
+int Window::run_due_timers() {
+    const int calls = timers_.run_due([this] { after_dispatch(); });
+    if (calls > 0) picture_stale_ = true;
+    return calls;
+}
+
+std::optional<double> Window::next_wake() const {
+    std::optional<double> wake;
+    const auto earliest = [&](double at) { wake = wake ? std::min(*wake, at) : at; };
+    // Timers wait for the frame: one wake-up a frame runs those that came due and draws
+    // what they changed at once, instead of a wake-up for each timer's own phase.
+    if (const auto deadline = timers_.next_deadline()) earliest(std::max(*deadline, next_frame_));
+    if (picture_stale_ || canvas_->arriving()) earliest(next_frame_);
+    return wake;
+}
+
+// On X the loop waits on the display's connection itself: SDL's own wait turns into polling
+// every millisecond as soon as a game controller is plugged in, and controllers only matter
+// once the loop is awake anyway.
+void Window::wait_for_events(std::optional<double> seconds) {
+    const int timeout_ms = seconds ? static_cast<int>(std::ceil(std::max(*seconds, 0.0) * 1000.0)) : -1;
+    if (wait_on_x_display(sdl_->window, timeout_ms)) return;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms) && dispatch_sdl_event(&event)) picture_stale_ = true;
 }
 
 void Window::run() {
     next_frame_ = clock_->now();
+    picture_stale_ = true;
     while (!closed_) {
         process_pending_events();
         if (closed_) break;
         run_due_timers();
         const double now = clock_->now();
-        if (now >= next_frame_) {
+        if (now >= next_frame_ && (picture_stale_ || canvas_->arriving())) {
             redraw();
-            // Keep the 60 Hz phase; after a stall, start counting again from now.
+            // Keep the 60 Hz phase; after a stall or a rest, start counting again from now.
             next_frame_ += FRAME_SECONDS;
             if (next_frame_ <= now) next_frame_ = now + FRAME_SECONDS;
         }
         if (closed_) break;
-        // Timers wait for the frame: one wake-up a frame runs those that came due and draws
-        // what they changed at once, instead of a wake-up for each timer's own phase.
-        const double wait = next_frame_ - clock_->now();
-        if (wait > 0) {
-            SDL_Event event;
-            const int timeout_ms = static_cast<int>(std::ceil(wait * 1000.0));
-            if (SDL_WaitEventTimeout(&event, timeout_ms)) dispatch_sdl_event(&event);
-        }
+        auto wake = next_wake();
+        // A screen that shows nothing changing sleeps until input, a timer or a clip's end.
+        if (!wake && AudioClip::playbacks_running() > 0) wake = clock_->now() + SOUND_CHECK_SECONDS;
+        if (!wake) AudioClip::release_device_when_silent();
+        const double now_after = clock_->now();
+        if (!wake || *wake > now_after) wait_for_events(wake ? std::optional(*wake - now_after) : std::nullopt);
     }
 }

@@ -76,7 +76,9 @@ public:
 
     // Runs until the window is closed: sleeps until the next frame or input, runs the timers
     // that came due (a timer runs at most a frame after its deadline, and never before it),
-    // redraws at most once per 1/60 s, and presents only a changed or lost picture.
+    // redraws at most once per 1/60 s, and presents only a changed or lost picture. A redraw
+    // follows only input, a timer call or a lost picture: with none of them and no timer
+    // scheduled, the loop sleeps until input comes.
     void run();
     void close() { closed_ = true; }
     bool is_closed() const { return closed_; }
@@ -95,6 +97,9 @@ public:
 
     // A redraw of an unchanged picture presents nothing.
     std::uint64_t frames_presented() const { return frames_presented_; }
+    // When the loop has to wake next: a timer, a frame to draw after input or a timer, a clip
+    // to see end. None: only input wakes it.
+    std::optional<double> next_wake() const;
 
 protected:
     virtual void on_draw() {}
@@ -123,6 +128,7 @@ private:
     bool offer_to_layers(Handler EventLayer::*handler, std::optional<std::uint32_t> pressed_at, const Args&... args);
     std::uint32_t key_pressed_at(const void* event);
     bool dispatch_sdl_event(const void* event);
+    void wait_for_events(std::optional<double> seconds);
 
     int width_;
     int height_;
@@ -138,5 +144,6 @@ private:
     std::optional<std::uint32_t> text_key_pressed_at_;  // the key whose text comes next
     bool closed_ = false;
     double next_frame_ = 0.0;
+    bool picture_stale_ = true;  // something happened since the last redraw
     std::uint64_t frames_presented_ = 0;
 };

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/x_display.h"
+
 namespace {
 
 // Marks a window surface as seen: SDL makes every new one with no user data.
@@ -39,13 +41,25 @@ void fill_bars(SDL_Surface& screen, const SDL_Rect& viewport, ArrivingRows::Band
 }  // namespace
 
 WindowSurface::WindowSurface(SDL_Window* window, int picture_width, int picture_height)
-    : window_(window), picture_width_(picture_width), picture_height_(picture_height) {}
+    : window_(window), picture_width_(picture_width), picture_height_(picture_height) {
+    measure();
+}
+
+// On X the size is asked of the server, which knows what the window really is: SDL believes
+// in a fullscreen that no window manager granted.
+void WindowSurface::measure() { x_size_ = x_window_size(window_); }
+
+PixelSize WindowSurface::size() const {
+    if (x_size_) return *x_size_;
+    PixelSize size{0, 0};
+    SDL_GetWindowSize(window_, &size.width, &size.height);
+    return size;
+}
 
 // The scale follows the side that limits it, and the other side is rounded down, so the
 // picture never pokes past the window.
 WindowSurface::Placement WindowSurface::placement() const {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
+    auto [width, height] = size();
     width = std::max(width, 1);
     height = std::max(height, 1);
     const float wide = static_cast<float>(width) / picture_width_, high = static_cast<float>(height) / picture_height_;

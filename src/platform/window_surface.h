@@ -3,9 +3,11 @@
 // Internal to the platform: puts the picture in memory on the window.
 #include <SDL.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/arriving_rows.h"
+#include "platform/display_fit.h"
 #include "platform/color.h"
 #include "platform/pixel_box.h"
 
@@ -26,6 +28,10 @@ public:
     WindowSurface(SDL_Window* window, int picture_width, int picture_height);
 
     Placement placement() const;
+    // The window's size as it really is on the screen, as last measured.
+    PixelSize size() const;
+    // Asks again for the window's size: after a resize, fullscreen or an expose.
+    void measure();
 
     // The window's surface. A surface returned before stays valid until the next call.
     Screen screen();
@@ -49,4 +55,5 @@ private:
     SDL_Window* window_;
     int picture_width_;
     int picture_height_;
+    std::optional<PixelSize> x_size_;  // on X, the server's word; elsewhere SDL's, asked each time
 };

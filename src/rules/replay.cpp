@@ -159,7 +159,7 @@ Replay parse_replay(std::string_view text) {
 }
 
 ReplayRun run_replay(const Replay& replay) {
-    Simulation game(replay.level, replay.seed);
+    Simulation game(replay.level, replay.seed, replay.mode);
     std::size_t next = 0;
     std::vector<Steer> steers;
     while (game.outcome() == Outcome::Playing && game.ticks < replay.ticks) {
@@ -172,9 +172,10 @@ ReplayRun run_replay(const Replay& replay) {
     return {game.outcome(), game.final_score(), game.ticks, std::move(game.events)};
 }
 
-ReplayRecorder::ReplayRecorder(FieldGrid level, std::uint64_t seed) {
+ReplayRecorder::ReplayRecorder(FieldGrid level, std::uint64_t seed, GameMode mode) {
     replay_.level = std::move(level);
     replay_.seed = seed;
+    replay_.mode = mode;
 }
 
 Replay ReplayRecorder::finish(int ticks, long long score) const {
@@ -196,6 +197,7 @@ const char* kind_name(EventKind kind) {
         case EventKind::GameOver: return "game-over";
         case EventKind::Won: return "won";
         case EventKind::Restart: return "restart";
+        case EventKind::MazeCleared: return "maze-cleared";
     }
     return "?";
 }

@@ -72,7 +72,7 @@ ReplayRun run_replay(const Replay& replay);
 // Records the steers of a game as it is played.
 class ReplayRecorder {
 public:
-    ReplayRecorder(FieldGrid level, std::uint64_t seed);
+    ReplayRecorder(FieldGrid level, std::uint64_t seed, GameMode mode = GameMode::Classic);
 
     void record(int tick, Steer steer) { replay_.inputs.push_back({tick, steer}); }
     // The replay of a game that ended after `ticks` ticks with `score`.

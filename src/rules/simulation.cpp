@@ -46,17 +46,27 @@ bool in_reach(const PlayerMotion& player, int cx, int cy, int reach) {
     return dx * dx + dy * dy <= reach * reach;
 }
 
-Simulation::Simulation(FieldGrid field_grid, std::uint64_t seed)
-    : field(std::move(field_grid)), graph(field), random(seed), open(open_cells(field)),
-      player(PLAYER_START_X, PLAYER_START_Y, ACTOR_SIZE, ACTOR_SIZE) {
+Simulation::Simulation(FieldGrid field_grid, std::uint64_t seed, GameMode game_mode)
+    : mode(game_mode), field(std::move(field_grid)), graph(field), random(seed), open(open_cells(field)) {
     graph.field_as_graph();
+    lay_out_maze();
+}
+
+// Pellets everywhere, big ones on cells drawn from the generator, the player and the ghosts on
+// their starting places: the start of every maze.
+void Simulation::lay_out_maze() {
+    seeds.clear();
     for (const GridPos& cell : open) seeds.push_back(at_cell(cell, SEED_SCORE));
+    big_seeds.clear();
     const auto shuffled = shuffled_open_cells(field, random);
     for (std::size_t i = 0; i < shuffled.size() && i < BIG_SEED_COUNT; ++i) {
         big_seeds.push_back(at_cell(shuffled[i], BIG_SEED_SCORE));
     }
+    cherry.reset();
+    player = PlayerMotion(PLAYER_START_X, PLAYER_START_Y, ACTOR_SIZE, ACTOR_SIZE);
     player.speed = PLAYER_SPEED;
     player.set_window_size(PLAY_AREA_WIDTH, PLAY_AREA_HEIGHT);
+    ghosts.clear();
     for (const GridPos& home : GHOST_HOMES) ghosts.emplace_back(home);
 }
 
@@ -113,12 +123,54 @@ void Simulation::ghost_tick() {
             ghost.can_hit = false;
         }
         if (!touching) ghost.can_hit = true;
-        if ((!ghost.way || ghost.way->empty()) && (ghost.was_home || ghost.no_way_home_from != ghost.pos)) {
-            ghost.way = graph.bfs(ghost.pos, ghost.home, ghost.was_home, random);
-            if (!ghost.way && !ghost.was_home) ghost.no_way_home_from = ghost.pos;
-        }
-        ghost.move();
+        step_ghost(i);
     }
+    if (mode != GameMode::Hunt) return;
+    for (int extra = hunt_extra_steps(); extra > 0; --extra) {
+        for (std::size_t i = 0; i < ghosts.size(); ++i) step_ghost(i);
+    }
+}
+
+// A path when the ghost has none, then one step along it.
+void Simulation::step_ghost(std::size_t index) {
+    GhostWalker& ghost = ghosts[index];
+    if ((!ghost.way || ghost.way->empty()) && (ghost.was_home || ghost.no_way_home_from != ghost.pos)) new_way(index);
+    ghost.move();
+}
+
+// Home first, then a random cell; in Hunt a chaser home heads for the player instead, one cell
+// at a time, so that it turns as the player turns.
+void Simulation::new_way(std::size_t index) {
+    GhostWalker& ghost = ghosts[index];
+    const bool chaser = mode == GameMode::Hunt && (index == HUNT_CHASER_RED || index == HUNT_CHASER_AHEAD);
+    if (chaser && ghost.was_home) {
+        ghost.way = graph.bfs(ghost.pos, chase_goal(index), false, random);
+        if (ghost.way && ghost.way->size() > 1) ghost.way = Path{(*ghost.way)[1]};
+        return;
+    }
+    ghost.way = graph.bfs(ghost.pos, ghost.home, ghost.was_home, random);
+    if (!ghost.way && !ghost.was_home) ghost.no_way_home_from = ghost.pos;
+}
+
+// Extra steps of every ghost on this tick, by the maze being played.
+int Simulation::hunt_extra_steps() const {
+    const std::size_t level = std::min<std::size_t>(static_cast<std::size_t>(maze), std::size(HUNT_EXTRA_STEPS)) - 1;
+    const ExtraSteps steps = HUNT_EXTRA_STEPS[level];
+    return ticks % steps.every < steps.extra ? 1 : 0;
+}
+
+// Red aims at the player's cell, pink up to HUNT_AHEAD_CELLS open cells ahead of it.
+GridPos Simulation::chase_goal(std::size_t index) const {
+    GridPos cell{(player.y + ACTOR_SIZE / 2) / WALL_SIZE, (player.x + ACTOR_SIZE / 2) / WALL_SIZE};
+    if (index != HUNT_CHASER_AHEAD) return cell;
+    const Direction way = player.direction.is_zero() ? player.next_direction : player.direction;
+    const int dr = (way.dy > 0) - (way.dy < 0), dc = (way.dx > 0) - (way.dx < 0);
+    for (int i = 0; i < HUNT_AHEAD_CELLS; ++i) {
+        const GridPos ahead{cell.row + dr, cell.col + dc};
+        if (!graph.field_graph.contains(ahead)) break;
+        cell = ahead;
+    }
+    return cell;
 }
 
 // Nothing left to collect wins, unless it came so soon that the level is played again.
@@ -128,7 +180,19 @@ void Simulation::end_test() {
         end(Outcome::Restart, EventKind::Restart, 0);
         return;
     }
+    if (mode == GameMode::Hunt) {
+        next_maze();
+        return;
+    }
     end(Outcome::Won, EventKind::Won, points + static_cast<long long>(LIFE_BONUS) * lives.counter);
+}
+
+// Hunt goes on in a fresh maze, with the points and lives carried over and faster ghosts.
+void Simulation::next_maze() {
+    events.push_back({ticks, EventKind::MazeCleared, {}, points});
+    ++maze;
+    cherry_points = 0;
+    lay_out_maze();
 }
 
 void Simulation::add_points(int amount, int towards_cherry) {

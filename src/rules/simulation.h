@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rules/field_grid.h"
+#include "rules/game_mode.h"
 #include "rules/game_random.h"
 #include "rules/ghost_walker.h"
 #include "rules/graphlogic.h"
@@ -23,10 +24,10 @@ struct Collectible {
     friend bool operator==(const Collectible&, const Collectible&) = default;
 };
 
-enum class EventKind { SeedEaten, BigSeedEaten, CherryEaten, CherryPlaced, LifeLost, GameOver, Won, Restart };
+enum class EventKind { SeedEaten, BigSeedEaten, CherryEaten, CherryPlaced, LifeLost, GameOver, Won, Restart, MazeCleared };
 
 // What happened on a tick. `cell` is the collectible's cell; `value` is the ghost's index
-// for a lost life and the final score for an end.
+// for a lost life, the final score for an end and the points so far for a cleared maze.
 struct GameEvent {
     int tick = 0;
     EventKind kind = EventKind::SeedEaten;
@@ -43,7 +44,7 @@ enum class Outcome { Playing, GameOver, Won, Restart };
 // the wall clock; time is the count of ticks.
 class Simulation {
 public:
-    Simulation(FieldGrid field, std::uint64_t seed);
+    Simulation(FieldGrid field, std::uint64_t seed, GameMode mode = GameMode::Classic);
 
     // One tick: the steers taken since the previous tick in order, the player's step, its
     // eating and the lives test, then the ghosts, then the end test. Does nothing once the
@@ -56,11 +57,18 @@ public:
     void ghost_tick();
     void end_test();
 
+    // Hunt: the extra steps every ghost takes on this tick, by the maze being played.
+    int hunt_extra_steps() const;
+    // Hunt: where a chasing ghost that has been home heads from its next cell on.
+    GridPos chase_goal(std::size_t index) const;
+
     bool something_left() const { return !seeds.empty() || !big_seeds.empty() || cherry.has_value(); }
     Outcome outcome() const { return outcome_; }
     // The score the game ends with: the points, plus the life bonus on a win.
     long long final_score() const { return final_score_; }
 
+    GameMode mode;
+    int maze = 1;  // the maze being played: always 1 in Classic, counts up in Hunt
     FieldGrid field;
     Graphlogic graph;
     GameRandom random;
@@ -78,6 +86,10 @@ public:
 
 private:
     void add_points(int amount, int towards_cherry);
+    void lay_out_maze();
+    void new_way(std::size_t index);
+    void step_ghost(std::size_t index);
+    void next_maze();
     void place_cherry_when_due();
     void end(Outcome outcome, EventKind kind, long long score);
 

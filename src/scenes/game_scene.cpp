@@ -20,6 +20,8 @@
 
 namespace {
 
+std::string maze_caption(int maze) { return "Hunt: maze " + std::to_string(maze); }
+
 // Red, orange, pink, blue: the order of the rules' ghosts.
 constexpr const char* GHOST_IMAGES[] = {"red_ghost.png", "orange_ghost.png", "pinck_ghost.png", "blue_ghost.png"};
 
@@ -71,25 +73,37 @@ GameScene::GameScene(SceneHost& window, std::shared_ptr<NextGame> next_game)
       shown_replay(std::exchange(window.replay_to_show, std::nullopt)),
       issued_game(shown_replay ? std::nullopt : take_issued(next_game.get(), field_data)),
       seed(shown_replay ? shown_replay->seed : issued_game ? issued_game->seed : entropy_seed()),
-      game(field_data, seed),
-      recorder(field_data, seed),
+      mode(shown_replay ? shown_replay->mode : window.game_mode),
+      game(field_data, seed, mode),
+      recorder(field_data, seed, mode),
       field(field_data, batch),
       seeds(SeedDrawer(field_data, batch).seeds),
       big_seeds(BigSeedDrawer(cells_of(game.big_seeds), batch).big_seeds),
-      exit_button(window.width() - 100, window.height() - 50, 100, 50, GRAY, "Menu", &batch),
-      life_drawer(batch, game.lives, static_cast<float>(window.width()) / 2 - 37, 730),
-      score_counter(0, 22, 725, 30, &batch),
+      exit_button(window.width() - 100, window.height() - 50, 100, 50, GRAY, "Menu", &top),
+      life_drawer(top, game.lives, static_cast<float>(window.width()) / 2 - 37, 730),
+      score_counter(0, 22, 725, 30, &top),
       // The first image of the run makes the locator, which moves the working directory:
       // the level above was read before that.
-      nomnik(PLAYER_START_X, PLAYER_START_Y, ACTOR_SIZE, ACTOR_SIZE, &batch),
+      nomnik(PLAYER_START_X, PLAYER_START_Y, ACTOR_SIZE, ACTOR_SIZE, &top),
       sound_game_over("sounds/game_over.wav"),
-      enemies(make_ghosts(batch)),
+      sound_life_lost("sounds/life_lost.wav"),
+      sound_big_seed("sounds/big_seed.wav"),
+      sound_cherry("sounds/cherry.wav"),
+      sound_maze_won("sounds/maze_won.wav"),
+      enemies(make_ghosts(top)),
       tick_timer(window.schedule_interval(TICK_SECONDS, [this](double) { play_tick(); })),
       after_empty_restart(std::exchange(window.empty_level_restart, false)),
-      pause_overlay(window.width(), window.height()) {}
+      pause_overlay(window.width(), window.height()) {
+    if (mode == GameMode::Hunt) {
+        TextStyle style;
+        style.font_size = 24;
+        maze_label = std::make_unique<TextLabel>(maze_caption(1), style, 180, 725, &top);
+    }
+}
 
 void GameScene::draw() {
     BaseScene::draw();
+    top.draw(window.canvas());
     if (paused) pause_overlay.draw(window.canvas());
 }
 
@@ -136,6 +150,7 @@ void GameScene::play_tick() {
     for (const GameEvent& event : game.events) show(event);
     game.events.clear();
     follow_positions();
+    blink();
     if (game.outcome() != Outcome::Playing) finish();
 }
 
@@ -150,10 +165,25 @@ void GameScene::take_replay_steers() {
 void GameScene::show(const GameEvent& event) {
     switch (event.kind) {
         case EventKind::SeedEaten: erase_at(seeds, event.cell); break;
-        case EventKind::BigSeedEaten: erase_any_at(big_seeds, event.cell); break;
-        case EventKind::CherryEaten: cherry.clear(); break;
-        case EventKind::CherryPlaced: cherry = CherryDrawer(event.cell, batch).cherry; break;
-        case EventKind::LifeLost: life_drawer.create(); break;
+        case EventKind::BigSeedEaten:
+            erase_any_at(big_seeds, event.cell);
+            sound_big_seed.play();
+            break;
+        case EventKind::CherryEaten:
+            cherry.clear();
+            sound_cherry.play();
+            break;
+        case EventKind::CherryPlaced: cherry = CherryDrawer(event.cell, top).cherry; break;
+        case EventKind::LifeLost:
+            life_drawer.create();
+            blink_ticks = BLINK_TICKS;
+            sound_life_lost.play();
+            break;
+        case EventKind::Won: sound_maze_won.play(); break;
+        case EventKind::MazeCleared:
+            show_next_maze();
+            sound_maze_won.play();
+            break;
         default: break;
     }
     score_counter.points = static_cast<int>(game.points);
@@ -165,6 +195,23 @@ void GameScene::follow_positions() {
     for (std::size_t i = 0; i < enemies.size() && i < game.ghosts.size(); ++i) {
         enemies[i]->place(game.ghosts[i].x, game.ghosts[i].y);
     }
+}
+
+void GameScene::show_next_maze() {
+    if (maze_label) maze_label->text = maze_caption(game.maze);
+    cherry.clear();
+    seeds = SeedDrawer(field_data, batch).seeds;
+    big_seeds = BigSeedDrawer(cells_of(game.big_seeds), batch).big_seeds;
+    nomnik.face(Steer::Right);  // a new maze starts facing right, as the first did
+    blink_ticks = 0;
+    nomnik.set_visible(true);
+}
+
+// A caught player blinks for a second; the last tick of it leaves the player shown.
+void GameScene::blink() {
+    if (blink_ticks == 0) return;
+    --blink_ticks;
+    nomnik.set_visible(blink_ticks == 0 || (blink_ticks / BLINK_PHASE_TICKS) % 2 == 1);
 }
 
 void GameScene::finish() {

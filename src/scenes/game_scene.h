@@ -43,10 +43,14 @@ public:
     // and an ended game moves on to its screen.
     void play_tick();
 
+    // The player, the ghosts, the cherry and the score over the maze and its pellets, which a
+    // cleared maze in Hunt lays out again.
+    DrawBatch top;
     FieldGrid field_data;
     std::optional<Replay> shown_replay;  // set while a replay is shown
     std::optional<IssuedGame> issued_game;  // none: the seed is this machine's own
     std::uint64_t seed;
+    GameMode mode;
     Simulation game;
     ReplayRecorder recorder;
     FieldDrawer field;
@@ -56,8 +60,13 @@ public:
     Button exit_button;
     LifeDrawer life_drawer;
     ScoreDrawer score_counter;
+    std::unique_ptr<TextLabel> maze_label;  // Hunt's "Hunt: maze N"; none in Classic
     Nomnik nomnik;
     Sound sound_game_over;
+    Sound sound_life_lost;
+    Sound sound_big_seed;
+    Sound sound_cherry;
+    Sound sound_maze_won;
     std::vector<std::unique_ptr<Ghost>> enemies;
     TimerHandle tick_timer;
     std::vector<Steer> pending_steers;
@@ -65,11 +74,17 @@ public:
     bool after_empty_restart;
     bool paused = false;
     PauseOverlay pause_overlay;
+    // Ticks the player still blinks after a lost life; the picture only, the rules go on.
+    int blink_ticks = 0;
+    static constexpr int BLINK_TICKS = 60;
+    static constexpr int BLINK_PHASE_TICKS = 6;  // hidden and shown five times a second
 
 private:
     void take_replay_steers();
     void show(const GameEvent& event);
     void follow_positions();
+    void blink();
+    void show_next_maze();
     void finish();
     void restart();
 };

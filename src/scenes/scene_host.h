@@ -35,4 +35,6 @@ public:
     std::optional<Replay> replay_to_show;
     // Carries "the level held nothing to collect" from a restarted game scene to the next.
     bool empty_level_restart = false;
+    // The rules new games are played by (settings.json's "mode").
+    GameMode game_mode = GameMode::Classic;
 };

@@ -30,8 +30,8 @@ function checkReplay(rules, name, text, expected) {
   assert.equal(rules.eventsText(), expected, `${name}: on from the middle`);
 
   // Steered from JavaScript, a tick at a time, with the events read after each.
-  const { level, seed, steers } = view.replayGame(text);
-  rules.newGame(level, seed);
+  const { level, seed, mode, steers } = view.replayGame(text);
+  rules.newGame(level, seed, mode);
   let outcome = 'playing';
   let events = '';
   while (outcome === 'playing' && rules.ticks() <= header.ticks) {
@@ -43,7 +43,8 @@ function checkReplay(rules, name, text, expected) {
   assert.equal(rules.ticks(), header.ticks, `${name}: ticks steered`);
   assert.equal(events, expected, `${name}: events steered`);
 
-  // The same game in version 2, with its rules, mode and game id.
+  // A version 1 game in version 2, with its rules, mode and game id (Hunt's are version 2 already).
+  if (!text.startsWith('nomnik-replay 1\n')) return;
   const v2 = text.replace(/^nomnik-replay 1\n/, 'nomnik-replay 2\nrules 1\nmode classic\ngame g_42-x\n');
   const named = rules.loadReplay(v2);
   assert.deepEqual([named.rules, named.mode, named.game, named.levelId], [1, 'classic', 'g_42-x', header.levelId]);

@@ -155,8 +155,36 @@ TEST_P(IdleScreens, PresentOnlyTheirFirstFrame) {
     EXPECT_EQ(driver.app->frames_presented(), presented);
 }
 
+// Once drawn, such a screen leaves the loop nothing to wake for but input; input brings one
+// frame, at once.
+TEST_P(IdleScreens, SleepUntilInput) {
+    driver.app->scene_activate(GetParam());
+    driver.tick(3);
+    const double now = driver.clock->now();
+    EXPECT_EQ(driver.app->next_wake(), std::nullopt);
+    driver.app->dispatch_key_press(Key::Other, modifier::none);
+    const auto wake = driver.app->next_wake();
+    ASSERT_TRUE(wake);
+    EXPECT_LE(*wake, now + TICK_SECONDS);
+    driver.app->redraw();
+    EXPECT_EQ(driver.app->next_wake(), std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, IdleScreens, testing::Values("menu", "settings", "win", "gameOver"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST_F(ApplicationTest, APausedGameSleepsAndPlayWakesEveryFrame) {
+    driver.app->scene_activate("game");
+    driver.tick();
+    ASSERT_TRUE(driver.app->next_wake());
+    EXPECT_LE(*driver.app->next_wake(), driver.clock->now() + TICK_SECONDS);
+    driver.app->dispatch_key_press(Key::Escape, modifier::none);
+    driver.tick();
+    EXPECT_EQ(driver.app->next_wake(), std::nullopt);
+    driver.app->dispatch_key_press(Key::P, modifier::none);
+    driver.tick();
+    EXPECT_TRUE(driver.app->next_wake());
+}
 
 TEST_F(ApplicationTest, TypingOnAResultScreenIsPresented) {
     driver.app->scene_activate("win");
@@ -186,13 +214,13 @@ TEST(ApplicationSettings, FullscreenIsRememberedBetweenRuns) {
         EXPECT_FALSE(first.app->is_fullscreen()) << "no settings file: a window";
         first.app->dispatch_key_press(Key::F11, modifier::none);
         ASSERT_TRUE(first.app->is_fullscreen());
-        EXPECT_EQ(load_settings(settings), Settings{.fullscreen = true});
+        EXPECT_TRUE(load_settings(settings).fullscreen);
     }
     {
         AppDriver second;
         EXPECT_TRUE(second.app->is_fullscreen());
         second.app->dispatch_key_press(Key::F11, modifier::none);
-        EXPECT_EQ(load_settings(settings), Settings{.fullscreen = false});
+        EXPECT_FALSE(load_settings(settings).fullscreen);
     }
     AppDriver third;
     EXPECT_FALSE(third.app->is_fullscreen());

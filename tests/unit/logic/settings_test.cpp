@@ -29,9 +29,24 @@ TEST(Settings, ReadsWhatItCanAndKeepsTheRestAtItsDefault) {
 TEST(Settings, SavedSettingsReadBack) {
     TempDir dir;
     for (bool fullscreen : {true, false}) {
-        ASSERT_TRUE(save_settings(dir / SETTINGS_FILE, {.fullscreen = fullscreen}));
-        EXPECT_EQ(load_settings(dir / SETTINGS_FILE), Settings{.fullscreen = fullscreen});
+        for (GameMode mode : {GameMode::Classic, GameMode::Hunt}) {
+            ASSERT_TRUE(save_settings(dir / SETTINGS_FILE, {.fullscreen = fullscreen, .mode = mode}));
+            EXPECT_EQ(load_settings(dir / SETTINGS_FILE), (Settings{.fullscreen = fullscreen, .mode = mode}));
+        }
     }
+}
+
+TEST(Settings, TheModeIsClassicUnlessHuntIsNamed) {
+    const std::vector<std::pair<std::string, GameMode>> cases{
+        {R"({"mode": "hunt"})", GameMode::Hunt},
+        {R"({"mode": "classic"})", GameMode::Classic},
+        {R"({"fullscreen": true, "mode": "hunt"})", GameMode::Hunt},
+        {R"({"mode": "Hunt"})", GameMode::Classic},  // names are exact
+        {R"({"mode": "nightmare"})", GameMode::Classic},
+        {R"({"mode": 1})", GameMode::Classic},
+        {R"({})", GameMode::Classic},
+    };
+    for (const auto& [text, mode] : cases) EXPECT_EQ(parse_settings(text).mode, mode) << text;
 }
 
 TEST(Settings, AMissingOrUnreadableFileGivesTheDefaults) {

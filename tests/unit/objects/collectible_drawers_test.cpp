@@ -4,7 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "app_fixture.h"
+#include "game_root.h"
 #include "grids.h"
+#include "platform/canvas.h"
 #include "objects/big_seed_drawer.h"
 #include "objects/cherry_drawer.h"
 #include "objects/seed_drawer.h"
@@ -67,15 +70,34 @@ TEST(BigSeedDrawer, OneYellowBigPelletOnEachGivenCellInOrder) {
     EXPECT_EQ(batch.size(), 3u);
 }
 
-TEST(CherryDrawer, OneRedCherryOnTheGivenCell) {
+TEST(CherryDrawer, OneCherryOnTheGivenCell) {
     DrawBatch batch;
     const CherryDrawer drawer(GridPos{0, 3}, batch);
     ASSERT_EQ(drawer.cherry.size(), 1u);
     EXPECT_EQ(drawer.cherry.front()->x, 224);
     EXPECT_EQ(drawer.cherry.front()->y, 32);
-    EXPECT_EQ(drawer.cherry.front()->radius, 20);
-    EXPECT_EQ(drawer.cherry.front()->color, (Color{255, 0, 0}));
     EXPECT_EQ(&drawer.batch, &batch);
+    EXPECT_EQ(batch.size(), 1u);
+}
+
+// The life markers are plain red discs: the cherry has two berries of another red, a green
+// stalk and a leaf, and no pixel of the markers' red.
+TEST(CherryDrawer, LooksLikeNoLifeMarker) {
+    GameRoot::enter();
+    AppDriver driver;
+    Canvas& canvas = driver.app->canvas();
+    canvas.clear();
+    DrawBatch batch;
+    const CherryDrawer drawer(GridPos{5, 5}, batch);
+    batch.draw(canvas);
+    const int cx = 5 * 64 + 32, cy = 5 * 64 + 32;
+    EXPECT_EQ(canvas.read_pixel(cx - 9, cy - 9), (Color{205, 0, 40, 255}));  // the left berry
+    EXPECT_EQ(canvas.read_pixel(cx + 8, cy - 12), (Color{205, 0, 40, 255}));  // the right one
+    EXPECT_EQ(canvas.read_pixel(cx, cy + 13), (Color{40, 170, 60, 255}));  // the stalks' bar
+    EXPECT_EQ(canvas.read_pixel(cx, cy + 5), (Color{0, 0, 0, 255}));  // where a round marker would be red
+    for (int x = cx - 20; x <= cx + 20; ++x) {
+        for (int y = cy - 20; y <= cy + 22; ++y) ASSERT_NE(canvas.read_pixel(x, y), (Color{255, 0, 0, 255})) << x << "," << y;
+    }
 }
 
 }  // namespace

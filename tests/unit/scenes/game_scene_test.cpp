@@ -155,6 +155,48 @@ TEST_F(GameSceneTest, LosingTheLastLifeShowsGameOverWithTheScoreAndItsReplay) {
     EXPECT_NE(driver.scene<GameOverScene>(), nullptr);
 }
 
+TEST_F(GameSceneTest, ALostLifeBlinksThePlayerForASecondWhileTheRulesGoOn) {
+    GameScene& scene = bare();
+    scene.game.ghosts[0].x = 0;
+    scene.game.ghosts[0].y = 640;
+    driver.tick();  // the ghost takes a life
+    ASSERT_EQ(scene.game.lives.counter, 2);
+    int hidden = 0, changes = 0;
+    bool was_visible = scene.nomnik.sprite->visible;
+    for (int tick = 1; tick < GameScene::BLINK_TICKS; ++tick) {
+        hidden += scene.nomnik.sprite->visible ? 0 : 1;
+        driver.tick();
+        changes += scene.nomnik.sprite->visible != was_visible;
+        was_visible = scene.nomnik.sprite->visible;
+    }
+    EXPECT_NEAR(hidden, GameScene::BLINK_TICKS / 2, GameScene::BLINK_PHASE_TICKS);  // about half of it
+    EXPECT_GE(changes, 8);  // on and off five times a second
+    EXPECT_TRUE(scene.nomnik.sprite->visible);  // after a second it stays
+    driver.app->dispatch_key_press(Key::W, modifier::none);  // a turn makes a new sprite, shown
+    driver.tick(30);
+    EXPECT_TRUE(scene.nomnik.sprite->visible);
+    EXPECT_EQ(scene.game.lives.counter, 2);  // the rules never saw the blinking
+}
+
+TEST_F(GameSceneTest, AHuntGameGoesOnInTheNextMazeWithItsPelletsDrawnAgain) {
+    driver.app->game_mode = GameMode::Hunt;
+    GameScene& scene = bare();
+    driver.app->game_mode = GameMode::Classic;
+    EXPECT_EQ(scene.mode, GameMode::Hunt);
+    driver.tick(RESTART_TICKS);
+    scene.game.points = 90;
+    scene.game.seeds.clear();
+    driver.tick();
+    ASSERT_EQ(driver.scene<GameScene>(), &scene);
+    EXPECT_EQ(scene.game.maze, 2);
+    EXPECT_EQ(scene.seeds.size(), scene.game.seeds.size());
+    EXPECT_EQ(scene.seeds.size(), 5u);
+    EXPECT_EQ(scene.big_seeds.size(), scene.game.big_seeds.size());
+    EXPECT_EQ(scene.score_counter.text, std::to_string(scene.game.points));
+    EXPECT_EQ(scene.nomnik.sprite->x, PLAYER_START_X);
+    EXPECT_EQ(parse_replay(replay_text(scene.recorder.finish(1, 0))).mode, GameMode::Hunt);
+}
+
 struct EndCase {
     std::string name;
     int ticks_before_the_last_pellet;

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 
+#include "build_paths.h"
 #include "capture_stdout.h"
 #include "platform/packaging.h"
 #include "temp_dir.h"
@@ -212,6 +214,52 @@ TEST_F(SoundSearch, ASilentClipPlaysNothingAndStopIsHarmless) {
     sound.play();
     sound.stop();
     EXPECT_EQ(console.lines().size(), lines);
+}
+
+// Every clip the game plays, from the checkout's own sounds folder, each with the two lines of
+// a clip found in the program root.
+TEST_F(SoundSearch, EveryShippedClipLoadsFromTheProgramRoot) {
+    std::filesystem::copy(std::filesystem::path(CHECKOUT_PROGRAM_ROOT) / "sounds", root / "sounds");
+    for (const char* name : {"start_of_game.wav", "game_over.wav", "life_lost.wav", "big_seed.wav", "cherry.wav",
+                             "maze_won.wav"}) {
+        CaptureStdout console;
+        const Sound sound(std::string("sounds/") + name);
+        ASSERT_TRUE(sound.sound.has_value()) << name;
+        EXPECT_TRUE(sound.sound->wait_until_converted()) << name;
+        EXPECT_EQ(console.lines(), (std::vector<std::string>{std::string("🔊 Звук: ") + name,
+                                                             "   ✅ Нашел в папке проекта: " + in_root(name)}));
+    }
+}
+
+// Waits for earlier tests' playbacks to end (the clips are a few seconds long at most).
+bool silence_within(std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (AudioClip::playbacks_running() > 0) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST_F(SoundSearch, TheSoundSwitchSilencesEveryClipAndTheDeviceGoesWhenSilent) {
+    root.write("sounds/clip.wav", wav_bytes(800));
+    CaptureStdout console;
+    const Sound sound("clip.wav");
+    ASSERT_TRUE(sound.sound && sound.sound->wait_until_converted());
+    ASSERT_TRUE(silence_within(std::chrono::seconds(10)));
+
+    Sound::set_output(false, 100);
+    sound.play();
+    EXPECT_EQ(AudioClip::playbacks_running(), 0);
+    Sound::set_output(true, 100);
+    sound.play();
+    EXPECT_EQ(AudioClip::playbacks_running(), 1);
+    AudioClip::release_device_when_silent();  // still playing: kept
+    EXPECT_EQ(AudioClip::playbacks_running(), 1);
+    ASSERT_TRUE(silence_within(std::chrono::seconds(10)));
+    AudioClip::release_device_when_silent();
+    sound.play();  // opens the device again
+    EXPECT_EQ(AudioClip::playbacks_running(), 1);
 }
 
 }  // namespace
