@@ -1,5 +1,7 @@
 #include "score_http_server.h"
 
+#include <algorithm>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "access_log.h"
@@ -43,6 +45,24 @@ HttpReply with_store(Metrics& metrics, TopTenCache& top_ten, const char* what, C
     }
 }
 
+// A copy kept while the store is out of reach says so: Warning 110 and its Age in seconds.
+void mark_stale(HttpReply& answer, const TopTenCache::Reply& top_ten) {
+    if (!top_ten.stale) return;
+    const auto age = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - top_ten.read_at);
+    answer.headers.emplace_back("Warning", "110 - \"Response is Stale\"");
+    answer.headers.emplace_back("Age", std::to_string(std::max<std::int64_t>(age.count(), 0)));
+}
+
+// "2026-12-17 11:44:00", UTC.
+std::string utc_text(std::chrono::system_clock::time_point time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    return text;
+}
+
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
@@ -73,20 +93,25 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size
       metrics_(std::move(settings.version)),
       submissions_(settings.post_rate),
       top_ten_(store, limit, PAGE_ROWS, settings.judge != nullptr),
+      health_(store, [this] { metrics_.store_failed(); }),
       server_(routes(), threads, MAX_BODY_BYTES, deadlines, ClientAddress(std::move(settings.trusted_proxies)), this,
-              settings.io_threads) {}
+              settings.io_threads, settings.limits) {}
 
 bool ScoreHttpServer::serve() {
     top_ten_.start();
+    health_.start();
     const bool served = server_.serve();
     top_ten_.stop();
+    health_.stop();
     top_ten_.join();
+    health_.join();
     return served;
 }
 
 void ScoreHttpServer::stop() {
     // No store call starts after this one: the copy in memory serves the grace period.
     top_ten_.stop();
+    health_.stop();
     // Store calls end a little before the grace does, so their replies still go out.
     store_.stop_calls_by(std::chrono::steady_clock::now() + stop_grace_ - STORE_STOP_MARGIN);
     server_.stop();
@@ -99,8 +124,9 @@ HttpRoutes ScoreHttpServer::routes() {
         // A submission may carry a replay to play: CPU work for a worker, never the event thread.
         .add(
             "POST", SCORES_PATH, [this](const HttpRequest& request) { return answer_submission(request); },
-            HandlerRuns::on_worker)
-        .add("GET", HEALTH_PATH, [this](const HttpRequest&) { return answer_health(); })
+            HandlerRuns::on_worker, [this](const HttpRequest& request) { return admit_submission(request); })
+        // From the state the probe and the submissions keep: no store call, no worker.
+        .add("GET", HEALTH_PATH, [this](const HttpRequest&) { return answer_health(); }, HandlerRuns::at_once)
         .add("GET", PAGE_PATH, [this](const HttpRequest& request) { return answer_page(request); }, HandlerRuns::at_once)
         .add(
             "GET", "/",
@@ -116,7 +142,7 @@ HttpRoutes ScoreHttpServer::routes() {
 }
 
 void ScoreHttpServer::request_answered(const AnsweredRequest& answered) {
-    metrics_.request_answered(answered.route, answered.status, answered.took);
+    metrics_.request_answered(answered.route, answered.route_method, answered.status, answered.took);
     if (!access_log_) return;
     access_log_(format_access_line({std::chrono::system_clock::now(), answered.client, answered.method, answered.target,
                                     answered.status, answered.body_bytes, answered.took}));
@@ -128,7 +154,9 @@ HttpReply ScoreHttpServer::answer_scores() {
         metrics_.store_failed();
         return refusal(top_ten->status, top_ten->error);
     }
-    return reply_with_body(200, top_ten->body);
+    HttpReply answer = reply_with_body(200, top_ten->body);
+    mark_stale(answer, *top_ten);
+    return answer;
 }
 
 HttpReply ScoreHttpServer::answer_page(const HttpRequest& request) {
@@ -138,14 +166,16 @@ HttpReply ScoreHttpServer::answer_page(const HttpRequest& request) {
         return refusal(top_ten->status, top_ten->error);
     }
     const std::vector<StoredRow>& ranked = top_ten->ranked;
-    const auto page = ranked.size() <= PAGE_ROWS ? page_of(ranked)
-                                                 : page_of({ranked.begin(), ranked.begin() + PAGE_ROWS});
+    const std::string read_at = top_ten->stale ? utc_text(top_ten->read_at) : std::string();
+    const auto page = ranked.size() <= PAGE_ROWS ? page_of(ranked, read_at)
+                                                 : page_of({ranked.begin(), ranked.begin() + PAGE_ROWS}, read_at);
     HttpReply answer{200,
                      {},
                      {{"ETag", page->etag},
                       {"Cache-Control", TopTenPage::CACHE_CONTROL},
                       {"Content-Security-Policy", TopTenPage::content_security_policy()}},
                      TopTenPage::CONTENT_TYPE};
+    mark_stale(answer, *top_ten);
     if (none_match_hits(request.header("If-None-Match"), page->etag)) {
         answer.status = 304;
     } else {
@@ -154,39 +184,33 @@ HttpReply ScoreHttpServer::answer_page(const HttpRequest& request) {
     return answer;
 }
 
-std::shared_ptr<const TopTenPage> ScoreHttpServer::page_of(const std::vector<StoredRow>& rows) {
+std::shared_ptr<const TopTenPage> ScoreHttpServer::page_of(const std::vector<StoredRow>& rows,
+                                                           const std::string& read_at) {
     const std::lock_guard lock(last_page_mutex_);
-    if (!last_page_ || rows != last_page_rows_) {
-        last_page_ = std::make_shared<const TopTenPage>(TopTenPage::render(rows));
+    if (!last_page_ || rows != last_page_rows_ || read_at != last_page_read_at_) {
+        last_page_ = std::make_shared<const TopTenPage>(TopTenPage::render(rows, read_at));
         last_page_rows_ = rows;
+        last_page_read_at_ = read_at;
     }
     return last_page_;
 }
 
 HttpReply ScoreHttpServer::answer_health() {
-    const auto unhealthy = [this](const std::exception& e) {
-        metrics_.store_failed();
-        log_line(std::string("health check: ") + e.what());
-        return reply(503, {{"ok", false}, {"error", "the score store is unavailable"}});
-    };
-    try {
-        store_.check();
-        return reply(200, {{"ok", true}});
-    } catch (const StoreUnavailable& e) {
-        top_ten_.store_failed();
-        return unhealthy(e);
-    } catch (const std::exception& e) {
-        return unhealthy(e);
-    }
+    const StoreHealth::State state = health_.current();
+    if (state.ok) return reply(200, {{"ok", true}});
+    return reply(503, {{"ok", false}, {"error", state.error}});
+}
+
+// Before a worker: a client over its rate cannot hold up the others' submissions.
+std::optional<HttpReply> ScoreHttpServer::admit_submission(const HttpRequest& request) {
+    const auto admitted = submissions_.admit(request.client, RateLimiter::Clock::now());
+    if (admitted.allowed) return std::nullopt;
+    HttpReply refused = refusal(429, "too many submissions");
+    refused.headers.emplace_back("Retry-After", std::to_string(admitted.retry_after.count()));
+    return refused;
 }
 
 HttpReply ScoreHttpServer::answer_submission(const HttpRequest& request) {
-    const auto admitted = submissions_.admit(request.client, RateLimiter::Clock::now());
-    if (!admitted.allowed) {
-        HttpReply refused = refusal(429, "too many submissions");
-        refused.headers.emplace_back("Retry-After", std::to_string(admitted.retry_after.count()));
-        return refused;
-    }
     const SubmissionParse parse = parse_submission(request.body);
     if (!parse.submission) return refusal(400, parse.error);
     const Submission& submission = *parse.submission;
@@ -198,11 +222,14 @@ HttpReply ScoreHttpServer::answer_submission(const HttpRequest& request) {
         }
         verified = true;
     }
-    return with_store(metrics_, top_ten_, "cannot store a submission", [this, &submission, verified] {
+    HttpReply stored = with_store(metrics_, top_ten_, "cannot store a submission", [this, &submission, verified] {
         store_.add(submission.name, submission.score, verified);
+        health_.write_succeeded();
         // So this client's next GET lists it; stores that report commits have done it already.
         if (!top_ten_.sees_commits()) top_ten_.refresh();
         metrics_.submission_stored(false);
         return reply(200, {{"success", true}});
     });
+    if (stored.status >= 500) health_.write_failed("a submission was not stored");
+    return stored;
 }

@@ -14,6 +14,7 @@
 #include "rate_limiter.h"
 #include "replay_judge.h"
 #include "score_store.h"
+#include "store_health.h"
 #include "top_ten_cache.h"
 #include "top_ten_page.h"
 
@@ -33,6 +34,7 @@ struct ServiceSettings {
     // and GET and the page list verified rows alone; the judge must outlive the server.
     const ReplayJudge* judge = nullptr;
     std::size_t io_threads = 0;  // threads running the connections; 0 for one per core
+    HttpLimits limits;
 };
 
 // The service's HTTP side: GET and POST of SCORES_PATH and GET of HEALTH_PATH (JSON objects),
@@ -58,6 +60,7 @@ public:
 private:
     HttpRoutes routes();
     HttpReply answer_scores();
+    std::optional<HttpReply> admit_submission(const HttpRequest& request);
     HttpReply answer_submission(const HttpRequest& request);
     HttpReply answer_health();
     HttpReply answer_page(const HttpRequest& request);
@@ -67,7 +70,8 @@ private:
     void request_answered(const AnsweredRequest& answered) override;
 
     // The page for these rows, rendered only when they changed.
-    std::shared_ptr<const TopTenPage> page_of(const std::vector<StoredRow>& rows);
+    // `read_at` non-empty: the rows are an old copy, read then.
+    std::shared_ptr<const TopTenPage> page_of(const std::vector<StoredRow>& rows, const std::string& read_at);
 
     ScoreStore& store_;
     const ReplayJudge* judge_;
@@ -77,7 +81,9 @@ private:
     RateLimiter submissions_;
     std::mutex last_page_mutex_;
     std::vector<StoredRow> last_page_rows_;
+    std::string last_page_read_at_;
     std::shared_ptr<const TopTenPage> last_page_;
     TopTenCache top_ten_;
+    StoreHealth health_;
     HttpServer server_;
 };

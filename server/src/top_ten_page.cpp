@@ -103,7 +103,7 @@ std::string escape_html(const std::string& text) {
     return out;
 }
 
-TopTenPage TopTenPage::render(const std::vector<StoredRow>& rows) {
+TopTenPage TopTenPage::render(const std::vector<StoredRow>& rows, const std::string& read_at) {
     std::string html = HEAD_BEFORE_STYLE;
     html += STYLE;
     html += HEAD_AFTER_STYLE;
@@ -113,6 +113,10 @@ TopTenPage TopTenPage::render(const std::vector<StoredRow>& rows) {
         html += TABLE_HEAD;
         for (std::size_t i = 0; i < rows.size(); ++i) append_row(html, i + 1, rows[i]);
         html += TABLE_FOOT;
+    }
+    if (!read_at.empty()) {
+        html += "<p>The score table cannot be reached now: these are the scores as read at " + escape_html(read_at) +
+                " UTC.</p>\n";
     }
     html += FOOT;
     TopTenPage page;

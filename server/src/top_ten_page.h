@@ -11,7 +11,8 @@ struct TopTenPage {
     std::string body;
     std::string etag;  // strong, quoted, from the body's bytes
 
-    static TopTenPage render(const std::vector<StoredRow>& rows);
+    // With `read_at` (UTC text), the rows are an old copy: the page says when they were read.
+    static TopTenPage render(const std::vector<StoredRow>& rows, const std::string& read_at = {});
 
     static constexpr const char* CONTENT_TYPE = "text/html; charset=utf-8";
     // Short enough that a hidden row leaves every cache within a second; an unchanged page is
