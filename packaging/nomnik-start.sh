@@ -50,7 +50,7 @@ unpack_version() {
   local target="$data/versions/$version" staging
   [ -d "$target" ] && return 0
   staging=$(mktemp -d "$data/versions/.incoming.XXXXXX" 2>/dev/null) || return 1
-  if cp -R --preserve=mode,timestamps "$here/nomnik" "$here/nomnik-scores" "$here/nomnik-start.sh" \
+  if cp -R --preserve=mode,timestamps "$here/nomnik" "$here/nomnik-start.sh" \
       "$here/data-folder.sh" "$root/images" "$root/sounds" "$root/config" "$root/levels" "$root/VERSION" "$staging/" 2>/dev/null &&
     mkdir "$staging/logic" && cp --preserve=mode,timestamps "$root/logic/field" "$staging/logic/" 2>/dev/null &&
     echo . >"$staging/nomnik.root" 2>/dev/null &&

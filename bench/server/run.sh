@@ -8,7 +8,10 @@
 #   GET and POST on PostgreSQL, one instance, and two instances behind HAProxy (configured by
 #   server/deploy/haproxy.cfg with its addresses replaced); POST against bare one-row PostgreSQL
 #   commits with the same durability (the server's defaults: fsync, synchronous_commit on);
-#   the resident memory of a fresh instance at start and after 10,000 bad requests.
+#   the resident memory of a fresh instance at start and after 10,000 bad requests, and of another
+#   before, at the peak of and after three rounds of 3,000 clients stalling near the end of the
+#   largest body (the unit's MemoryMax is the bound);
+#   POST on SQLite with a flood of health checks beside it, against POST alone, taking turns.
 # Each GET and POST run alternates with its floor, ROUNDS times, and the best round of each counts, so
 # load from other programs on the machine skews both sides alike.
 # PostgreSQL 15 runs from a temporary folder as an unprivileged user; everything started here
@@ -35,6 +38,11 @@ ROWS=${NOMNIK_BENCH_ROWS:-all}
 INSERTS=$BUILD/bench/server/nomnik_bench_sqlite_inserts
 PG_INSERTS=$BUILD/bench/server/nomnik_bench_postgres_inserts
 BAD_REQUESTS=10000
+# Clients sending all but the end of the largest body, per round, and the rounds.
+STALLED_CONNECTIONS=3000
+STALLED_ROUNDS=3
+# The unit's MemoryMax: the peak of the stalled bodies must stay below it.
+MEMORY_BUDGET_KB=262144
 for program in "$SCORES" "$INSERTS" "$PG_INSERTS"; do
   [[ -x $program ]] || { echo "missing $program (build with -DNOMNIK_BENCH=ON)" >&2; exit 1; }
 done
@@ -290,6 +298,30 @@ if [[ $ROWS == all ]]; then
   rss_after=$(rss_kb "$rss_pid")
   rss_growth_mb=$(awk -v a="$rss_after" -v b="$rss_start" 'BEGIN {printf "%.1f", (a - b) / 1024}')
   rss_verdict=$(awk -v g="$rss_growth_mb" 'BEGIN {print (g <= 10) ? "ok" : "ABOVE_TARGET"}')
+  echo "stalling $STALLED_ROUNDS rounds of $STALLED_CONNECTIONS large bodies on a fresh instance" >&2
+  start_server stalled "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/stalled.db" --threads "$SERVER_THREADS" --quiet
+  read -r stall_before stall_peak stall_after stall_refused <<<"$(python3 "$HERE/stalled_bodies.py" "$PORT" \
+    "${PIDS[-1]}" "$STALLED_CONNECTIONS" "$STALLED_ROUNDS")"
+  stall_verdict=$(awk -v p="$stall_peak" -v b="$MEMORY_BUDGET_KB" 'BEGIN {print (p <= b) ? "ok" : "ABOVE_TARGET"}')
+
+  # Health checks need no worker and no store call: a flood of them leaves submissions alone.
+  echo "measuring POST on SQLite with and without a flood of health checks, $ROUNDS rounds" >&2
+  start_server flooded "$SCORES" --host 127.0.0.1 --port 0 --db "$WORK/flooded.db" --threads "$SERVER_THREADS" \
+    --post-rate 0 --quiet
+  flooded_port=$PORT
+  for _ in $(seq "$ROUNDS"); do
+    measure "$flooded_port" POST >>"$WORK/post.unflooded"
+    wrk -t 1 -c 4 -d "$((SECONDS_PER_RUN + 1))s" "http://127.0.0.1:$flooded_port/nomnik/api/health" \
+      >"$WORK/flood.out" 2>&1 &
+    flood_pid=$!
+    measure "$flooded_port" POST >>"$WORK/post.flooded"
+    wait "$flood_pid"
+    awk '/^Requests\/sec:/ {printf "%.0f\n", $2}' "$WORK/flood.out" >>"$WORK/flood.rate"
+  done
+  read -r unflooded_rate unflooded_p99 unflooded_errors <<<"$(best <"$WORK/post.unflooded")"
+  read -r flooded_rate flooded_p99 flooded_errors <<<"$(best <"$WORK/post.flooded")"
+  flood_rate=$(highest <"$WORK/flood.rate")
+  read -r flood_ratio flood_verdict <<<"$(ratio "$flooded_rate" "$unflooded_rate" 0.9)"
   read -r page_ratio page_verdict <<<"$(ratio "$page_rate" "$json_rate" 0.8)"
   read -r post_ratio post_verdict <<<"$(ratio "$post_rate" "$insert_rate" 1.0)"
   read -r pg_post_ratio pg_post_verdict <<<"$(ratio "$pg_post_rate" "$pg_insert_rate" 1.0)"
@@ -319,7 +351,13 @@ if [[ $ROWS == all ]]; then
   row "POST PostgreSQL, one instance" "$pg_post_rate" "$pg_post_p99" "$pg_post_errors"
   row "POST PostgreSQL, two instances + HAProxy" "$lb_post_rate" "$lb_post_p99" "$lb_post_errors"
   row "POST floor: PostgreSQL one-row commits" "$pg_insert_rate" "-" "-"
+  row "POST SQLite alone" "$unflooded_rate" "$unflooded_p99" "$unflooded_errors"
+  row "POST SQLite beside $flood_rate health checks/s" "$flooded_rate" "$flooded_p99" "$flooded_errors"
   printf '%-46s %12s KB\n' "RSS of a fresh instance at start" "$rss_start"
+  printf '%-46s %12s KB\n' "RSS before stalled large bodies" "$stall_before"
+  printf '%-46s %12s KB   (%s bodies refused with 503)\n' \
+    "RSS at the peak, $STALLED_ROUNDS x $STALLED_CONNECTIONS stalled bodies" "$stall_peak" "$stall_refused"
+  printf '%-46s %12s KB\n' "RSS after the stalled clients left" "$stall_after"
   printf '%-46s %12s KB   (%s replies, %s closes)\n' "RSS after $BAD_REQUESTS bad requests" "$rss_after" \
     "$bad_replied" "$bad_closed"
 fi
@@ -335,4 +373,7 @@ fi
 target "GET  two instances / one instance" "$lb_get_ratio" 1.5 "$lb_get_verdict"
 if [[ $ROWS == all ]]; then
   printf '%-46s %12s   target <= 10 MB  %s\n' "RSS growth after bad requests (MB)" "$rss_growth_mb" "$rss_verdict"
+  target "POST beside a health flood / POST alone" "$flood_ratio" 0.9 "$flood_verdict"
+  printf '%-46s %12s   target <= %s KB  %s\n' "RSS peak of stalled bodies (KB)" "$stall_peak" "$MEMORY_BUDGET_KB" \
+    "$stall_verdict"
 fi

@@ -24,7 +24,7 @@ install -m 755 "$source_root/server/deploy/setup-postgresql.sh" "$doc/examples/"
 install -m 644 "$source_root/packaging/copyright" "$doc/"
 sed "s/^nomnik (@PROJECT_VERSION@)/nomnik-scores ($version)/" "$source_root/packaging/changelog.in" | gzip -9n >"$doc/changelog.gz"
 sed "s/@PROJECT_VERSION@/$version/" "$here/nomnik-scores.1" | gzip -9n >"$root/usr/share/man/man1/nomnik-scores.1.gz"
-install -m 755 "$here/postinst" "$here/postrm" "$root/DEBIAN/"
+install -m 755 "$here/postinst" "$here/prerm" "$here/postrm" "$root/DEBIAN/"
 echo /etc/nomnik-scores/nomnik-scores.conf >"$root/DEBIAN/conffiles"
 
 # Depends: the shared libraries the program links (dpkg-shlibdeps reads a source tree's control).
@@ -38,7 +38,7 @@ Version: $version
 Architecture: amd64
 Maintainer: Nomnik developers <nomnik@nomnik.example>
 Installed-Size: $size
-Depends: adduser, $libraries
+Depends: adduser, init-system-helpers (>= 1.52), $libraries
 Suggests: haproxy, postgresql
 Section: net
 Priority: optional

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -28,6 +29,31 @@ std::optional<IpAddress> IpAddress::parse(std::string_view text) {
     }
     if (::inet_pton(AF_INET6, copy.c_str(), address.bytes.data()) == 1) return address;
     return std::nullopt;
+}
+
+bool IpAddress::is_v4() const {
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (bytes[i] != 0) return false;
+    }
+    return bytes[10] == 0xff && bytes[11] == 0xff;
+}
+
+std::string IpAddress::to_string() const {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (is_v4()) {
+        ::inet_ntop(AF_INET, bytes.data() + 12, text, sizeof text);
+    } else {
+        ::inet_ntop(AF_INET6, bytes.data(), text, sizeof text);
+    }
+    return text;
+}
+
+std::string counting_key(std::string_view address) {
+    auto parsed = IpAddress::parse(address);
+    if (!parsed) return std::string(address);
+    if (parsed->is_v4()) return parsed->to_string();
+    std::fill(parsed->bytes.begin() + 8, parsed->bytes.end(), 0);
+    return parsed->to_string() + "/64";
 }
 
 std::optional<Cidr> Cidr::parse(std::string_view text) {
@@ -69,9 +95,10 @@ bool ClientAddress::is_trusted(const IpAddress& address) const {
 
 std::string ClientAddress::of(const std::string& peer, std::string_view forwarded_for) const {
     const auto peer_address = IpAddress::parse(peer);
-    if (!peer_address || !is_trusted(*peer_address)) return peer;
+    if (!peer_address) return peer;
+    if (!is_trusted(*peer_address)) return peer_address->to_string();
     // Each trusted hop appended the address it saw; walk back from the nearest.
-    std::string client = peer;
+    std::string client = peer_address->to_string();
     while (!forwarded_for.empty()) {
         const auto comma = forwarded_for.rfind(',');
         const std::string_view entry =
@@ -80,7 +107,7 @@ std::string ClientAddress::of(const std::string& peer, std::string_view forwarde
         const auto address = IpAddress::parse(entry);
         // A hop we trust wrote something that is no address: the nearest one known is the best.
         if (!address) break;
-        client = std::string(entry);
+        client = address->to_string();
         if (!is_trusted(*address)) break;
     }
     return client;

@@ -13,7 +13,15 @@ struct IpAddress {
 
     // Plain addresses only ("192.0.2.7", "2001:db8::1"): no port, brackets or zone.
     static std::optional<IpAddress> parse(std::string_view text);
+    // Canonical text: dotted IPv4 for IPv4 (mapped or not), RFC 5952's lower-case short IPv6.
+    std::string to_string() const;
+    bool is_v4() const;
 };
+
+// The key one client is counted by (connections, submissions): an address's canonical text,
+// and for IPv6 its /64, the block one host or household gets. Text that is no address stays
+// as it is.
+std::string counting_key(std::string_view address);
 
 // A block of addresses, "10.0.0.0/8" or "2001:db8::/32"; a bare address is a block of one.
 class Cidr {
@@ -35,10 +43,12 @@ public:
     explicit ClientAddress(std::vector<Cidr> trusted) : trusted_(std::move(trusted)) {}
 
     // `forwarded_for` is every X-Forwarded-For field's value joined with commas ("" when none).
+    // The address comes back in canonical text (IpAddress::to_string()).
     std::string of(const std::string& peer, std::string_view forwarded_for) const;
 
-private:
     bool is_trusted(const IpAddress& address) const;
+
+private:
 
     std::vector<Cidr> trusted_;
 };

@@ -11,8 +11,9 @@ std::string_view HttpRequest::header(std::string_view name) const {
     return {};
 }
 
-HttpRoutes& HttpRoutes::add(std::string method, std::string path, HttpHandler handler, HandlerRuns runs) {
-    routes_.push_back({std::move(method), std::move(path), std::move(handler), runs});
+HttpRoutes& HttpRoutes::add(std::string method, std::string path, HttpHandler handler, HandlerRuns runs,
+                            HttpAdmission admit) {
+    routes_.push_back({std::move(method), std::move(path), std::move(handler), runs, std::move(admit)});
     return *this;
 }
 

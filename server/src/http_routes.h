@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,10 @@ struct HttpReply {
 
 using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
 
+// Runs at once on the event thread before a worker takes the request: a reply it returns is the
+// answer, so a refused request never waits for a worker.
+using HttpAdmission = std::function<std::optional<HttpReply>(const HttpRequest&)>;
+
 // Where a handler runs: on a worker when it may block (store calls), or at once on the event
 // thread when it only reads memory.
 enum class HandlerRuns { on_worker, at_once };
@@ -44,13 +49,14 @@ public:
 
     // A "*" in the path stands for one segment: any characters but '/', at least one.
     HttpRoutes& add(std::string method, std::string path, HttpHandler handler,
-                    HandlerRuns runs = HandlerRuns::on_worker);
+                    HandlerRuns runs = HandlerRuns::on_worker, HttpAdmission admit = {});
 
     struct Route {
         std::string method;
         std::string path;
         HttpHandler handler;
         HandlerRuns runs;
+        HttpAdmission admit;
     };
     // The route for a request, or nullptr after filling `refused` with 404 or 405 (with Allow).
     const Route* find(std::string_view method, std::string_view path, HttpReply& refused) const;

@@ -1,6 +1,8 @@
 #include "http_server.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +41,8 @@ constexpr auto LINGER = std::chrono::milliseconds(1000);
 constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(100);
 // File descriptors kept free for the store, logs and the listener.
 constexpr rlim_t RESERVED_DESCRIPTORS = 64;
+// Bursts smaller than this many connections leave too little behind to be worth a trim.
+constexpr std::size_t TRIM_ABOVE = 256;
 constexpr std::string_view CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
 
 std::size_t io_thread_count(std::size_t asked) {
@@ -68,6 +72,50 @@ std::size_t connection_cap() {
     return static_cast<std::size_t>(std::max<rlim_t>(limit.rlim_cur, 2 * RESERVED_DESCRIPTORS) - RESERVED_DESCRIPTORS);
 }
 
+// A request body kept as text that grows only as its bytes arrive, never past what the head
+// declared: Beast's string_body reserves the whole Content-Length at once, so a head alone
+// would hold a body's worth of memory for as long as its client stalls.
+struct ArrivingBody {
+    using value_type = std::string;
+
+    class reader {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields>& /*head*/, value_type& body) : body_(body) {}
+
+        void init(const boost::optional<std::uint64_t>& length, beast::error_code& error) {
+            declared_ = length ? static_cast<std::size_t>(*length) : 0;
+            body_.clear();
+            error = {};
+        }
+
+        template <class ConstBufferSequence>
+        std::size_t put(const ConstBufferSequence& buffers, beast::error_code& error) {
+            const std::size_t size = net::buffer_size(buffers);
+            const std::size_t needed = body_.size() + size;
+            if (needed > body_.capacity()) {
+                std::size_t grown = std::max(needed, 2 * body_.capacity());
+                if (declared_ > 0) grown = std::min(grown, std::max(needed, declared_));
+                body_.reserve(grown);
+            }
+            for (auto it = net::buffer_sequence_begin(buffers); it != net::buffer_sequence_end(buffers); ++it) {
+                const net::const_buffer piece = *it;
+                body_.append(static_cast<const char*>(piece.data()), piece.size());
+            }
+            error = {};
+            return size;
+        }
+
+        void finish(beast::error_code& error) { error = {}; }
+
+    private:
+        value_type& body_;
+        std::size_t declared_ = 0;
+    };
+};
+
+using RequestParser = http::request_parser<ArrivingBody>;
+
 bool ends_quietly(const beast::error_code& error) {
     // The client went away, stopped in mid-request or ran out of time: there is no one to tell.
     return error == beast::error::timeout || error == http::error::end_of_stream || error == http::error::partial_message ||
@@ -75,7 +123,7 @@ bool ends_quietly(const beast::error_code& error) {
            error == net::error::bad_descriptor;
 }
 
-bool has_body(const http::request_parser<http::string_body>& parser) {
+bool has_body(const RequestParser& parser) {
     return parser.chunked() || parser.content_length().value_or(0) > 0;
 }
 
@@ -127,16 +175,21 @@ std::string forwarded_for(const RequestHeader& head) {
 // posted call or a worker's task holds it.
 class HttpServer::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(HttpServer& server, LoopSocket socket, std::size_t loop)
-        : server_(server), socket_(std::move(socket)), peer_(peer_address(socket_)), loop_(loop) {
+    Session(HttpServer& server, LoopSocket socket, std::size_t loop, std::string client_key)
+        : server_(server),
+          socket_(std::move(socket)),
+          peer_(peer_address(socket_)),
+          loop_(loop),
+          client_key_(std::move(client_key)) {
         // Replies are written at once where the socket takes them: never a blocking write.
         beast::error_code ignored;
         socket_.non_blocking(true, ignored);
         if (server_.observer_ != nullptr) server_.observer_->connection_opened();
     }
     ~Session() {
+        give_back_body_bytes();
         if (server_.observer_ != nullptr) server_.observer_->connection_closed();
-        server_.forget(this, loop_);
+        server_.forget(this, loop_, client_key_);
     }
 
     net::io_context::executor_type executor() { return socket_.get_executor(); }
@@ -270,9 +323,34 @@ private:
         if (needs_length(request_.method) && !parser_->chunked() && !parser_->content_length()) {
             return reply(server_.routes_.refuse(411, "a body needs Content-Length or chunked coding"), true);
         }
+        if (!take_body_bytes()) {
+            HttpReply busy = server_.routes_.refuse(503, "too many requests are arriving: try again");
+            busy.headers.emplace_back("Retry-After", "1");
+            return reply(std::move(busy), false);
+        }
         if (parser_->is_done()) return on_request();
         if (head.find(http::field::expect) != head.end()) return send_continue();
         read_body();
+    }
+
+    // A body may arrive only while the server's budget for bodies can take all it may grow to:
+    // however many clients send at once, bodies never hold more memory than the budget.
+    bool take_body_bytes() {
+        if (!has_body(*parser_)) return true;
+        const std::size_t wanted = parser_->chunked() ? server_.max_body_bytes_
+                                                      : static_cast<std::size_t>(*parser_->content_length());
+        std::size_t used = server_.body_bytes_.load(std::memory_order_relaxed);
+        do {
+            if (used + wanted > server_.limits_.body_budget_bytes) return false;
+        } while (!server_.body_bytes_.compare_exchange_weak(used, used + wanted, std::memory_order_relaxed));
+        body_bytes_held_ = wanted;
+        return true;
+    }
+
+    void give_back_body_bytes() {
+        if (body_bytes_held_ == 0) return;
+        server_.body_bytes_.fetch_sub(body_bytes_held_, std::memory_order_relaxed);
+        body_bytes_held_ = 0;
     }
 
     void send_continue() {
@@ -305,6 +383,9 @@ private:
     void on_request() {
         request_.body = parser_->release().body();
         if (route_->runs == HandlerRuns::at_once) return reply(answer(*route_, request_), true);
+        if (route_->admit) {
+            if (auto refused = route_->admit(request_)) return reply(std::move(*refused), true);
+        }
         state_ = State::answering;
         expire_at(Clock::time_point::max());
         server_.workers_->post([self = shared_from_this(), work = net::make_work_guard(socket_.get_executor())]() mutable {
@@ -370,6 +451,7 @@ private:
         if (server_.observer_ == nullptr) return;
         const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_);
         server_.observer_->request_answered({route_ != nullptr ? std::string_view(route_->path) : "other",
+                                             route_ != nullptr ? std::string_view(route_->method) : "other",
                                              request_.method.empty() ? "-" : std::string_view(request_.method),
                                              target_.empty() ? "-" : std::string_view(target_),
                                              request_.client.empty() ? std::string_view(peer_) : request_.client,
@@ -380,6 +462,7 @@ private:
         if (error) return close();
         answered_ = {};
         request_ = {};
+        give_back_body_bytes();
         if (close_after_reply_) return linger();
         const auto wait = buffer_.size() > 0 ? server_.deadlines_.request : server_.deadlines_.keep_alive_idle;
         deadline_ = server_.capped(Clock::now() + wait);
@@ -406,11 +489,13 @@ private:
     // Bound to its loop's own executor type: no type-erased executor on every operation.
     LoopSocket socket_;
     beast::flat_buffer buffer_{MAX_BUFFERED_BYTES};
-    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<RequestParser> parser_;
+    std::size_t body_bytes_held_ = 0;  // of the server's body budget
     HttpReply answered_;  // the reply being sent: its body is written from here
     std::string head_;
     std::string peer_;
     std::size_t loop_;  // which of the server's loops serves it
+    std::string client_key_;  // what it counts under among its client's connections
     HttpRequest request_;
     std::string target_;
     Clock::time_point started_ = Clock::now();
@@ -430,13 +515,14 @@ HttpServer::HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_b
     : HttpServer(std::move(routes), workers, max_body_bytes, deadlines, ClientAddress({}), nullptr) {}
 
 HttpServer::HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines,
-                       ClientAddress clients, HttpObserver* observer, std::size_t io_threads)
+                       ClientAddress clients, HttpObserver* observer, std::size_t io_threads, HttpLimits limits)
     : routes_(std::move(routes)),
       clients_(std::move(clients)),
       observer_(observer),
       max_body_bytes_(max_body_bytes),
       deadlines_(deadlines),
-      max_connections_(connection_cap()),
+      limits_(limits),
+      max_connections_(std::min(connection_cap(), limits.max_connections)),
       worker_count_(workers),
       io_threads_(io_thread_count(io_threads)),
       loop_load_(io_threads_),
@@ -533,6 +619,12 @@ void HttpServer::on_acceptable(beast::error_code error) {
 beast::error_code HttpServer::take_connection() {
     const int fd = ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) return {errno, net::error::get_system_category()};
+    auto client_key = admit_client(fd);
+    if (!client_key) {
+        // That client holds its share already: closed at once, before it costs a session.
+        ::close(fd);
+        return {};
+    }
     const std::size_t loop = loop_for(fd);
     LoopSocket socket(*loops_[loop]);
     beast::error_code error;
@@ -541,8 +633,31 @@ beast::error_code HttpServer::take_connection() {
         ::close(fd);
         return error;
     }
-    start_session(std::move(socket), loop);
+    start_session(std::move(socket), loop, std::move(*client_key));
     return {};
+}
+
+std::optional<std::string> HttpServer::admit_client(int fd) {
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return std::string();
+    char text[INET6_ADDRSTRLEN] = {};
+    if (peer.ss_family == AF_INET) {
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr, text, sizeof text);
+    } else if (peer.ss_family == AF_INET6) {
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr, text, sizeof text);
+    } else {
+        return std::string();
+    }
+    const auto address = IpAddress::parse(text);
+    // A balancer carries every client's connections: its own count is not one client's.
+    if (!address || clients_.is_trusted(*address)) return std::string();
+    std::string key = counting_key(text);
+    const std::lock_guard lock(sessions_mutex_);
+    std::size_t& open = per_client_[key];
+    if (open >= limits_.max_connections_per_client) return std::nullopt;
+    ++open;
+    return key;
 }
 
 std::size_t HttpServer::loop_for(int fd) const {
@@ -553,11 +668,11 @@ std::size_t HttpServer::loop_for(int fd) const {
     return choose_loop(loads, incoming_cpu(fd));
 }
 
-void HttpServer::start_session(LoopSocket socket, std::size_t loop) {
+void HttpServer::start_session(LoopSocket socket, std::size_t loop, std::string client_key) {
     beast::error_code ignored;
     // Replies are small; don't let Nagle hold them back.
     socket.set_option(tcp::no_delay(true), ignored);
-    auto session = std::make_shared<Session>(*this, std::move(socket), loop);
+    auto session = std::make_shared<Session>(*this, std::move(socket), loop, std::move(client_key));
     loop_load_[loop].fetch_add(1, std::memory_order_relaxed);
     {
         const std::lock_guard lock(sessions_mutex_);
@@ -567,13 +682,25 @@ void HttpServer::start_session(LoopSocket socket, std::size_t loop) {
     net::dispatch(executor, [session = std::move(session)] { session->start(); });
 }
 
-void HttpServer::forget(Session* session, std::size_t loop) {
+void HttpServer::forget(Session* session, std::size_t loop, const std::string& client_key) {
     loop_load_[loop].fetch_sub(1, std::memory_order_relaxed);
     bool resume = false;
     bool all_closed = false;
+    bool trim = false;
     {
         const std::lock_guard lock(sessions_mutex_);
         sessions_.erase(session);
+        if (!client_key.empty()) {
+            const auto counted = per_client_.find(client_key);
+            if (counted != per_client_.end() && --counted->second == 0) per_client_.erase(counted);
+        }
+        // After a burst, each time half of its connections have gone, down to the last: what
+        // they held goes back to the system, not only to the allocator (glibc keeps freed heap).
+        if (sessions_.size() >= 2 * TRIM_ABOVE) trim_at_ = std::max(trim_at_, sessions_.size() / 2 + 1);
+        if (trim_at_ > 0 && sessions_.size() < trim_at_) {
+            trim_at_ = sessions_.size() > 0 ? sessions_.size() / 2 + 1 : 0;
+            trim = true;
+        }
         if (closing_) return;
         if (!stopping_) {
             resume = std::exchange(accept_paused_, false);
@@ -581,6 +708,7 @@ void HttpServer::forget(Session* session, std::size_t loop) {
             all_closed = sessions_.empty();
         }
     }
+    if (trim) ::malloc_trim(0);
     if (resume) net::post(strand_, [this] { accept(); });
     if (all_closed) net::post(strand_, [this] { grace_timer_.cancel(); });
 }

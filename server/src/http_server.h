@@ -30,9 +30,21 @@ struct HttpDeadlines {
     std::chrono::milliseconds stop_grace{5000};
 };
 
+// How much the connections may hold at once. The worst case, every connection at its caps, is
+// max_connections × (8 KiB + 32 KiB) + body_budget_bytes: with these, about 190 MiB, which with
+// the rest of the process fits the unit's MemoryMax of 256 MiB (README, Slow and hostile clients).
+struct HttpLimits {
+    std::size_t max_connections = 4096;
+    // Per client address (an IPv6 client per /64); trusted proxies are not counted.
+    std::size_t max_connections_per_client = 256;
+    // Bodies being received, counted at the length their heads declare (chunked: the largest allowed).
+    std::size_t body_budget_bytes = std::size_t{32} << 20;
+};
+
 // One request as answered, for logs and metrics.
 struct AnsweredRequest {
     std::string_view route;   // the route's path as added, or "other": never what the client wrote
+    std::string_view route_method;  // the route's method as added (HEAD is GET's), or "other"
     std::string_view method;  // as the client wrote them ("-" when unreadable)
     std::string_view target;
     std::string_view client;
@@ -65,7 +77,7 @@ public:
     // `clients` tells whose request it is behind trusted proxies; `observer`, when given, must
     // outlive the server. `io_threads` run the connections; 0 for one per core.
     HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines,
-               ClientAddress clients, HttpObserver* observer, std::size_t io_threads = 0);
+               ClientAddress clients, HttpObserver* observer, std::size_t io_threads = 0, HttpLimits limits = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -94,11 +106,14 @@ private:
     boost::system::error_code take_connection();
     // The loop for an accepted connection's socket (loop_choice.h).
     std::size_t loop_for(int fd) const;
-    void start_session(LoopSocket socket, std::size_t loop);
+    void start_session(LoopSocket socket, std::size_t loop, std::string client_key);
     void begin_stop();
     void end_grace();
     // From any thread.
-    void forget(Session* session, std::size_t loop);
+    void forget(Session* session, std::size_t loop, const std::string& client_key);
+    // The key a connection from this socket counts under, "" when it is not counted (a trusted
+    // proxy); nullopt when that client has all the connections it may have.
+    std::optional<std::string> admit_client(int fd);
     std::vector<std::shared_ptr<Session>> open_sessions();
     // A deadline no later than the end of the grace period once stopping.
     Clock::time_point capped(Clock::time_point deadline) const;
@@ -108,7 +123,9 @@ private:
     HttpObserver* observer_;
     std::size_t max_body_bytes_;
     HttpDeadlines deadlines_;
+    HttpLimits limits_;
     std::size_t max_connections_;
+    std::atomic<std::size_t> body_bytes_ = 0;  // of the body budget, taken by connections
     std::size_t worker_count_;
     std::size_t io_threads_;
 
@@ -121,6 +138,8 @@ private:
     // Sessions end on their own loops' threads, so the map has a lock of its own.
     std::mutex sessions_mutex_;
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
+    std::unordered_map<std::string, std::size_t> per_client_;  // open connections by counting key
+    std::size_t trim_at_ = 0;  // open connections below which freed memory goes back to the system; 0: none
     bool accept_paused_ = false;  // at the connection cap: forget() takes accepting up again
     bool closing_ = false;        // the server is being destroyed: nothing more is posted
     // Open connections on each loop; taken on strand_, given back from any thread.

@@ -33,12 +33,15 @@ void describe(std::ostringstream& out, const char* name, const char* type, const
 
 }  // namespace
 
-void Metrics::request_answered(std::string_view route, int status, std::chrono::microseconds latency) {
+void Metrics::request_answered(std::string_view route, std::string_view method, int status,
+                               std::chrono::microseconds latency) {
     const double seconds = std::chrono::duration<double>(latency).count();
     const auto bucket = std::lower_bound(LATENCY_BUCKETS.begin(), LATENCY_BUCKETS.end(), seconds);
     const std::lock_guard lock(mutex_);
-    auto found = routes_.find(route);
-    if (found == routes_.end()) found = routes_.emplace(std::string(route), Route{}).first;
+    auto path = routes_.find(route);
+    if (path == routes_.end()) path = routes_.emplace(std::string(route), std::map<std::string, Route, std::less<>>{}).first;
+    auto found = path->second.find(method);
+    if (found == path->second.end()) found = path->second.emplace(std::string(method), Route{}).first;
     ++found->second.requests[status];
     Latency& histogram = found->second.latency;
     if (bucket != LATENCY_BUCKETS.end()) ++histogram.buckets[static_cast<std::size_t>(bucket - LATENCY_BUCKETS.begin())];
@@ -52,29 +55,33 @@ std::string Metrics::render() const {
     out << "nomnik_scores_build_info{version=" << label(version_) << "} 1\n";
     {
         const std::lock_guard lock(mutex_);
-        describe(out, "nomnik_scores_requests_total", "counter", "Requests answered, by route and status.");
-        for (const auto& [route, counted] : routes_) {
-            for (const auto& [status, count] : counted.requests) {
-                out << "nomnik_scores_requests_total{route=" << label(route) << ",status=\"" << status << "\"} " << count
-                    << '\n';
+        describe(out, "nomnik_scores_requests_total", "counter", "Requests answered, by route, method and status.");
+        for (const auto& [route, methods] : routes_) {
+            for (const auto& [method, counted] : methods) {
+                for (const auto& [status, count] : counted.requests) {
+                    out << "nomnik_scores_requests_total{route=" << label(route) << ",method=" << label(method)
+                        << ",status=\"" << status << "\"} " << count << '\n';
+                }
             }
         }
         describe(out, "nomnik_scores_request_duration_seconds", "histogram",
-                 "Time from a request's arrival to its answer, by route.");
-        for (const auto& [route, counted] : routes_) {
-            const Latency& histogram = counted.latency;
-            std::uint64_t cumulative = 0;
-            for (std::size_t i = 0; i < LATENCY_BUCKETS.size(); ++i) {
-                cumulative += histogram.buckets[i];
-                out << "nomnik_scores_request_duration_seconds_bucket{route=" << label(route) << ",le=\""
-                    << number(LATENCY_BUCKETS[i]) << "\"} " << cumulative << '\n';
+                 "Time from a request's arrival to its answer, by route and method.");
+        for (const auto& [route, methods] : routes_) {
+            for (const auto& [method, counted] : methods) {
+                const Latency& histogram = counted.latency;
+                const std::string labels = "{route=" + label(route) + ",method=" + label(method);
+                std::uint64_t cumulative = 0;
+                for (std::size_t i = 0; i < LATENCY_BUCKETS.size(); ++i) {
+                    cumulative += histogram.buckets[i];
+                    out << "nomnik_scores_request_duration_seconds_bucket" << labels << ",le=\""
+                        << number(LATENCY_BUCKETS[i]) << "\"} " << cumulative << '\n';
+                }
+                out << "nomnik_scores_request_duration_seconds_bucket" << labels << ",le=\"+Inf\"} " << histogram.count
+                    << '\n';
+                out << "nomnik_scores_request_duration_seconds_sum" << labels << "} " << number(static_cast<double>(histogram.sum_micros) / 1e6)
+                    << '\n';
+                out << "nomnik_scores_request_duration_seconds_count" << labels << "} " << histogram.count << '\n';
             }
-            const std::string labels = "{route=" + label(route);
-            out << "nomnik_scores_request_duration_seconds_bucket" << labels << ",le=\"+Inf\"} " << histogram.count
-                << '\n';
-            out << "nomnik_scores_request_duration_seconds_sum" << labels << "} " << number(static_cast<double>(histogram.sum_micros) / 1e6)
-                << '\n';
-            out << "nomnik_scores_request_duration_seconds_count" << labels << "} " << histogram.count << '\n';
         }
     }
     describe(out, "nomnik_scores_store_errors_total", "counter", "Store calls that failed.");

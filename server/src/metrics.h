@@ -19,8 +19,10 @@ public:
 
     explicit Metrics(std::string version) : version_(std::move(version)) {}
 
-    // `route` is one of the service's own paths, or "other": never what a client wrote.
-    void request_answered(std::string_view route, int status, std::chrono::microseconds latency);
+    // `route` is one of the service's own paths, or "other", and `method` the route's method
+    // (HEAD counts as GET), or "other": never what a client wrote.
+    void request_answered(std::string_view route, std::string_view method, int status,
+                          std::chrono::microseconds latency);
     void store_failed() { ++store_errors_; }
     void submission_stored(bool verified) { ++(verified ? stored_verified_ : stored_unverified_); }
     void connection_opened() { ++open_connections_; }
@@ -44,7 +46,7 @@ private:
     std::string version_;
     mutable std::mutex mutex_;
     // Looked up by a view of the name: counting a request allocates nothing once its route and status were seen.
-    std::map<std::string, Route, std::less<>> routes_;
+    std::map<std::string, std::map<std::string, Route, std::less<>>, std::less<>> routes_;  // by path, then method
     std::atomic<std::uint64_t> store_errors_ = 0;
     std::atomic<std::uint64_t> stored_verified_ = 0;
     std::atomic<std::uint64_t> stored_unverified_ = 0;

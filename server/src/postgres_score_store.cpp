@@ -80,6 +80,15 @@ constexpr const char* CREATE_NOTIFY_TRIGGER = R"(
         END IF;
     END
     $$)";
+// The health probe's write, committed like a submission: a read-only server (a standby after a
+// failover, default_transaction_read_only) refuses it as it would a submission.
+constexpr const char* CREATE_HEARTBEAT = R"(
+    CREATE TABLE IF NOT EXISTS heartbeat (
+        id      INTEGER     PRIMARY KEY CHECK (id = 1),
+        beat_at TIMESTAMPTZ NOT NULL
+    ))";
+constexpr const char* BEAT =
+    "INSERT INTO heartbeat (id, beat_at) VALUES (1, now()) ON CONFLICT (id) DO UPDATE SET beat_at = excluded.beat_at";
 constexpr const char* INSERT_ROWS =
     "INSERT INTO submissions (player, score, verified, level, ticks, game, replay, replay_hash, client) VALUES ";
 constexpr std::size_t INSERT_COLUMNS = 9;
@@ -120,11 +129,12 @@ constexpr std::chrono::seconds CONNECT_LIMIT{2};
 // the connection.
 constexpr const char* STATEMENT_TIMEOUT = "SET statement_timeout = 2000";
 
-// Class 08 is a connection failure, 57 an operator's intervention (a server shutting down);
-// for both, the database may be back later.
+// Class 08 is a connection failure, 57 an operator's intervention (a server shutting down), 53
+// a lack of resources (a full disk, no connection slot left), 25006 a server that takes no
+// writes (a standby, default_transaction_read_only); for all, the database may be back later.
 bool is_unavailable(const pqxx::sql_error& e) {
     const std::string state = e.sqlstate();
-    return state.rfind("08", 0) == 0 || state.rfind("57", 0) == 0;
+    return state.rfind("08", 0) == 0 || state.rfind("57", 0) == 0 || state.rfind("53", 0) == 0 || state == "25006";
 }
 
 // A batch goes in as one statement: one round trip and one announcement, whatever its size (a
@@ -227,6 +237,7 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
             setup.exec_params(INSERT_SECRET, random_secret_hex());
             setup.exec(CREATE_NOTIFY_FUNCTION);
             setup.exec(CREATE_NOTIFY_TRIGGER);
+            setup.exec(CREATE_HEARTBEAT);
             setup.commit();
             schema_ready_ = true;
         }
@@ -238,6 +249,7 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
         connection->prepare("board", SELECT_BOARD);
         connection->prepare("verified_board", SELECT_VERIFIED_BOARD);
         connection->prepare("game", SELECT_GAME);
+        connection->prepare("beat", BEAT);
         return connection;
     } catch (const pqxx::broken_connection& e) {
         throw StoreUnavailable("cannot connect to " + redacted_uri_ + ": " + e.what());
@@ -473,4 +485,15 @@ Moderation PostgresScoreStore::set_hidden(std::int64_t id, bool hidden, const st
 
 void PostgresScoreStore::check() {
     with_reader([](pqxx::nontransaction& transaction) { return transaction.exec("SELECT 1").size(); });
+}
+
+// On a reader: a write refused (read-only, in recovery) is as unavailable as a lost connection.
+void PostgresScoreStore::probe_write() {
+    try {
+        with_reader([](pqxx::nontransaction& transaction) { return transaction.exec_prepared("beat").affected_rows(); });
+    } catch (const StoreUnavailable&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw StoreUnavailable(std::string("the database refuses writes: ") + e.what());
+    }
 }

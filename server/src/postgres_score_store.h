@@ -45,6 +45,7 @@ public:
     std::vector<StoredRow> newest(std::size_t limit) override;
     Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override;
     void check() override;
+    void probe_write() override;
     void stop_calls_by(std::chrono::steady_clock::time_point latest) override { deadlines_.cap(latest); }
     bool reports_commits() const override { return true; }
     bool await_outside_change(std::chrono::steady_clock::time_point latest) override;

@@ -1,5 +1,7 @@
 #include "rate_limiter.h"
 
+#include "client_address.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,8 @@ RateLimiter::Decision RateLimiter::admit(const std::string& client, Clock::time_
     if (per_minute_ == 0) return {true, std::chrono::seconds(0)};
     const std::lock_guard lock(mutex_);
     if (buckets_.size() >= sweep_at_) forget_idle(now);
-    const auto [found, added] = buckets_.try_emplace(client, Bucket{static_cast<double>(burst_), now});
+    // One bucket per client however its address is written (an IPv6 client per /64).
+    const auto [found, added] = buckets_.try_emplace(counting_key(client), Bucket{static_cast<double>(burst_), now});
     Bucket& bucket = found->second;
     if (!added && now > bucket.updated) {
         const double elapsed = std::chrono::duration<double>(now - bucket.updated).count();

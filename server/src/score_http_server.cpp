@@ -1,5 +1,7 @@
 #include "score_http_server.h"
 
+#include <algorithm>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -47,6 +49,24 @@ HttpReply with_store(Metrics& metrics, Unavailable unavailable, const char* what
         log_line(std::string(what) + ": " + e.what());
         return refusal(500, "the score store failed");
     }
+}
+
+// A copy kept while the store is out of reach says so: Warning 110 and its Age in seconds.
+void mark_stale(HttpReply& answer, const TopTenCache::Reply& top_ten) {
+    if (!top_ten.stale) return;
+    const auto age = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - top_ten.read_at);
+    answer.headers.emplace_back("Warning", "110 - \"Response is Stale\"");
+    answer.headers.emplace_back("Age", std::to_string(std::max<std::int64_t>(age.count(), 0)));
+}
+
+// "2026-12-17 11:44:00", UTC.
+std::string utc_text(std::chrono::system_clock::time_point time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    return text;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -116,8 +136,9 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size
       submissions_(settings.post_rate),
       games_(settings.post_rate),
       levels_(judge_ != nullptr ? judge_->level_ids() : std::vector<std::string>{shipped_level_id()}),
+      health_(store, [this] { metrics_.store_failed(); }),
       server_(routes(), threads, MAX_BODY_BYTES, deadlines, ClientAddress(std::move(settings.trusted_proxies)), this,
-              settings.io_threads) {
+              settings.io_threads, settings.limits) {
     for (const std::string& level : levels_) {
         boards_.emplace(level, std::make_unique<TopTenCache>(store, limit, PAGE_ROWS, judge_ != nullptr, level));
     }
@@ -127,17 +148,25 @@ void ScoreHttpServer::each_board(const std::function<void(TopTenCache&)>& use) {
     for (const auto& [level, board] : boards_) use(*board);
 }
 
+void ScoreHttpServer::store_unavailable() {
+    each_board([](TopTenCache& board) { board.store_failed(); });
+}
+
 bool ScoreHttpServer::serve() {
     each_board([](TopTenCache& board) { board.start(); });
+    health_.start();
     const bool served = server_.serve();
     each_board([](TopTenCache& board) { board.stop(); });
+    health_.stop();
     each_board([](TopTenCache& board) { board.join(); });
+    health_.join();
     return served;
 }
 
 void ScoreHttpServer::stop() {
     // No store call starts after this one: the copy in memory serves the grace period.
     each_board([](TopTenCache& board) { board.stop(); });
+    health_.stop();
     // Store calls end a little before the grace does, so their replies still go out.
     store_.stop_calls_by(std::chrono::steady_clock::now() + stop_grace_ - STORE_STOP_MARGIN);
     server_.stop();
@@ -150,11 +179,12 @@ HttpRoutes ScoreHttpServer::routes() {
         // A submission may carry a replay to play: CPU work for a worker, never the event thread.
         .add(
             "POST", SCORES_PATH, [this](const HttpRequest& request) { return answer_submission(request); },
-            HandlerRuns::on_worker)
+            HandlerRuns::on_worker, [this](const HttpRequest& request) { return admit_submission(request); })
         // The first game may read the service's secret from the store.
         .add("POST", GAMES_PATH, [this](const HttpRequest& request) { return answer_game(request); })
         .add("GET", REPLAY_PATH, [this](const HttpRequest& request) { return answer_replay(request); })
-        .add("GET", HEALTH_PATH, [this](const HttpRequest&) { return answer_health(); })
+        // From the state the probe and the submissions keep: no store call, no worker.
+        .add("GET", HEALTH_PATH, [this](const HttpRequest&) { return answer_health(); }, HandlerRuns::at_once)
         .add("GET", PAGE_PATH, [this](const HttpRequest& request) { return answer_page(request); }, HandlerRuns::at_once)
         .add(
             "GET", "/",
@@ -170,7 +200,7 @@ HttpRoutes ScoreHttpServer::routes() {
 }
 
 void ScoreHttpServer::request_answered(const AnsweredRequest& answered) {
-    metrics_.request_answered(answered.route, answered.status, answered.took);
+    metrics_.request_answered(answered.route, answered.route_method, answered.status, answered.took);
     if (!access_log_) return;
     access_log_(format_access_line({std::chrono::system_clock::now(), answered.client, answered.method, answered.target,
                                     answered.status, answered.body_bytes, answered.took}));
@@ -185,28 +215,34 @@ HttpReply ScoreHttpServer::answer_scores(const HttpRequest& request) {
         metrics_.store_failed();
         return refusal(top_ten->status, top_ten->error);
     }
-    return reply_with_body(200, top_ten->body);
+    HttpReply answer = reply_with_body(200, top_ten->body);
+    mark_stale(answer, *top_ten);
+    return answer;
 }
 
 HttpReply ScoreHttpServer::answer_page(const HttpRequest& request) {
     std::vector<TopTenPage::Board> boards;
+    // The oldest board kept while the store is out of reach dates the page.
+    std::shared_ptr<const TopTenCache::Reply> stalest;
     for (const std::string& level : levels_) {
         const auto top_ten = boards_.at(level)->current();
         if (top_ten->status != 200) {
             metrics_.store_failed();
             return refusal(top_ten->status, top_ten->error);
         }
+        if (top_ten->stale && (!stalest || top_ten->read_at < stalest->read_at)) stalest = top_ten;
         const std::vector<StoredRow>& ranked = top_ten->ranked;
         boards.push_back({level, ranked.size() <= PAGE_ROWS ? ranked
                                                              : std::vector<StoredRow>(ranked.begin(), ranked.begin() + PAGE_ROWS)});
     }
-    const auto page = page_of(boards);
+    const auto page = page_of(boards, stalest ? utc_text(stalest->read_at) : std::string());
     HttpReply answer{200,
                      {},
                      {{"ETag", page->etag},
                       {"Cache-Control", TopTenPage::CACHE_CONTROL},
                       {"Content-Security-Policy", TopTenPage::content_security_policy()}},
                      TopTenPage::CONTENT_TYPE};
+    if (stalest) mark_stale(answer, *stalest);
     if (none_match_hits(request.header("If-None-Match"), page->etag)) {
         answer.status = 304;
     } else {
@@ -215,30 +251,30 @@ HttpReply ScoreHttpServer::answer_page(const HttpRequest& request) {
     return answer;
 }
 
-std::shared_ptr<const TopTenPage> ScoreHttpServer::page_of(const std::vector<TopTenPage::Board>& boards) {
+std::shared_ptr<const TopTenPage> ScoreHttpServer::page_of(const std::vector<TopTenPage::Board>& boards,
+                                                           const std::string& read_at) {
     const std::lock_guard lock(last_page_mutex_);
-    if (!last_page_ || boards != last_page_boards_) {
-        last_page_ = std::make_shared<const TopTenPage>(TopTenPage::render_boards(boards));
+    if (!last_page_ || boards != last_page_boards_ || read_at != last_page_read_at_) {
+        last_page_ = std::make_shared<const TopTenPage>(TopTenPage::render_boards(boards, read_at));
         last_page_boards_ = boards;
+        last_page_read_at_ = read_at;
     }
     return last_page_;
 }
 
 HttpReply ScoreHttpServer::answer_health() {
-    const auto unhealthy = [this](const std::exception& e) {
-        metrics_.store_failed();
-        log_line(std::string("health check: ") + e.what());
-        return reply(503, {{"ok", false}, {"error", "the score store is unavailable"}});
-    };
-    try {
-        store_.check();
-        return reply(200, {{"ok", true}});
-    } catch (const StoreUnavailable& e) {
-        each_board([](TopTenCache& board) { board.store_failed(); });
-        return unhealthy(e);
-    } catch (const std::exception& e) {
-        return unhealthy(e);
-    }
+    const StoreHealth::State state = health_.current();
+    if (state.ok) return reply(200, {{"ok", true}});
+    return reply(503, {{"ok", false}, {"error", state.error}});
+}
+
+// Before a worker: a client over its rate cannot hold up the others' submissions.
+std::optional<HttpReply> ScoreHttpServer::admit_submission(const HttpRequest& request) {
+    const auto admitted = submissions_.admit(request.client, RateLimiter::Clock::now());
+    if (admitted.allowed) return std::nullopt;
+    HttpReply refused = refusal(429, "too many submissions");
+    refused.headers.emplace_back("Retry-After", std::to_string(admitted.retry_after.count()));
+    return refused;
 }
 
 std::int64_t ScoreHttpServer::now_ms() const { return now_ms_(); }
@@ -260,7 +296,7 @@ HttpReply ScoreHttpServer::answer_game(const HttpRequest& request) {
         level = asked->get<std::string>();
     }
     if (boards_.find(level) == boards_.end()) return refusal(422, "this service does not accept that level");
-    const auto unavailable = [this] { each_board([](TopTenCache& board) { board.store_failed(); }); };
+    const auto unavailable = [this] { store_unavailable(); };
     return with_store(metrics_, unavailable, "cannot issue a game", [&] {
         const std::int64_t issued = now_ms();
         const std::string game = keys().issue(level, issued);
@@ -281,7 +317,7 @@ HttpReply ScoreHttpServer::answer_replay(const HttpRequest& request) {
     std::int64_t id = 0;
     const auto [end, failure] = std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);
     if (failure != std::errc() || end != id_text.data() + id_text.size() || id <= 0) return refusal(404, "no such replay");
-    const auto unavailable = [this] { each_board([](TopTenCache& board) { board.store_failed(); }); };
+    const auto unavailable = [this] { store_unavailable(); };
     return with_store(metrics_, unavailable, "cannot read a replay", [&] {
         const auto replay = store_.shown_replay(id);
         if (!replay) return refusal(404, "no such replay");
@@ -290,22 +326,20 @@ HttpReply ScoreHttpServer::answer_replay(const HttpRequest& request) {
 }
 
 HttpReply ScoreHttpServer::answer_submission(const HttpRequest& request) {
-    const auto admitted = submissions_.admit(request.client, RateLimiter::Clock::now());
-    if (!admitted.allowed) {
-        HttpReply refused = refusal(429, "too many submissions");
-        refused.headers.emplace_back("Retry-After", std::to_string(admitted.retry_after.count()));
-        return refused;
-    }
     const SubmissionParse parse = parse_submission(request.body);
     if (!parse.submission) return refusal(400, parse.error);
     const Submission& submission = *parse.submission;
     if (judge_ != nullptr) return answer_checked(submission, request.client);
     // Unchecked, for private tests: every score is kept and listed on the shipped level's board.
-    return with_store(metrics_, [this] { each_board([](TopTenCache& board) { board.store_failed(); }); },
+    return with_store(metrics_, [this] { store_unavailable(); },
                       "cannot store a submission", [this, &submission] {
-                          store_.add(submission.name, submission.score, false);
+                          NewRow row;
+                          row.player = submission.name;
+                          row.score = submission.score;
+                          row.level = levels_.front();
+                          store_row(row);
                           // So this client's next GET lists it; stores that report commits have done it already.
-                          if (!store_.reports_commits()) each_board([](TopTenCache& board) { board.refresh(); });
+                          if (!boards_.at(row.level)->sees_commits()) boards_.at(row.level)->refresh();
                           metrics_.submission_stored(false);
                           return reply(200, {{"success", true}});
                       });
@@ -318,7 +352,7 @@ HttpReply ScoreHttpServer::answer_checked(const Submission& submission, const st
         return refusal(refused->status, refused->error);
     }
     if (replay.game.empty()) return refusal(422, "the replay names no game: ask the service for one first");
-    const auto unavailable = [this] { each_board([](TopTenCache& board) { board.store_failed(); }); };
+    const auto unavailable = [this] { store_unavailable(); };
     return with_store(metrics_, unavailable, "cannot store a submission", [&] {
         const auto issued = keys().check(replay.game);
         if (!issued) return refusal(422, "the replay's game was not issued by this service");
@@ -352,11 +386,23 @@ HttpReply ScoreHttpServer::answer_checked(const Submission& submission, const st
         row.replay = canonical;
         row.replay_hash = hash;
         row.client = keys().client_hash(client);
-        if (store_.add(row) == Added::game_taken) return answer_taken(replay.game, submission.name, hash);
-        if (!store_.reports_commits()) boards_.at(level)->refresh();
+        if (store_row(row) == Added::game_taken) return answer_taken(replay.game, submission.name, hash);
+        if (!boards_.at(level)->sees_commits()) boards_.at(level)->refresh();
         metrics_.submission_stored(true);
         return reply(200, {{"success", true}});
     });
+}
+
+// Every submission's write tells the health what the store does with writes.
+Added ScoreHttpServer::store_row(const NewRow& row) {
+    try {
+        const Added added = store_.add(row);
+        health_.write_succeeded();
+        return added;
+    } catch (const std::exception&) {
+        health_.write_failed("a submission was not stored");
+        throw;
+    }
 }
 
 HttpReply ScoreHttpServer::answer_taken(const std::string& game, const std::string& player, const std::string& replay_hash) {

@@ -18,6 +18,7 @@
 #include "replay_judge.h"
 #include "score_store.h"
 #include "submission.h"
+#include "store_health.h"
 #include "top_ten_cache.h"
 #include "top_ten_page.h"
 
@@ -51,6 +52,7 @@ struct ServiceSettings {
     // and never less than the longest game.
     std::int64_t ticks_per_minute = 20 * 60 * 60;
     std::size_t io_threads = 0;  // threads running the connections; 0 for one per core
+    HttpLimits limits;
 };
 
 // The service's HTTP side: GET and POST of SCORES_PATH and GET of HEALTH_PATH (JSON objects),
@@ -76,6 +78,7 @@ public:
 private:
     HttpRoutes routes();
     HttpReply answer_scores(const HttpRequest& request);
+    std::optional<HttpReply> admit_submission(const HttpRequest& request);
     HttpReply answer_game(const HttpRequest& request);
     HttpReply answer_replay(const HttpRequest& request);
     HttpReply answer_submission(const HttpRequest& request);
@@ -83,6 +86,7 @@ private:
     HttpReply answer_checked(const Submission& submission, const std::string& client);
     // The answer for a game already stored: the first answer again for the same replay under
     // the same name (a retry after a lost reply), 409 for anything else.
+    Added store_row(const NewRow& row);
     HttpReply answer_taken(const std::string& game, const std::string& player, const std::string& replay_hash);
     HttpReply answer_health();
     HttpReply answer_page(const HttpRequest& request);
@@ -91,13 +95,16 @@ private:
     void connection_closed() override { metrics_.connection_closed(); }
     void request_answered(const AnsweredRequest& answered) override;
 
-    // The page for these boards, rendered only when they changed.
-    std::shared_ptr<const TopTenPage> page_of(const std::vector<TopTenPage::Board>& boards);
+    // The page for these boards, rendered only when they changed. `read_at` non-empty: the
+    // rows are an old copy, read then.
+    std::shared_ptr<const TopTenPage> page_of(const std::vector<TopTenPage::Board>& boards, const std::string& read_at);
 
     std::int64_t now_ms() const;
     // The keys of the service's games, read from the store the first time.
     const GameKeys& keys();
     void each_board(const std::function<void(TopTenCache&)>& use);
+    // A store call found the store out of reach: every board and the health say so.
+    void store_unavailable();
 
     ScoreStore& store_;
     const ReplayJudge* judge_;
@@ -114,9 +121,11 @@ private:
     RateLimiter games_;
     std::mutex last_page_mutex_;
     std::vector<TopTenPage::Board> last_page_boards_;
+    std::string last_page_read_at_;
     std::shared_ptr<const TopTenPage> last_page_;
     // One board per accepted level, the shipped level's first.
     std::vector<std::string> levels_;
     std::map<std::string, std::unique_ptr<TopTenCache>> boards_;
+    StoreHealth health_;
     HttpServer server_;
 };

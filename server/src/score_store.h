@@ -128,6 +128,10 @@ public:
     // Returns when the store answers; throws like the others when it does not.
     virtual void check() = 0;
 
+    // Writes as a submission would, without storing one (a heartbeat), and throws like add()
+    // when that fails: for the health check. Stores with nothing to write just check().
+    virtual void probe_write() { check(); }
+
     // From any thread: the service is stopping, and no call may run past `latest`; those still
     // under way then fail (a write rolls back). Stores whose calls cannot hang ignore it.
     virtual void stop_calls_by(std::chrono::steady_clock::time_point /*latest*/) {}

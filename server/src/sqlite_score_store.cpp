@@ -1,13 +1,17 @@
 #include "sqlite_score_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
 
 #include "game_keys.h"
 #include "replay_judge.h"
+
+#include "log_line.h"
 
 namespace {
 
@@ -66,6 +70,15 @@ constexpr const char* INSERT =
     "INSERT INTO submissions (player, score, verified, level, ticks, game, replay, replay_hash, client) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (game) DO NOTHING";
 #define ROW_COLUMNS "id, player, score, arrived_at, hidden, ticks, level, verified, game, client, replay_hash"
+// The health probe's write: one row, rewritten, so a probe costs what a small submission does.
+constexpr const char* CREATE_HEARTBEAT = R"(
+    CREATE TABLE IF NOT EXISTS heartbeat (
+        id      INTEGER PRIMARY KEY CHECK (id = 1),
+        beat_at TEXT    NOT NULL
+    ))";
+constexpr const char* BEAT =
+    "INSERT INTO heartbeat (id, beat_at) VALUES (1, strftime('%Y-%m-%dT%H:%M:%fZ', 'now')) "
+    "ON CONFLICT (id) DO UPDATE SET beat_at = excluded.beat_at";
 constexpr const char* SELECT_RANKED =
     "SELECT " ROW_COLUMNS " FROM submissions WHERE hidden = 0 ORDER BY score DESC, id ASC LIMIT ?1";
 constexpr const char* SELECT_VERIFIED_RANKED =
@@ -135,8 +148,31 @@ SqliteConnection open_writer(const std::filesystem::path& file) {
     writer.execute(CREATE_MODERATION);
     writer.execute(CREATE_SECRET);
     run_with_text(writer, INSERT_SECRET, random_secret_hex());
+    writer.execute(CREATE_HEARTBEAT);
     writer.execute("COMMIT");
     return writer;
+}
+
+// Failures that pass by themselves or by the host's hand: a lock held elsewhere, a full disk,
+// a file made read-only or lost. Clients get 503 and may try again.
+bool passes(int code) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_FULL:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int milliseconds_until(GroupCommit::Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - GroupCommit::Clock::now());
+    return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
 }
 
 std::string column_text(sqlite3_stmt* statement, int column) {
@@ -154,6 +190,7 @@ SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file)
       insert_(writer_.prepare(INSERT)),
       commit_(writer_.prepare("COMMIT")),
       rollback_(writer_.prepare("ROLLBACK")),
+      heartbeat_(writer_.prepare(BEAT)),
       reader_(file, SQLITE_OPEN_READONLY),
       select_ranked_(reader_.prepare(SELECT_RANKED)),
       select_verified_ranked_(reader_.prepare(SELECT_VERIFIED_RANKED)),
@@ -163,7 +200,11 @@ SqliteScoreStore::SqliteScoreStore(const std::filesystem::path& file)
       select_game_(reader_.prepare(SELECT_GAME)),
       select_shown_replay_(reader_.prepare(SELECT_SHOWN_REPLAY)),
       select_replays_(reader_.prepare(SELECT_REPLAYS)),
-      data_version_(reader_.prepare("PRAGMA data_version")) {}
+      data_version_(reader_.prepare("PRAGMA data_version")) {
+    struct stat opened {};
+    if (::stat(file_.c_str(), &opened) != 0) throw std::runtime_error("cannot find " + file_.string() + " once opened");
+    opened_ = {opened.st_dev, opened.st_ino};
+}
 
 void SqliteScoreStore::add(const std::string& player, std::int64_t score, bool verified) {
     NewRow row;
@@ -175,15 +216,14 @@ void SqliteScoreStore::add(const std::string& player, std::int64_t score, bool v
 }
 
 Added SqliteScoreStore::add(const NewRow& row) {
-    const Added added = group_commit_.add(row);
+    const Added added = group_commit_.add(row, Clock::now() + WRITE_LIMIT);
     if (added == Added::stored) run_commit_hooks({ScoreRow{row.player, row.score}, row.verified, row.level});
     return added;
 }
 
 std::vector<Added> SqliteScoreStore::write(const std::vector<GroupCommit::Row>& batch) {
     std::vector<Added> added;
-    writer_.run(begin_.get());
-    try {
+    write_transaction(group_commit_.batch_deadline(), [this, &batch, &added] {
         for (const NewRow* row : batch) {
             sqlite3_stmt* insert = insert_.get();
             bind_text(insert, 1, row->player);
@@ -202,14 +242,54 @@ std::vector<Added> SqliteScoreStore::write(const std::vector<GroupCommit::Row>& 
             writer_.run(insert);
             added.push_back(sqlite3_changes(writer_.handle()) == 1 ? Added::stored : Added::game_taken);
         }
+    });
+    return added;
+}
+
+void SqliteScoreStore::probe_write() {
+    write_transaction(Clock::now() + PROBE_WAIT, [this] { writer_.run(heartbeat_.get()); });
+}
+
+template <class Statements>
+void SqliteScoreStore::write_transaction(Clock::time_point deadline, Statements statements) {
+    const std::lock_guard lock(writer_mutex_);
+    ensure_same_file();
+    if (Clock::now() >= deadline) throw StoreUnavailable("the database did not take the write in time");
+    // Another process holding the write lock is waited for until the deadline, no longer.
+    sqlite3_busy_timeout(writer_.handle(), milliseconds_until(deadline));
+    try {
+        writer_.run(begin_.get());
+    } catch (const std::runtime_error& e) {
+        if (passes(sqlite3_extended_errcode(writer_.handle()))) throw StoreUnavailable(e.what());
+        throw;
+    }
+    try {
+        statements();
         writer_.run(commit_.get());
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error& e) {
+        const bool passing = passes(sqlite3_extended_errcode(writer_.handle()));
         // Nothing of a failed batch may stay behind: none of it is acknowledged.
         sqlite3_step(rollback_.get());
         sqlite3_reset(rollback_.get());
+        if (passing) throw StoreUnavailable(e.what());
         throw;
     }
-    return added;
+    // Committed into a file the path no longer names: the rows are lost with it, so no success.
+    ensure_same_file();
+}
+
+void SqliteScoreStore::ensure_same_file() {
+    struct stat now {};
+    const bool same = ::stat(file_.c_str(), &now) == 0 && now.st_dev == opened_.device && now.st_ino == opened_.inode;
+    if (same) {
+        if (file_lost_.exchange(false)) log_line("the database file " + file_.string() + " is back: storing again");
+        return;
+    }
+    if (!file_lost_.exchange(true)) {
+        log_line("the database file " + file_.string() +
+                 " was deleted or replaced: refusing submissions until the service is restarted or the file is back");
+    }
+    throw StoreUnavailable("the database file " + file_.string() + " was deleted or replaced");
 }
 
 void SqliteScoreStore::check() {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -13,7 +17,10 @@
 
 // Submissions in one SQLite file: WAL journal, synchronous FULL, so a row is on disk before
 // add() returns. The file and its tables are created on first open.
-// Writes go through one connection with group commit (group_commit.h).
+// Writes go through one connection with group commit (group_commit.h); each ends by WRITE_LIMIT
+// whoever holds the file's write lock. The file is watched: once its path no longer names the
+// file opened (deleted, or another file moved there), writes are refused with StoreUnavailable
+// rather than acknowledged into a file nobody will open again, until the same file is back.
 // Reads use a second connection and see only committed rows; the last answer is kept until
 // the file changes (by this store or any other connection), so repeated reads skip the query.
 class SqliteScoreStore : public ScoreStore {
@@ -36,10 +43,29 @@ public:
     std::vector<StoredRow> newest(std::size_t limit) override;
     Moderation set_hidden(std::int64_t id, bool hidden, const std::string& reason) override;
     void check() override;
+    void probe_write() override;
     bool reports_commits() const override { return true; }
 
+    static constexpr std::chrono::milliseconds WRITE_LIMIT{2500};
+    // How long the health probe waits for the write lock: it must end before it counts as stalled.
+    static constexpr std::chrono::milliseconds PROBE_WAIT{600};
+
 private:
+    using Clock = GroupCommit::Clock;
+
     std::vector<Added> write(const std::vector<GroupCommit::Row>& batch);
+    // Runs `statements` between BEGIN IMMEDIATE and COMMIT on the writer, waiting for the lock
+    // until `deadline` at most; throws StoreUnavailable for what may pass (a held lock, a full
+    // disk, a read-only or lost file), std::runtime_error otherwise. Holds writer_mutex_.
+    template <class Statements>
+    void write_transaction(Clock::time_point deadline, Statements statements);
+    // Throws StoreUnavailable once the path no longer names the file opened; logs each change.
+    void ensure_same_file();
+
+    struct FileIdentity {
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
 
     std::filesystem::path file_;
     SqliteConnection writer_;
@@ -47,6 +73,11 @@ private:
     SqliteConnection::Statement insert_;
     SqliteConnection::Statement commit_;
     SqliteConnection::Statement rollback_;
+    SqliteConnection::Statement heartbeat_;
+    FileIdentity opened_;
+    std::atomic<bool> file_lost_ = false;
+    // The group commit writes one batch at a time; the probe takes its turn between batches.
+    std::mutex writer_mutex_;
     GroupCommit group_commit_{[this](const std::vector<GroupCommit::Row>& batch) { return write(batch); }};
 
     std::int64_t data_version();

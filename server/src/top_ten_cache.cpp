@@ -12,7 +12,7 @@ using nlohmann::json;
 constexpr const char* UNAVAILABLE = "the score store is unavailable";
 
 std::shared_ptr<const TopTenCache::Reply> failure(int status, std::string error) {
-    return std::make_shared<const TopTenCache::Reply>(TopTenCache::Reply{status, {}, std::move(error), {}, {}});
+    return std::make_shared<const TopTenCache::Reply>(TopTenCache::Reply{status, {}, std::move(error), {}, {}, false, {}});
 }
 
 // Names are checked UTF-8 on the way in; replace anything else rather than fail the reply.
@@ -64,9 +64,14 @@ TopTenCache::~TopTenCache() {
 
 std::shared_ptr<const TopTenCache::Reply> TopTenCache::current() const {
     const std::int64_t started = read_started_.load(std::memory_order_relaxed);
-    if (started != 0 && ticks(Clock::now()) - started > STALLED_TICKS) return unavailable_;
     const std::lock_guard lock(reply_mutex_);
+    if (started != 0 && ticks(Clock::now()) - started > STALLED_TICKS) return stale_or_unavailable();
     return reply_;
+}
+
+// With reply_mutex_ held.
+std::shared_ptr<const TopTenCache::Reply> TopTenCache::stale_or_unavailable() const {
+    return stale_ ? stale_ : unavailable_;
 }
 
 void TopTenCache::refresh() noexcept {
@@ -95,7 +100,7 @@ void TopTenCache::store_failed() {
     const std::lock_guard lock(reply_mutex_);
     if (failed_) return;
     failed_ = true;
-    reply_ = unavailable_;
+    reply_ = stale_or_unavailable();
 }
 
 void TopTenCache::read() {
@@ -112,7 +117,8 @@ void TopTenCache::read() {
             rows.push_back({row.player, row.score});
         }
         std::string body = scores_body({ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(rows.size())});
-        reply = std::make_shared<const Reply>(Reply{200, std::move(body), {}, std::move(rows), std::move(ranked)});
+        reply = std::make_shared<const Reply>(
+            Reply{200, std::move(body), {}, std::move(rows), std::move(ranked), false, std::chrono::system_clock::now()});
     } catch (const StoreUnavailable& e) {
         reply = unavailable_;
         failure_text = e.what();
@@ -131,6 +137,14 @@ void TopTenCache::publish(std::shared_ptr<const Reply> reply, const std::string&
     if (failed && !failed_) log_line("cannot read the scores: " + failure_text);
     if (!failed && failed_) log_line("reading the scores again");
     failed_ = failed;
+    if (!failed) {
+        auto stale = std::make_shared<Reply>(*reply);
+        stale->stale = true;
+        stale_ = std::move(stale);
+    }
+    // The database out of reach: the rows last read serve on, marked stale. Another failure
+    // (a broken file, a bad query) is not hidden behind old rows.
+    if (reply == unavailable_) reply = stale_or_unavailable();
     reply_ = std::move(reply);
 }
 

@@ -19,7 +19,7 @@
 // REREAD: that also catches changes nobody announced (a SQLite file moderated by a command)
 // and a database that stopped answering. While the last read failed, or one has been under
 // way for longer than STALLED, GET says the store is unavailable rather than serve a copy that
-// may be old.
+// may be old. (A cache that has read the rows once serves them, marked stale, instead: see Reply.)
 class TopTenCache {
 public:
     using Clock = std::chrono::steady_clock;
@@ -36,6 +36,9 @@ public:
         std::string error;           // why not, otherwise
         std::vector<ScoreRow> rows;  // the best `limit` rows when 200
         std::vector<StoredRow> ranked;  // the best `ranked_rows` (or `limit`, if more) when 200
+        // When 200: the rows are the last good read's, kept while the store cannot be reached.
+        bool stale = false;
+        std::chrono::system_clock::time_point read_at;  // when the rows were read
     };
 
     // Reads the store once before returning; hooks onto its commits where it reports them.
@@ -74,6 +77,9 @@ private:
     // Sleeps until `until` or stop(); false once stopping (at once when already).
     bool pause_until(Clock::time_point until);
 
+    // The last good reply marked stale, or unavailable_ before any read succeeded.
+    std::shared_ptr<const Reply> stale_or_unavailable() const;
+
     ScoreStore& store_;
     std::size_t limit_;
     std::size_t ranked_rows_;
@@ -86,6 +92,7 @@ private:
     std::shared_ptr<const Reply> reply_;
     bool failed_ = false;
     const std::shared_ptr<const Reply> unavailable_;
+    std::shared_ptr<const Reply> stale_;  // the last good reply, marked stale
     std::atomic<std::int64_t> read_started_{0};  // Clock ticks of the read under way, 0 when none
 
     // One read at a time; a read covers every refresh() asked for before it began.

@@ -130,10 +130,19 @@ TopTenPage page_of(std::string html) {
     return page;
 }
 
+// The end of a page whose rows are an old copy, read at `read_at` (UTC text), says so.
+void append_foot(std::string& html, const std::string& read_at) {
+    if (!read_at.empty()) {
+        html += "<p>The score table cannot be reached now: these are the scores as read at " + escape_html(read_at) +
+                " UTC.</p>\n";
+    }
+    html += FOOT;
+}
+
 }  // namespace
 
-TopTenPage TopTenPage::render_boards(const std::vector<Board>& boards) {
-    if (boards.size() == 1) return render(boards.front().rows);
+TopTenPage TopTenPage::render_boards(const std::vector<Board>& boards, const std::string& read_at) {
+    if (boards.size() == 1) return render(boards.front().rows, read_at);
     std::string html = HEAD_BEFORE_STYLE;
     html += STYLE;
     html += HEAD_AFTER_STYLE;
@@ -141,16 +150,16 @@ TopTenPage TopTenPage::render_boards(const std::vector<Board>& boards) {
         html += "<h2>Level " + escape_html(board.level) + "</h2>\n";
         append_table(html, board.rows);
     }
-    html += FOOT;
+    append_foot(html, read_at);
     return page_of(std::move(html));
 }
 
-TopTenPage TopTenPage::render(const std::vector<StoredRow>& rows) {
+TopTenPage TopTenPage::render(const std::vector<StoredRow>& rows, const std::string& read_at) {
     std::string html = HEAD_BEFORE_STYLE;
     html += STYLE;
     html += HEAD_AFTER_STYLE;
     append_table(html, rows);
-    html += FOOT;
+    append_foot(html, read_at);
     return page_of(std::move(html));
 }
 

@@ -18,9 +18,10 @@ struct TopTenPage {
         bool operator==(const Board&) const = default;
     };
 
-    static TopTenPage render(const std::vector<StoredRow>& rows);
+    // With `read_at` (UTC text), the rows are an old copy: the page says when they were read.
+    static TopTenPage render(const std::vector<StoredRow>& rows, const std::string& read_at = {});
     // Each board under a heading that names its level; one board alone as render() shows it.
-    static TopTenPage render_boards(const std::vector<Board>& boards);
+    static TopTenPage render_boards(const std::vector<Board>& boards, const std::string& read_at = {});
 
     static constexpr const char* CONTENT_TYPE = "text/html; charset=utf-8";
     // Short enough that a hidden row leaves every cache within a second; an unchanged page is

@@ -2,6 +2,7 @@
 // address HAProxy saw (in the access log and for the submission limit), whatever the client
 // wrote in X-Forwarded-For; not trusting it, every request is the balancer's.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <csignal>
 #include <sstream>
@@ -107,4 +108,36 @@ TEST(BalancerClients, TrustedBalancerNamesEachClient) {
         ASSERT_EQ(instance.wait_exit_code(), 0) << instance.output();
         EXPECT_EQ(logged_submitters(instance.output()), expected_clients) << c.label << '\n' << instance.output();
     }
+}
+
+// Health and metrics are for the machine itself and the monitoring network; the scores are for
+// everyone, over TLS too.
+TEST(BalancerClients, HealthAndMetricsOnlyForMonitoringScoresOverTls) {
+    TempDir dir;
+    ScoresProcess instance({"--host", "127.0.0.1", "--port", "0", "--db", (dir / "scores.db").string(), "--quiet"});
+    ASSERT_GT(instance.port(), 0) << instance.output();
+    HaproxyProcess balancer({instance.port(), instance.port()});
+    ASSERT_TRUE(serves(balancer.port()));
+    struct Case {
+        std::string source;
+        std::string path;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"127.0.0.1", "/nomnik/api/health", 200}, {"127.0.0.1", "/nomnik/api/metrics", 200},
+        {"127.0.0.2", "/nomnik/api/health", 403}, {"127.0.0.2", "/nomnik/api/metrics", 403},
+        {"127.0.0.2", "/nomnik/api/scores", 200}, {"127.0.0.2", "/nomnik/", 200},
+    };
+    for (const Case& c : cases) {
+        RawConnection connection(balancer.port(), c.source);
+        ASSERT_TRUE(connection.connected()) << c.source;
+        connection.send("GET " + c.path + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(status_of(connection.read_reply(5s)), c.status) << c.source << ' ' << c.path;
+    }
+    httplib::SSLClient tls("127.0.0.1", balancer.tls_port());
+    tls.enable_server_certificate_verification(false);
+    tls.set_connection_timeout(5);
+    const auto listed = tls.Get("/nomnik/api/scores");
+    ASSERT_TRUE(listed) << httplib::to_string(listed.error());
+    EXPECT_EQ(listed->status, 200);
 }

@@ -69,3 +69,23 @@ TEST(ClientAddress, CidrBlocks) {
         EXPECT_FALSE(Cidr::parse(bad)) << bad;
     }
 }
+
+// One client is counted under one key however its address is written; an IPv6 client by its /64.
+TEST(CountingKey, OneKeyPerClientWhateverTheSpelling) {
+    struct Case {
+        const char* address;
+        const char* key;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"203.0.113.9", "203.0.113.9"},
+             {"::ffff:203.0.113.9", "203.0.113.9"},
+             {"::FFFF:CB00:7109", "203.0.113.9"},
+             {"2001:db8::7", "2001:db8::/64"},
+             {"2001:0DB8:0000:0000:0000:0000:0000:0007", "2001:db8::/64"},
+             {"2001:db8:0:0:ffff:1:2:3", "2001:db8::/64"},
+             {"2001:db8:0:1::7", "2001:db8:0:1::/64"},
+             {"not an address", "not an address"},
+         }) {
+        EXPECT_EQ(counting_key(c.address), c.key) << c.address;
+    }
+}

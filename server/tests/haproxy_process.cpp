@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -17,12 +18,24 @@ namespace {
 
 // The addresses in the shipped file that a test replaces.
 constexpr const char* FRONT = "bind *:80";
+constexpr const char* TLS_FRONT = "bind *:443 ssl crt /etc/haproxy/certs/nomnik-scores.pem";
 constexpr const char* STATS = "bind 127.0.0.1:8404";
 constexpr const char* STATS_SOCKET = "stats socket /run/haproxy/admin.sock";
 constexpr const char* SUBMISSION_LIMIT = "sc_http_req_rate(0) gt 30 ";
 // Debian's safeguards that only root can apply.
 const std::vector<std::string> ROOT_ONLY{"\tchroot /var/lib/haproxy\n", "\tuser haproxy\n", "\tgroup haproxy\n"};
 const std::vector<std::string> BACKENDS{"10.0.0.11:8080", "10.0.0.12:8080"};
+
+// A certificate and its key in one PEM file, as HAProxy takes them.
+std::string self_signed_certificate(const TempDir& dir) {
+    const std::string key = (dir / "key.pem").string();
+    const std::string certificate = (dir / "certificate.pem").string();
+    const std::string made = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
+                             " -out " + certificate + " >/dev/null 2>&1 && cat " + certificate + " " + key + " > " +
+                             (dir / "both.pem").string();
+    if (std::system(made.c_str()) != 0) throw std::runtime_error("cannot make a certificate with openssl");
+    return (dir / "both.pem").string();
+}
 
 void replace_once(std::string& text, const std::string& from, const std::string& to) {
     const auto at = text.find(from);
@@ -40,6 +53,9 @@ HaproxyProcess::HaproxyProcess(const std::vector<int>& backend_ports, Submission
     std::string text = config.str();
     port_ = free_port();
     replace_once(text, FRONT, "bind 127.0.0.1:" + std::to_string(port_));
+    tls_port_ = free_port();
+    replace_once(text, TLS_FRONT,
+                 "bind 127.0.0.1:" + std::to_string(tls_port_) + " ssl crt " + self_signed_certificate(dir_));
     replace_once(text, STATS, "bind 127.0.0.1:" + std::to_string(free_port()));
     replace_once(text, STATS_SOCKET, "stats socket " + (dir_ / "admin.sock").string());
     if (limit == SubmissionLimit::lifted) replace_once(text, SUBMISSION_LIMIT, "sc_http_req_rate(0) gt 1000000000 ");

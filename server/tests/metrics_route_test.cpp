@@ -65,15 +65,17 @@ TEST_F(MetricsRouteTest, RequestsCountByRoutePatternAndStatus) {
     };
     const std::vector<Case> cases{
         {R"(nomnik_scores_build_info{version="9.8.7"})", 1},
-        {R"(nomnik_scores_requests_total{route="/nomnik/api/scores",status="200"})", 2},
-        {R"(nomnik_scores_requests_total{route="/nomnik/api/scores",status="400"})", 1},
-        {R"(nomnik_scores_requests_total{route="/nomnik/",status="200"})", 1},
-        {R"(nomnik_scores_requests_total{route="/",status="301"})", 1},
-        {R"(nomnik_scores_requests_total{route="other",status="404"})", 5},
-        {R"(nomnik_scores_requests_total{route="other",status="405"})", 1},
-        {R"(nomnik_scores_request_duration_seconds_count{route="/nomnik/api/scores"})", 3},
-        {R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",le="+Inf"})", 3},
-        {R"(nomnik_scores_request_duration_seconds_count{route="other"})", 6},
+        {R"(nomnik_scores_requests_total{route="/nomnik/api/scores",method="GET",status="200"})", 1},
+        {R"(nomnik_scores_requests_total{route="/nomnik/api/scores",method="POST",status="200"})", 1},
+        {R"(nomnik_scores_requests_total{route="/nomnik/api/scores",method="POST",status="400"})", 1},
+        {R"(nomnik_scores_requests_total{route="/nomnik/",method="GET",status="200"})", 1},
+        {R"(nomnik_scores_requests_total{route="/",method="GET",status="301"})", 1},
+        {R"(nomnik_scores_requests_total{route="other",method="other",status="404"})", 5},
+        {R"(nomnik_scores_requests_total{route="other",method="other",status="405"})", 1},
+        {R"(nomnik_scores_request_duration_seconds_count{route="/nomnik/api/scores",method="GET"})", 1},
+        {R"(nomnik_scores_request_duration_seconds_count{route="/nomnik/api/scores",method="POST"})", 2},
+        {R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",method="POST",le="+Inf"})", 2},
+        {R"(nomnik_scores_request_duration_seconds_count{route="other",method="other"})", 6},
         {R"(nomnik_scores_submissions_stored_total{verified="false"})", 1},
         {R"(nomnik_scores_submissions_stored_total{verified="true"})", 0},
         {"nomnik_scores_store_errors_total", 0},
@@ -81,7 +83,7 @@ TEST_F(MetricsRouteTest, RequestsCountByRoutePatternAndStatus) {
     for (const Case& c : cases) EXPECT_EQ(sample(text, c.sample), c.value) << c.sample << '\n' << text;
     EXPECT_EQ(text.find("made-up"), std::string::npos) << text;
     // The metrics request itself is counted once answered, so the next reading shows it.
-    EXPECT_EQ(sample(metrics(), R"(nomnik_scores_requests_total{route="/nomnik/api/metrics",status="200"})"), 1);
+    EXPECT_EQ(sample(metrics(), R"(nomnik_scores_requests_total{route="/nomnik/api/metrics",method="GET",status="200"})"), 1);
 }
 
 TEST_F(MetricsRouteTest, OpenConnectionsRiseAndFall) {
@@ -123,8 +125,9 @@ TEST(MetricsRouteStoreErrors, EveryFailedStoreCallCounts) {
     const auto result = client.Get(METRICS_PATH);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200) << "the metrics need no store";
-    EXPECT_EQ(sample(result->body, "nomnik_scores_store_errors_total"), 4) << result->body;
+    // The POST, the GET, the page and the health probe at start at least (the probe goes on each second).
+    EXPECT_GE(sample(result->body, "nomnik_scores_store_errors_total"), 4) << result->body;
     EXPECT_EQ(sample(result->body, R"(nomnik_scores_submissions_stored_total{verified="false"})"), 0) << result->body;
-    EXPECT_EQ(sample(result->body, R"(nomnik_scores_requests_total{route="/nomnik/api/scores",status="503"})"), 1);
-    EXPECT_EQ(sample(result->body, R"(nomnik_scores_requests_total{route="/nomnik/api/scores",status="500"})"), 1);
+    EXPECT_EQ(sample(result->body, R"(nomnik_scores_requests_total{route="/nomnik/api/scores",method="POST",status="503"})"), 1);
+    EXPECT_EQ(sample(result->body, R"(nomnik_scores_requests_total{route="/nomnik/api/scores",method="GET",status="500"})"), 1);
 }

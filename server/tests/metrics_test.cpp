@@ -26,10 +26,11 @@ bool has(const std::vector<std::string>& lines, const std::string& line) {
 
 TEST(Metrics, CountsRequestsConnectionsAndStoreEvents) {
     Metrics metrics("1.2.3");
-    metrics.request_answered("/nomnik/api/scores", 200, 300us);
-    metrics.request_answered("/nomnik/api/scores", 200, 3ms);
-    metrics.request_answered("/nomnik/api/scores", 429, 20us);
-    metrics.request_answered("other", 404, 10s);
+    metrics.request_answered("/nomnik/api/scores", "POST", 200, 300us);
+    metrics.request_answered("/nomnik/api/scores", "POST", 200, 3ms);
+    metrics.request_answered("/nomnik/api/scores", "POST", 429, 20us);
+    metrics.request_answered("/nomnik/api/scores", "GET", 200, 20us);
+    metrics.request_answered("other", "other", 404, 10s);
     metrics.store_failed();
     metrics.submission_stored(false);
     metrics.submission_stored(false);
@@ -39,20 +40,21 @@ TEST(Metrics, CountsRequestsConnectionsAndStoreEvents) {
     const auto lines = samples(metrics.render());
     for (const char* expected : {
              R"(nomnik_scores_build_info{version="1.2.3"} 1)",
-             R"(nomnik_scores_requests_total{route="/nomnik/api/scores",status="200"} 2)",
-             R"(nomnik_scores_requests_total{route="/nomnik/api/scores",status="429"} 1)",
-             R"(nomnik_scores_requests_total{route="other",status="404"} 1)",
+             R"(nomnik_scores_requests_total{route="/nomnik/api/scores",method="POST",status="200"} 2)",
+             R"(nomnik_scores_requests_total{route="/nomnik/api/scores",method="POST",status="429"} 1)",
+             R"(nomnik_scores_requests_total{route="/nomnik/api/scores",method="GET",status="200"} 1)",
+             R"(nomnik_scores_requests_total{route="other",method="other",status="404"} 1)",
              // Buckets count every request at or below their bound.
-             R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",le="0.0001"} 1)",
-             R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",le="0.00025"} 1)",
-             R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",le="0.0005"} 2)",
-             R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",le="0.0025"} 2)",
-             R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",le="0.005"} 3)",
-             R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",le="+Inf"} 3)",
-             R"(nomnik_scores_request_duration_seconds_count{route="/nomnik/api/scores"} 3)",
-             R"(nomnik_scores_request_duration_seconds_sum{route="/nomnik/api/scores"} 0.00332)",
-             R"(nomnik_scores_request_duration_seconds_bucket{route="other",le="2.5"} 0)",
-             R"(nomnik_scores_request_duration_seconds_bucket{route="other",le="+Inf"} 1)",
+             R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",method="POST",le="0.0001"} 1)",
+             R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",method="POST",le="0.00025"} 1)",
+             R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",method="POST",le="0.0005"} 2)",
+             R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",method="POST",le="0.0025"} 2)",
+             R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",method="POST",le="0.005"} 3)",
+             R"(nomnik_scores_request_duration_seconds_bucket{route="/nomnik/api/scores",method="POST",le="+Inf"} 3)",
+             R"(nomnik_scores_request_duration_seconds_count{route="/nomnik/api/scores",method="POST"} 3)",
+             R"(nomnik_scores_request_duration_seconds_sum{route="/nomnik/api/scores",method="POST"} 0.00332)",
+             R"(nomnik_scores_request_duration_seconds_bucket{route="other",method="other",le="2.5"} 0)",
+             R"(nomnik_scores_request_duration_seconds_bucket{route="other",method="other",le="+Inf"} 1)",
              "nomnik_scores_store_errors_total 1",
              R"(nomnik_scores_submissions_stored_total{verified="false"} 2)",
              R"(nomnik_scores_submissions_stored_total{verified="true"} 0)",
@@ -65,7 +67,7 @@ TEST(Metrics, CountsRequestsConnectionsAndStoreEvents) {
 // Every family says what it is before its samples, once, as Prometheus requires.
 TEST(Metrics, EveryFamilyIsTypedOnceBeforeItsSamples) {
     Metrics metrics("1.0.0");
-    metrics.request_answered("/nomnik/", 200, 1ms);
+    metrics.request_answered("/nomnik/", "GET", 200, 1ms);
     std::istringstream in(metrics.render());
     std::set<std::string> typed;
     for (std::string line; std::getline(in, line);) {

@@ -156,7 +156,15 @@ TEST(ServiceOnPostgres, DatabaseRestartUnderLoadGivesNoFalseSuccessAndHealsWitho
         shared_postgres().stop();
         const std::size_t before = submitters.count();
         EXPECT_TRUE(becomes(service.port(), HEALTH_PATH, 503, 10s));
-        EXPECT_EQ(status_of(service.port(), SCORES_PATH), 503);
+        // The last rows read serve on, marked stale with their age.
+        {
+            auto reader = client_for(service.port());
+            const auto listed = reader.Get(SCORES_PATH);
+            ASSERT_TRUE(listed);
+            EXPECT_EQ(listed->status, 200);
+            EXPECT_EQ(listed->get_header_value("Warning"), R"(110 - "Response is Stale")");
+            EXPECT_FALSE(listed->get_header_value("Age").empty());
+        }
         std::this_thread::sleep_for(500ms);
         // Nothing can be acknowledged without a database (one commit may have been under way).
         acknowledged_while_down = submitters.count() - before;
@@ -312,7 +320,7 @@ TEST(ServiceOnPostgres, SetupScriptMakesADatabaseTheServiceCanUse) {
 }
 
 // A database that stops answering without closing its connections (SIGSTOP) in the middle of a
-// burst: every route says 503 within 3 s, SIGTERM still ends the service within 6 s, and every
+// burst: health and submissions say 503 within 3 s, GET serves the last rows marked stale, SIGTERM still ends the service within 6 s, and every
 // acknowledged submission is in the table once the database goes on.
 TEST(ServiceOnPostgres, FrozenDatabaseGets503InTimeAndCannotHoldTheStop) {
     constexpr int CLIENTS = 4;
@@ -331,19 +339,20 @@ TEST(ServiceOnPostgres, FrozenDatabaseGets503InTimeAndCannotHoldTheStop) {
 
     auto client = client_for(service.port());
     client.set_read_timeout(10);
-    const std::vector<std::pair<std::string, std::function<httplib::Result()>>> routes{
-        {"health", [&] { return client.Get(HEALTH_PATH); }},
-        {"scores", [&] { return client.Get(SCORES_PATH); }},
-        {"submission", [&] { return client.Post(SCORES_PATH, R"({"name":"frozen","score":1})", "application/json"); }},
+    const auto frozen_at = std::chrono::steady_clock::now();
+    // The health route answers from what the probe found: it turns within 2 s, never blocks.
+    EXPECT_TRUE(becomes(service.port(), HEALTH_PATH, 503, 3s));
+    const auto stale = [&client] {
+        const auto result = client.Get(SCORES_PATH);
+        return result && result->status == 200 && result->get_header_value("Warning") == R"(110 - "Response is Stale")";
     };
-    for (const auto& [label, call] : routes) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto result = call();
-        const auto took = std::chrono::steady_clock::now() - start;
-        ASSERT_TRUE(result) << label << ": " << httplib::to_string(result.error());
-        EXPECT_EQ(result->status, 503) << label;
-        EXPECT_LT(took, 3s) << label;
-    }
+    while (!stale() && std::chrono::steady_clock::now() - frozen_at < 3s) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(stale()) << "GET did not serve the last rows marked stale within 3 s";
+    const auto start = std::chrono::steady_clock::now();
+    const auto submitted = client.Post(SCORES_PATH, R"({"name":"frozen","score":1})", "application/json");
+    ASSERT_TRUE(submitted) << httplib::to_string(submitted.error());
+    EXPECT_EQ(submitted->status, 503);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
 
     service.send_signal(SIGTERM);
     // Timed to the service's last line: a sanitizer build checks for leaks after it, and that

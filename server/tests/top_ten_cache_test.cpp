@@ -179,26 +179,47 @@ TEST(TopTenCache, SaysWhatTheStoreIsWhileItFailsAndRecovers) {
     }
 }
 
-// Another call that found the store gone, and a read that hangs, both turn GET to 503 without
-// waiting for the read to give up; refresh() brings the rows back.
-TEST(TopTenCache, IsUnavailableOnceTheStoreFailsACallOrAReadStalls) {
+// Another call that found the store gone, a read that hangs and a read that finds the database
+// gone all keep the last rows read, marked stale with the time they were read, without waiting
+// for the read to give up; a read that succeeds serves fresh rows again. Before any good read,
+// there is nothing to keep: 503.
+TEST(TopTenCache, KeepsTheLastRowsMarkedStaleWhileTheStoreIsOutOfReach) {
     ScriptedStore store;
     store.add("Ann", 70);
     TopTenCache cache(store, 10);
     ASSERT_EQ(cache.current()->status, 200);
+    ASSERT_FALSE(cache.current()->stale);
+    const auto read_at = cache.current()->read_at;
+    const auto stale_ann = [&cache, read_at] {
+        const auto reply = cache.current();
+        return reply->status == 200 && reply->stale && reply->read_at == read_at &&
+               reply->rows == std::vector<ScoreRow>{{"Ann", 70}};
+    };
     cache.store_failed();
-    EXPECT_EQ(cache.current()->status, 503);
+    EXPECT_TRUE(stale_ann()) << "another call found the store gone";
     cache.refresh();
-    EXPECT_EQ(names(cache), std::vector<std::string>{"Ann"});
+    EXPECT_FALSE(cache.current()->stale);
 
     store.set(ScriptedStore::Reads::hang);
     auto stalled = std::async(std::launch::async, [&cache] { cache.refresh(); });
-    EXPECT_EQ(cache.current()->status, 200) << "a read just begun is no reason to refuse";
+    EXPECT_FALSE(cache.current()->stale) << "a read just begun is no reason to doubt the rows";
     std::this_thread::sleep_for(TopTenCache::STALLED + 200ms);
-    EXPECT_EQ(cache.current()->status, 503);
-    store.set(ScriptedStore::Reads::answer);
-    stalled.get();
     EXPECT_EQ(cache.current()->status, 200);
+    EXPECT_TRUE(cache.current()->stale) << "a read that hangs";
+    store.set(ScriptedStore::Reads::unavailable);
+    stalled.get();
+    cache.refresh();
+    EXPECT_TRUE(cache.current()->stale) << "a read that finds the database gone";
+    store.set(ScriptedStore::Reads::answer);
+    cache.refresh();
+    EXPECT_EQ(cache.current()->status, 200);
+    EXPECT_FALSE(cache.current()->stale);
+
+    ScriptedStore never_read;
+    never_read.set(ScriptedStore::Reads::unavailable);
+    TopTenCache empty(never_read, 10);
+    empty.store_failed();
+    EXPECT_EQ(empty.current()->status, 503);
 }
 
 // Refreshes asked for side by side each return with a copy that has every row committed

@@ -28,7 +28,8 @@ grep -q '<svg ' "$TREE/usr/share/icons/hicolor/scalable/apps/nomnik.svg" || fail
 appstreamcli validate-tree --no-net "$TREE/usr" >"$E2E_TMP/appstream.out" 2>&1 ||
   fail "AppStream: $(cat "$E2E_TMP/appstream.out")"
 zcat "$TREE/usr/share/man/man6/nomnik.6.gz" | grep -q 'F11' || fail "the manual page lacks the controls"
-[ -x "$TREE/usr/lib/nomnik/nomnik-scores" ] || fail "no nomnik-scores"
+# The service is the hosts' package's: the game never starts one.
+[ ! -e "$TREE/usr/lib/nomnik/nomnik-scores" ] || fail "the player's package carries nomnik-scores"
 [ -f "$TREE/usr/share/doc/nomnik/copyright" ] || fail "no copyright file"
 
 start_xvfb

@@ -24,7 +24,7 @@ for needed in adduser libsqlite3-0 libpqxx; do [[ $depends == *"$needed"* ]] || 
 dpkg-deb --ctrl-tarfile "$DEB" | tar -xO ./conffiles | grep -qx /etc/nomnik-scores/nomnik-scores.conf ||
   fail "the settings are not a conffile"
 dpkg-deb --ctrl-tarfile "$DEB" | tar -xO ./postinst | grep -q 'adduser --system' || fail "no system user is made"
-for script in postinst postrm; do dpkg-deb --ctrl-tarfile "$DEB" | tar -xO "./$script" | sh -n || fail "$script"; done
+for script in postinst prerm postrm; do dpkg-deb --ctrl-tarfile "$DEB" | tar -xO "./$script" | sh -n || fail "$script"; done
 sh -n "$TREE/usr/share/doc/nomnik-scores/examples/setup-postgresql.sh" || fail "setup-postgresql.sh"
 
 # One instance of the template, its program the unpacked one; systemd itself checks it.
@@ -95,6 +95,14 @@ kill -TERM "$SERVICE_PID"
 wait "$SERVICE_PID" || fail "the program did not stop cleanly"
 SERVICE_PID=""
 
-haproxy -c -f "$TREE/usr/share/doc/nomnik-scores/examples/haproxy.cfg" >"$E2E_TMP/haproxy.out" 2>&1 ||
+# The example with a certificate at the path it leaves to the host.
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout "$E2E_TMP/key.pem" \
+  -out "$E2E_TMP/certificate.pem" >/dev/null 2>&1 || fail "openssl cannot make a certificate"
+cat "$E2E_TMP/certificate.pem" "$E2E_TMP/key.pem" >"$E2E_TMP/nomnik-scores.pem"
+grep -q 'ssl crt /etc/haproxy/certs/nomnik-scores.pem' "$TREE/usr/share/doc/nomnik-scores/examples/haproxy.cfg" ||
+  fail "the HAProxy example does not end TLS"
+sed "s|/etc/haproxy/certs/nomnik-scores.pem|$E2E_TMP/nomnik-scores.pem|" \
+  "$TREE/usr/share/doc/nomnik-scores/examples/haproxy.cfg" >"$E2E_TMP/haproxy.cfg"
+haproxy -c -f "$E2E_TMP/haproxy.cfg" >"$E2E_TMP/haproxy.out" 2>&1 ||
   fail "the HAProxy example: $(cat "$E2E_TMP/haproxy.out")"
 echo "package nomnik-scores deb: ok"

@@ -30,7 +30,6 @@ echo "version=$(cat "$here/$(cat "$here/nomnik.root")/VERSION") unpack=$NOMNIK_U
 echo $$ >"$GAME_LOG.pid"
 GAME
   chmod +x "$tree/lib/nomnik/nomnik"
-  echo "scores $version" >"$tree/lib/nomnik/nomnik-scores"
   echo "$version" >"$tree/share/games/nomnik/VERSION"
   echo "picture $version" >"$tree/share/games/nomnik/images/nomnik-right.png"
   echo "clip $version" >"$tree/share/games/nomnik/sounds/start_of_game.wav"

@@ -19,6 +19,7 @@ public:
 
     // The bound port, or -1 when the process never said it listens.
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     void send_signal(int signal) const;
     // Waits (bounded) for the process to end; returns its exit code, or -1 when it was killed
     // by a signal or did not end in time.
