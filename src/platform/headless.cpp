@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 void use_headless_drivers() {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
