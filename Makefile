@@ -23,7 +23,7 @@ TEST_PACKAGES := $(PLAY_PACKAGES) libcpp-httplib-dev libgtest-dev libgmock-dev p
   emscripten nodejs
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev wrk nginx-light curl
 
-.PHONY: all deps deps-test deps-bench configure build run test test-only e2e-asan fuzz fuzz-build bench serve package clean
+.PHONY: all deps deps-test deps-bench configure build run test test-only e2e-asan fuzz fuzz-build bench build-times serve package clean
 
 all: build
 
@@ -39,8 +39,9 @@ deps-bench:
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
+# The programs only: the unit tests are built (under the sanitizers) by make test.
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target nomnik nomnik-scores nomnik-replay-tool
 
 # Unless NOMNIK_API_URL is set, a local nomnik-scores serves the top ten while the game runs.
 run: configure
@@ -80,6 +81,11 @@ bench: deps-bench
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DNOMNIK_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run.sh $(BENCH_BUILD)
+
+# Where make run's and make test's build time goes: cold, warm (a fresh clone on a used
+# machine) and after a one-line change, in private folders and a private ccache (slow).
+build-times: deps-test
+	@tools/build-times.sh --jobs $(JOBS)
 
 # Over the same database as make run, in the player's data folder; make serve PORT=8081 picks the port.
 PORT ?= 8080
