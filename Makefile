@@ -19,7 +19,8 @@ PLAY_PACKAGES := g++ cmake make pkg-config python3 ccache lld \
 # The packages, the tests and the fuzzers, on top.
 TEST_PACKAGES := $(PLAY_PACKAGES) libcpp-httplib-dev libgtest-dev libgmock-dev postgresql haproxy \
   xvfb xdotool x11-utils evilwm procps openssl systemd \
-  makeself lintian dpkg-dev fakeroot file appstream clang libclang-rt-14-dev chromium
+  makeself lintian dpkg-dev fakeroot file appstream clang libclang-rt-14-dev chromium \
+  emscripten nodejs
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev wrk nginx-light curl
 
 .PHONY: all deps deps-test deps-bench configure build run test test-only e2e-asan fuzz fuzz-build bench build-times serve package clean
@@ -62,11 +63,11 @@ test-only:
 	  $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_DIR)
 
 # The game's end-to-end tests once more, on the sanitizer build of the game (the packages'
-# tests need the optimised packages and stay with make test).
+# tests need the optimised packages, and the replay page no game at all: they stay with make test).
 e2e-asan: deps-test
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNOMNIK_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target nomnik nomnik-scores nomnik-replay-tool e2e_pixels
-	cd $(ASAN_BUILD) && ctest -L e2e -E 'package|make_run' --output-on-failure
+	cd $(ASAN_BUILD) && ctest -L e2e -E 'package|make_run|watch_page' --output-on-failure
 
 # libFuzzer needs clang: a build of its own, with only the parsers and their targets.
 fuzz: deps-test fuzz-build

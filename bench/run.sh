@@ -39,6 +39,14 @@ if [ -x "$build/nomnik_bench" ]; then
   "$build/nomnik_bench" --benchmark_min_time=0.2
 fi
 
+if [ -x "$build/nomnik_bench" ] && [ -f "$build/web/nomnik_rules.js" ]; then
+  echo
+  echo "== The rules in WebAssembly under node, beside the native build"
+  "$build/nomnik_bench" --benchmark_filter='BM_RulesTick|BM_GoldenReplayTicks' --benchmark_min_time=0.5 \
+    --benchmark_format=json >"$work/rules-native.json"
+  node "$bench/wasm_rules.js" "$build/web/nomnik_rules.js" "$source_dir/tests/data/replays" "$work/rules-native.json"
+fi
+
 # A private program root, so the game writes nothing into the checkout.
 root="$work/root"
 mkdir -p "$root/logic"

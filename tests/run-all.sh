@@ -83,7 +83,7 @@ after_built() {
 optimised_lane() {
   phase "configure optimised" configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
     phase "build game, service, packages" cmake --build "$build" -j "$jobs" \
-      --target nomnik nomnik-scores nomnik-replay-tool e2e_pixels nomnik_package_files &&
+      --target nomnik nomnik-scores nomnik-replay-tool e2e_pixels nomnik_package_files nomnik_rules_wasm &&
     phase "make packages" packaging/make-packages.sh "$build" "$package_dir" &&
     built optimised &&
     phase "end-to-end tests, replays, scripts" bash -c "cd '$build' && ctest -L 'e2e|replays|scripts' -j 4 --output-on-failure"

@@ -45,7 +45,7 @@ step_configure() {
 step_targets() {
   case $1 in
     run) echo nomnik nomnik-scores ;;
-    optimised) echo nomnik nomnik-scores nomnik-replay-tool e2e_pixels nomnik_package_files ;;
+    optimised) echo nomnik nomnik-scores nomnik-replay-tool e2e_pixels nomnik_package_files nomnik_rules_wasm ;;
     sanitizer) echo nomnik_tests nomnik_server_tests nomnik_server_postgres_tests ;;
     fuzz) echo fuzz_targets nomnik-replay-tool ;;
   esac

@@ -3,8 +3,12 @@
 // game, and the size of a replay per minute of play.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "build_paths.h"
 #include "logic/field.h"
 #include "platform/paths.h"
 #include "rules/replay.h"
@@ -35,6 +39,25 @@ void BM_RulesTick(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_RulesTick);
+
+// The golden replays read and played through, the same work as the WebAssembly build's figure
+// under node (bench/wasm_rules.js), which run.sh prints beside this one.
+void BM_GoldenReplayTicks(benchmark::State& state) {
+    std::vector<std::string> texts;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TEST_DATA_DIR) / "replays")) {
+        if (entry.path().extension() != ".replay") continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        texts.push_back(text.str());
+    }
+    std::int64_t ticks = 0;
+    for (auto _ : state) {
+        for (const std::string& text : texts) ticks += run_replay(parse_replay(text)).ticks;
+    }
+    state.SetItemsProcessed(ticks);
+}
+BENCHMARK(BM_GoldenReplayTicks)->Unit(benchmark::kMillisecond);
 
 // A recorded game of the scripted player, parsed and played again.
 void BM_ReplayVerify(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include "logic/highscore_formats.h"
 #include "logic/text_lines.h"
+#include "rules/level_id.h"
 
 namespace {
 
@@ -115,13 +116,8 @@ bool is_replay_file_name(std::string_view name) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// FNV-1a: stable across builds and runs, which std::hash is not.
 std::string replay_file_name(std::string_view replay) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const unsigned char byte : replay) hash = (hash ^ byte) * 0x100000001b3ULL;
-    std::string name(REPLAY_HASH_DIGITS, '0');
-    for (std::size_t digit = REPLAY_HASH_DIGITS; digit-- > 0; hash >>= 4) name[digit] = "0123456789abcdef"[hash & 0xf];
-    return name + std::string(REPLAY_SUFFIX);
+    return hex_digits_16(fnv1a_64(replay)) + std::string(REPLAY_SUFFIX);
 }
 
 ScoreEntry as_stored(const ScoreEntry& row) {

@@ -1,5 +1,6 @@
 #include "rules/replay.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 namespace {
 
 constexpr std::string_view MAGIC = "nomnik-replay";
+constexpr std::string_view NO_GAME = "-";
 constexpr int INPUTS_PER_LINE = 16;
 
 // Reads the text line by line; every line ends with LF.
@@ -85,6 +87,18 @@ std::vector<ReplayInput> read_inputs(LineReader& lines, int end_tick) {
     return inputs;
 }
 
+// Version 2's lines between the magic line and the seed.
+void read_game_header(LineReader& lines, Replay& replay) {
+    replay.rules = number_of<int>(field(lines.next(), "rules"));
+    if (replay.rules < 1 || replay.rules > Replay::RULES) throw ReplayError("an unknown rules version");
+    const auto mode = mode_of_name(field(lines.next(), "mode"));
+    if (!mode) throw ReplayError("an unknown mode");
+    replay.mode = *mode;
+    const std::string_view game = field(lines.next(), "game");
+    if (game != NO_GAME && !is_game_id(game)) throw ReplayError("the game id is not one the service issues");
+    replay.game = game == NO_GAME ? std::string() : std::string(game);
+}
+
 }  // namespace
 
 std::string level_rows_text(const FieldGrid& level) {
@@ -96,10 +110,20 @@ std::string level_rows_text(const FieldGrid& level) {
     return text;
 }
 
+bool is_game_id(std::string_view id) {
+    return !id.empty() && id.size() <= Replay::MAX_GAME_ID_CHARS &&
+           std::all_of(id.begin(), id.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+           });
+}
+
 std::string replay_text(const Replay& replay) {
     char seed[17];
     std::snprintf(seed, sizeof seed, "%016llx", static_cast<unsigned long long>(replay.seed));
-    std::string text = std::string(MAGIC) + " " + std::to_string(Replay::VERSION) + "\nseed " + seed + "\nticks " +
+    const std::string game = replay.game.empty() ? std::string(NO_GAME) : replay.game;
+    std::string text = std::string(MAGIC) + " " + std::to_string(Replay::VERSION) + "\nrules " +
+                       std::to_string(replay.rules) + "\nmode " + std::string(mode_name(replay.mode)) + "\ngame " +
+                       game + "\nseed " + seed + "\nticks " +
                        std::to_string(replay.ticks) + "\nscore " + std::to_string(replay.score) + "\nlevel " +
                        std::to_string(replay.level.size()) + "\n" + level_rows_text(replay.level) + "inputs " +
                        std::to_string(replay.inputs.size()) + "\n";
@@ -116,7 +140,12 @@ std::string replay_text(const Replay& replay) {
 Replay parse_replay(std::string_view text) {
     LineReader lines(text);
     Replay replay;
-    if (field(lines.next(), MAGIC) != std::to_string(Replay::VERSION)) throw ReplayError("an unknown replay version");
+    const std::string_view version = field(lines.next(), MAGIC);
+    if (version == std::to_string(Replay::VERSION)) {
+        read_game_header(lines, replay);
+    } else if (version != "1") {
+        throw ReplayError("an unknown replay version");
+    }
     const std::string_view seed = field(lines.next(), "seed");
     if (seed.size() != 16) throw ReplayError("the seed is not 16 hex digits");
     replay.seed = number_of<std::uint64_t>(seed, 16);

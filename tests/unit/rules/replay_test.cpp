@@ -16,6 +16,7 @@ Replay sample() {
     replay.inputs = {{0, Steer::Right}, {0, Steer::Up}, {17, Steer::Stop}, {400, Steer::Left}};
     replay.ticks = 401;
     replay.score = 42;
+    replay.game = "t1-Ab_9";
     return replay;
 }
 
@@ -23,9 +24,45 @@ TEST(ReplayText, ReadsBackWhatItWrites) {
     const Replay replay = sample();
     const std::string text = replay_text(replay);
     EXPECT_EQ(text,
-              "nomnik-replay 1\nseed 0123456789abcdef\nticks 401\nscore 42\nlevel 3\n0010\n11\n0000\n"
-              "inputs 4\n0R 0U 17S 383L\n");
+              "nomnik-replay 2\nrules 1\nmode classic\ngame t1-Ab_9\nseed 0123456789abcdef\nticks 401\nscore 42\n"
+              "level 3\n0010\n11\n0000\ninputs 4\n0R 0U 17S 383L\n");
     EXPECT_EQ(parse_replay(text), replay);
+}
+
+TEST(ReplayText, AGameSeededAtHomeHasNoId) {
+    Replay replay = sample();
+    replay.game.clear();
+    const std::string text = replay_text(replay);
+    EXPECT_NE(text.find("\ngame -\n"), std::string::npos);
+    EXPECT_EQ(parse_replay(text), replay);
+}
+
+TEST(ReplayText, ReadsVersionOneAsAClassicGameOfTheFirstRulesWithNoId) {
+    Replay replay = sample();
+    replay.game.clear();
+    const Replay read = parse_replay(
+        "nomnik-replay 1\nseed 0123456789abcdef\nticks 401\nscore 42\nlevel 3\n0010\n11\n0000\n"
+        "inputs 4\n0R 0U 17S 383L\n");
+    EXPECT_EQ(read, replay);
+    EXPECT_EQ(read.rules, 1);
+    EXPECT_EQ(read.mode, GameMode::Classic);
+}
+
+TEST(ReplayText, OneGameSpelledTwoWaysHasOneCanonicalText) {
+    const std::string canonical = replay_text(sample());
+    std::string respelled = canonical;
+    respelled.replace(respelled.find("0123456789abcdef"), 16, "0123456789ABCDEF");
+    respelled.replace(respelled.find("0R 0U 17S 383L"), 14, "0R\n0U\n0017S\n383L");
+    EXPECT_EQ(replay_text(parse_replay(respelled)), canonical);
+}
+
+TEST(GameIds, AreShortAndUrlSafe) {
+    EXPECT_TRUE(is_game_id("a"));
+    EXPECT_TRUE(is_game_id("AZaz09_-"));
+    EXPECT_TRUE(is_game_id(std::string(Replay::MAX_GAME_ID_CHARS, 'x')));
+    for (const std::string& bad : std::vector<std::string>{"", "-x y", "a/b", "a.b", "\xc3\xa9", std::string(Replay::MAX_GAME_ID_CHARS + 1, 'x')}) {
+        EXPECT_FALSE(is_game_id(bad)) << bad;
+    }
 }
 
 TEST(ReplayText, WrapsLongInputListsAndReadsThemBack) {
@@ -54,7 +91,14 @@ TEST_P(ReplayRefuses, TextThatIsNotAReplay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReplayRefuses,
-    testing::Values(BadCase{"OtherVersion", "nomnik-replay 1", "nomnik-replay 2"},
+    testing::Values(BadCase{"OtherVersion", "nomnik-replay 2", "nomnik-replay 3"},
+                    BadCase{"NoRulesLine", "rules 1\n", ""},
+                    BadCase{"NewerRules", "rules 1", "rules 2"},
+                    BadCase{"NoRules", "rules 1", "rules 0"},
+                    BadCase{"UnknownMode", "mode classic", "mode turbo"},
+                    BadCase{"GameIdWithASlash", "game t1-Ab_9", "game t1/Ab_9"},
+                    BadCase{"EmptyGameId", "game t1-Ab_9", "game "},
+                    BadCase{"NoGameLine", "game t1-Ab_9\n", ""},
                     BadCase{"OtherMagic", "nomnik-replay", "nomnik-rerun"},
                     BadCase{"ShortSeed", "seed 0123456789abcdef", "seed 0123"},
                     BadCase{"SeedNotHex", "seed 0123456789abcdef", "seed 0123456789abcdeg"},
