@@ -45,7 +45,7 @@ step_configure() {
 step_targets() {
   case $1 in
     run) echo nomnik nomnik-scores ;;
-    optimised) echo nomnik nomnik-scores nomnik-replay-tool e2e_pixels nomnik_package_files ;;
+    optimised) echo nomnik nomnik-scores nomnik-replay-tool e2e_pixels nomnik_package_files nomnik_rules_wasm ;;
     sanitizer) echo nomnik_tests nomnik_server_tests nomnik_server_postgres_tests ;;
     fuzz) echo fuzz_targets nomnik-replay-tool ;;
   esac
@@ -163,8 +163,10 @@ for tree in ("build-asan", "build", "build-fuzz"):
     path = os.path.join(copy, tree, "compile_commands.json")
     if os.path.exists(path):
         for entry in json.load(open(path)):
-            if "output" in entry:
-                commands[os.path.normpath(os.path.join(entry["directory"], entry["output"])) + ".d"] = entry
+            args = shlex.split(entry["command"])
+            if "-o" in args:
+                output = args[args.index("-o") + 1]
+                commands[os.path.normpath(os.path.join(entry["directory"], output)) + ".d"] = entry
 named = set()
 for root in ("src", "server", "tests", "tools", "fuzz", "bench"):
     for folder, _, names in os.walk(os.path.join(copy, root)):
@@ -209,7 +211,7 @@ def alone(header, users):
     return None
 
 measured = []
-for count, header, users in counted[:40]:
+for count, header, users in counted:
     seconds = alone(header, users)
     if seconds is not None:
         measured.append((seconds * count, seconds, count, header))
