@@ -82,6 +82,7 @@ void Application::change_settings(const Settings& settings) {
     settings_ = settings;
     settings_.fullscreen = is_fullscreen();
     Sound::set_output(settings_.sound, settings_.volume);
+    game_mode = settings_.mode;
     save_settings(settings_path_, settings_);
     // Saves again, with the window's new state.
     if (fullscreen != is_fullscreen()) toggle_fullscreen();

@@ -3,8 +3,7 @@
 #include "platform/color.h"
 
 // The settings screen, in window pixels from the bottom-left corner. Each row of controls has
-// its caption at ROW_CAPTION_X and its controls from CONTROLS_X on; rows are ROW_PITCH apart,
-// and MODE_ROW_Y is kept free for one more row.
+// its caption at ROW_CAPTION_X and its controls from CONTROLS_X on.
 namespace settings_layout {
 
 inline constexpr int TITLE_X = 40;
@@ -34,6 +33,7 @@ inline constexpr int VOLUME_UP_X = 600;
 inline constexpr int STEP_WIDTH = 40;
 inline constexpr int KEY_WIDTH = 150;
 inline constexpr int KEY_PITCH_X = 170;
+inline constexpr int MODE_WIDTH = 160;
 
 inline constexpr int HINT_Y = 60;
 

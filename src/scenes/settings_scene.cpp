@@ -40,6 +40,7 @@ SettingsScene::SettingsScene(SceneHost& window)
       volume_value("", caption_style(20, HAlign::Center), VOLUME_VALUE_X, SOUND_ROW_Y + CONTROL_HEIGHT / 2, &batch),
       volume_up(VOLUME_UP_X, SOUND_ROW_Y, STEP_WIDTH, CONTROL_HEIGHT, GRAY, "+", &batch),
       fullscreen_button(CONTROLS_X, FULLSCREEN_ROW_Y, TOGGLE_WIDTH, CONTROL_HEIGHT, GRAY, "", &batch),
+      mode_button(CONTROLS_X, MODE_ROW_Y, MODE_WIDTH, CONTROL_HEIGHT, GRAY, "", &batch),
       hint(HINT, {.font_size = 16, .anchor_x = HAlign::Center, .anchor_y = VAlign::Center, .color = CAPTION_COLOR},
            static_cast<float>(window.width()) / 2, HINT_Y, &batch),
       chosen_frame(YELLOW, &batch, 7),
@@ -52,6 +53,7 @@ SettingsScene::SettingsScene(SceneHost& window)
     caption("Volume", VOLUME_CAPTION_X, SOUND_ROW_Y);
     caption("Fullscreen", ROW_CAPTION_X, FULLSCREEN_ROW_Y);
     caption("Keys", ROW_CAPTION_X, KEYS_ROW_Y);
+    caption("Mode", ROW_CAPTION_X, MODE_ROW_Y);
 
     std::vector<Control> level_line;
     for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -71,7 +73,7 @@ SettingsScene::SettingsScene(SceneHost& window)
         key_line.push_back({Kind::Bind, i, key_buttons.back().get()});
     }
     lines.push_back(std::move(key_line));
-    // The mode row (MODE_ROW_Y) goes here.
+    lines.push_back({{Kind::Mode, 0, &mode_button}});
 
     const auto chosen = std::find_if(levels.begin(), levels.end(),
                                      [&](const LevelEntry& level) { return level.name == window.settings().level; });
@@ -140,6 +142,7 @@ void SettingsScene::work(const Control& control) {
         case Kind::VolumeDown: settings.volume = std::max(0, settings.volume - VOLUME_STEP); break;
         case Kind::VolumeUp: settings.volume = std::min(100, settings.volume + VOLUME_STEP); break;
         case Kind::Fullscreen: settings.fullscreen = !settings.fullscreen; break;
+        case Kind::Mode: settings.mode = settings.mode == GameMode::Classic ? GameMode::Hunt : GameMode::Classic; break;
         case Kind::Bind:
             binding = control.index;
             show_choices();
@@ -166,6 +169,7 @@ void SettingsScene::show_choices() {
     sound_button.label.text = on_off(settings.sound);
     volume_value.text = std::to_string(settings.volume) + " %";
     fullscreen_button.label.text = on_off(settings.fullscreen);
+    mode_button.label.text = settings.mode == GameMode::Hunt ? "Hunt" : "Classic";
     for (std::size_t i = 0; i < key_buttons.size(); ++i) {
         const bool waiting = binding == static_cast<int>(i);
         key_buttons[i]->label.text =

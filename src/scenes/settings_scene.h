@@ -13,7 +13,7 @@
 #include "widgets/focus_frame.h"
 
 // The player's choices: the level (a picture of each maze), the sound and its volume,
-// fullscreen and the steer keys. Each choice is saved at once and counts from the next game.
+// fullscreen, the steer keys and the mode. Each choice is saved at once and counts from the next game.
 // The wide button at the top and the main-row 2 lead back to the menu. By keyboard, the
 // arrows move a white frame between the controls and Enter or Space works the framed one; a
 // steer key's button waits for the next letter (Esc keeps the old one).
@@ -27,7 +27,7 @@ public:
     void on_mouse_press(int x, int y) override;
     void on_key_press(Key symbol) override;
 
-    enum class Kind { Level, Sound, VolumeDown, VolumeUp, Fullscreen, Bind };
+    enum class Kind { Level, Sound, VolumeDown, VolumeUp, Fullscreen, Bind, Mode };
     struct Control {
         Kind kind;
         int index;  // the level's, or the direction's of Bind
@@ -45,6 +45,7 @@ public:
     Button volume_up;
     Button fullscreen_button;
     std::vector<std::unique_ptr<Button>> key_buttons;  // up, down, left, right
+    Button mode_button;  // Classic or Hunt
     TextLabel hint;
     FocusFrame chosen_frame;  // around the chosen level
     FocusFrame focus_frame;   // around the control the keyboard works

@@ -91,6 +91,22 @@ TEST_F(SettingsSceneTest, VolumeStopsAtItsEnds) {
     EXPECT_EQ(settings().volume, 0);
 }
 
+TEST_F(SettingsSceneTest, TheModeButtonSwitchesClassicAndHuntForTheNextGame) {
+    EXPECT_EQ(screen().mode_button.label.text, "Classic");
+    click(screen().mode_button);
+    EXPECT_EQ(settings().mode, GameMode::Hunt);
+    EXPECT_EQ(screen().mode_button.label.text, "Hunt");
+    EXPECT_EQ(saved().mode, GameMode::Hunt);
+    keys({Key::Digit2});
+    driver.app->scene_activate("game");
+    ASSERT_NE(driver.scene<GameScene>(), nullptr);
+    EXPECT_EQ(driver.scene<GameScene>()->mode, GameMode::Hunt);
+    driver.app->scene_activate("settings");
+    click(screen().mode_button);
+    EXPECT_EQ(settings().mode, GameMode::Classic);
+    EXPECT_EQ(saved().mode, GameMode::Classic);
+}
+
 TEST_F(SettingsSceneTest, ClicksBesideTheControlsAndStrayKeysLeaveTheScreenAsItIs) {
     const Settings before = settings();
     const std::pair<int, int> beside[] = {{451, 740}, {10, 10}, {100, 400}, {190, 400}, {1100, 600}, {576, 60}};
@@ -121,6 +137,7 @@ TEST(SettingsSceneKeys, ArrowsAndEnterChooseAsClicksDo) {
         bool sound;
         int volume;
         bool fullscreen;
+        GameMode mode = GameMode::Classic;
     };
     const std::vector<Case> cases{
         {"Right, Enter: the second level", {Key::Right, Key::Return}, "02-spiral", true, 100, false},
@@ -130,8 +147,11 @@ TEST(SettingsSceneKeys, ArrowsAndEnterChooseAsClicksDo) {
         {"Down twice: the sound", {Key::Down, Key::Down, Key::Return}, "01-classic", false, 100, false},
         {"along the sound line: volume down", {Key::Down, Key::Down, Key::Right, Key::Return, Key::Return},
          "01-classic", true, 80, false},
-        {"Down stops at the last line", {Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Up, Key::Space},
+        {"Down stops at the last line",
+         {Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Up, Key::Up, Key::Space},
          "01-classic", true, 100, true},
+        {"the last line: the mode", {Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Return}, "01-classic",
+         true, 100, false, GameMode::Hunt},
         {"arrows alone choose nothing", {Key::Right, Key::Down, Key::Up}, "01-classic", true, 100, false},
     };
     for (const Case& c : cases) {
@@ -146,6 +166,7 @@ TEST(SettingsSceneKeys, ArrowsAndEnterChooseAsClicksDo) {
         EXPECT_EQ(chosen.volume, c.volume);
         EXPECT_EQ(chosen.fullscreen, fresh.app->is_fullscreen());
         EXPECT_EQ(chosen.fullscreen, c.fullscreen);
+        EXPECT_EQ(chosen.mode, c.mode);
         EXPECT_EQ(load_settings(own_root.root / SETTINGS_FILE), chosen);
     }
     Sound::set_output(true, 100);
