@@ -38,8 +38,10 @@ void StoreHealth::write_failed(const std::string& why) { record(false, why); }
 void StoreHealth::record(bool ok, const std::string& why) {
     const std::lock_guard lock(state_mutex_);
     if (ok) last_success_ = Clock::now();
-    if (ok && !state_.ok) log_line("the score store takes writes");
-    if (!ok && state_.ok) log_line("the score store refuses writes: " + why);
+    // The first outcome is no change: only a start that cannot write is worth a line.
+    if (ok && !state_.ok && known_) log_line("the score store takes writes");
+    if (!ok && (state_.ok || !known_)) log_line("the score store refuses writes: " + why);
+    known_ = true;
     state_.ok = ok;
     state_.error = ok ? std::string() : "the score store cannot store submissions";
 }

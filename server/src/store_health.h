@@ -59,6 +59,7 @@ private:
 
     mutable std::mutex state_mutex_;
     State state_;
+    bool known_ = false;  // an outcome has been recorded
     Clock::time_point last_success_{};  // of a probe or a submission
     std::atomic<std::int64_t> probe_started_{0};  // Clock ticks of the probe under way, 0 when none
 

@@ -132,7 +132,10 @@ TEST(BalancerClients, HealthAndMetricsOnlyForMonitoringScoresOverTls) {
         RawConnection connection(balancer.port(), c.source);
         ASSERT_TRUE(connection.connected()) << c.source;
         connection.send("GET " + c.path + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
-        EXPECT_EQ(status_of(connection.read_reply(5s)), c.status) << c.source << ' ' << c.path;
+        // HAProxy's own refusals are HTTP/1.0 (Debian's error files).
+        std::string reply = connection.read_reply(5s);
+        if (reply.rfind("HTTP/1.0 ", 0) == 0) reply.replace(0, 8, "HTTP/1.1");
+        EXPECT_EQ(status_of(reply), c.status) << c.source << ' ' << c.path << '\n' << reply;
     }
     httplib::SSLClient tls("127.0.0.1", balancer.tls_port());
     tls.enable_server_certificate_verification(false);

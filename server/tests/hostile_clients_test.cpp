@@ -92,7 +92,14 @@ protected:
 
     TempDir dir_;
     SqliteScoreStore store_{dir_ / "scores.db"};
-    ServerInThread server_{store_, 10, 2, short_deadlines()};
+    // Every hostile client here comes from 127.0.0.1: one address may hold more than the
+    // service's usual per-client share.
+    ServiceSettings from_one_address() {
+        ServiceSettings settings;
+        settings.limits.max_connections_per_client = 1024;
+        return settings;
+    }
+    ServerInThread server_{store_, 10, 2, short_deadlines(), from_one_address()};
 };
 
 bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }

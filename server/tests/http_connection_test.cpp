@@ -56,7 +56,8 @@ std::vector<int> statuses(const std::string& bytes) {
     return found;
 }
 
-const std::string LAST = "GET /nomnik/api/health HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+// The metrics, not the health check: a failed submission rightly turns health to 503 for a while.
+const std::string LAST = "GET /nomnik/api/metrics HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
 
 struct FirstRequest {
     std::string label;

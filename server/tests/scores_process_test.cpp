@@ -139,7 +139,8 @@ TEST(ScoresProcess, SigtermAnswersAReceivedBurstAndIgnoresStalledClients) {
     std::vector<std::unique_ptr<RawConnection>> burst;
     for (int i = 0; i < BURST; ++i) {
         const std::string body = R"({"name":"b)" + std::to_string(i) + R"(","score":1})";
-        burst.push_back(std::make_unique<RawConnection>(process.port()));
+        // From several loopback addresses: one client may hold 256 connections at most.
+        burst.push_back(std::make_unique<RawConnection>(process.port(), "127.0.0." + std::to_string(2 + i / 200)));
         burst.back()->send("POST /nomnik/api/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
                            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     }
