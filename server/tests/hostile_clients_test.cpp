@@ -115,7 +115,10 @@ TEST_F(HostileClientsTest, RangeIsIgnored) {
         exchange("GET /nomnik/api/scores HTTP/1.1\r\nHost: a\r\nRange: " + ranges + "\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(starts_with(reply, "HTTP/1.1 200 OK\r\n")) << reply.substr(0, 200);
     EXPECT_NE(reply.find("Content-Type: application/json\r\n"), std::string::npos);
-    EXPECT_EQ(reply.substr(reply.find("\r\n\r\n") + 4), R"({"scores":[{"player":"Ann","score":70}]})");
+    const auto rows = nlohmann::json::parse(reply.substr(reply.find("\r\n\r\n") + 4))["scores"];
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["player"], "Ann");
+    EXPECT_EQ(rows[0]["score"], 70);
 }
 
 TEST_F(HostileClientsTest, OversizedHeadsAre431AndTheConnectionCloses) {
@@ -224,7 +227,7 @@ TEST_F(HostileClientsTest, PipelinedRequestsAreAnsweredInOrder) {
     const auto replies = connection.read_until_closed(10s);
     ASSERT_TRUE(replies);
     const auto first = replies->find("HTTP/1.1 200 OK");
-    const auto second = replies->find(R"({"scores":[{"player":"P1","score":1}]})");
+    const auto second = replies->find(R"("player":"P1","score":1,)");
     const auto third = replies->find("HTTP/1.1 200 OK", second);
     const auto fourth = replies->find("HTTP/1.1 404 Not Found");
     EXPECT_EQ(first, 0u) << *replies;

@@ -25,6 +25,7 @@
 #include "temp_dir.h"
 
 using namespace std::chrono_literals;
+using nlohmann::json;
 
 namespace {
 

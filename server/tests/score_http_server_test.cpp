@@ -39,6 +39,13 @@ protected:
     ServerInThread server_{store_, 10, 4};
 };
 
+// The members the game reads of each row; the rest it ignores.
+json player_scores(const json& body) {
+    json rows = json::array();
+    for (const json& row : body["scores"]) rows.push_back({{"player", row["player"]}, {"score", row["score"]}});
+    return {{"scores", rows}};
+}
+
 }  // namespace
 
 TEST_F(ScoreHttpServerTest, GetOnEmptyStoreGivesEmptyList) {
@@ -51,7 +58,7 @@ TEST_F(ScoreHttpServerTest, GetOnEmptyStoreGivesEmptyList) {
 
 TEST_F(ScoreHttpServerTest, AcceptedSubmissionsComeBackBestFirstTiesInArrivalOrder) {
     for (const char* body : {R"({"name":"Bob","score":50})", R"({"name":"Ann","score":70})",
-                             R"({"name":"Ёжик 🍒","score":50})", R"({"name":"","score":0})"}) {
+                             R"({"name":"Ёжик 🍒","score":50})", R"({"name":"Zoë","score":0})"}) {
         const auto result = post(body);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 200) << body;
@@ -59,14 +66,14 @@ TEST_F(ScoreHttpServerTest, AcceptedSubmissionsComeBackBestFirstTiesInArrivalOrd
     }
     const auto result = server_.client().Get(SCORES_PATH);
     ASSERT_TRUE(result);
-    EXPECT_EQ(json::parse(result->body), json::parse(R"({"scores": [
+    EXPECT_EQ(player_scores(json::parse(result->body)), json::parse(R"({"scores": [
         {"player": "Ann", "score": 70}, {"player": "Bob", "score": 50},
-        {"player": "Ёжик 🍒", "score": 50}, {"player": "", "score": 0}]})"));
+        {"player": "Ёжик 🍒", "score": 50}, {"player": "Zoë", "score": 0}]})"));
 
     // A reply made before a submission is not served again after it.
     ASSERT_TRUE(post(R"({"name":"Max","score":90})"));
     const json after = json::parse(server_.client().Get(SCORES_PATH)->body);
-    EXPECT_EQ(after["scores"][0], json::parse(R"({"player": "Max", "score": 90})"));
+    EXPECT_EQ(player_scores(after)["scores"][0], json::parse(R"({"player": "Max", "score": 90})"));
     EXPECT_EQ(after["scores"].size(), 5u);
 }
 

@@ -170,7 +170,8 @@ TEST(ScoresProcess, ConcurrentSubmissionsLoseNoAcknowledgedRow) {
     auto client = client_for(process.port());
     const json best = json::parse(client.Get(SCORES_PATH)->body);
     ASSERT_EQ(best["scores"].size(), 10u);
-    EXPECT_EQ(best["scores"][0], json::parse(R"({"player": "c3-499", "score": 300499})"));
+    EXPECT_EQ(best["scores"][0]["player"], "c3-499");
+    EXPECT_EQ(best["scores"][0]["score"], 300499);
 
     process.send_signal(SIGTERM);
     ASSERT_EQ(process.wait_exit_code(), 0);

@@ -64,7 +64,11 @@ public:
         if (reads_ == Reads::fail) throw std::runtime_error("disk gone");
         std::vector<StoredRow> rows;
         for (const ScoreRow& row : rows_) {
-            rows.push_back({static_cast<std::int64_t>(rows.size()) + 1, row.player, row.score, "", false});
+            StoredRow stored;
+            stored.id = static_cast<std::int64_t>(rows.size()) + 1;
+            stored.player = row.player;
+            stored.score = row.score;
+            rows.push_back(std::move(stored));
         }
         return rows;
     }
@@ -96,7 +100,14 @@ TEST(TopTenCache, FollowsCommitsAtOnceAndOtherWritersWithinTheRereadInterval) {
     store.add("Bob", 90);
     store.add("Cid", 10);
     EXPECT_EQ(names(cache), (std::vector<std::string>{"Bob", "Ann"}));
-    EXPECT_EQ(cache.current()->body, R"({"scores":[{"player":"Bob","score":90},{"player":"Ann","score":70}]})");
+    // The body the game reads: "player" and "score" of each row, with more it ignores.
+    const auto rows = nlohmann::json::parse(cache.current()->body)["scores"];
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["player"], "Bob");
+    EXPECT_EQ(rows[0]["score"], 90);
+    EXPECT_EQ(rows[1]["player"], "Ann");
+    EXPECT_TRUE(rows[1].contains("id") && rows[1].contains("when") && rows[1].contains("ticks") &&
+                rows[1].contains("verified"));
     // The page's rows go further than the GET's, with their ids.
     ASSERT_EQ(cache.current()->ranked.size(), 3u);
     EXPECT_EQ(cache.current()->ranked[2].player, "Cid");
