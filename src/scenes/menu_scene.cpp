@@ -12,10 +12,14 @@ MenuScene::MenuScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, 
       sound_start("sounds/start_of_game.wav"),
       scores(std::move(scores)),
       next_game(std::move(next_game)) {
-    // The level Start will read; a level that cannot be read is not worth a game.
+    // The level Start will read: its board is the one Records shows, and its next game is
+    // asked for; a level that cannot be read is not worth a game.
     if (!this->next_game) return;
     const FieldGrid level = Field().peek_field();
-    if (!level.empty()) this->next_game->ask_ahead(level_id(level));
+    if (level.empty()) return;
+    const std::string id = level_id(level);
+    if (this->scores) this->scores->level = id;
+    this->next_game->ask_ahead(id);
 }
 
 void MenuScene::on_mouse_press(int x, int y) {
