@@ -131,8 +131,13 @@ void HighscoreTable::send_waiting(Done done) {
 
 // --- loading ---
 
+// Level ids are hex digits: nothing in them needs escaping.
+std::string HighscoreTable::scores_url() const {
+    return level.empty() ? api_url + "/scores" : api_url + "/scores?level=" + level;
+}
+
 void HighscoreTable::load(bool send_after, Done next) {
-    requests_.start(HttpRequest::get(api_url + "/scores", LOAD_TIMEOUT),
+    requests_.start(HttpRequest::get(scores_url(), LOAD_TIMEOUT),
                     [this, send_after, next = std::move(next)](const HttpOutcome& outcome) {
                         if (!take_service_reply(outcome)) load_from_file();
                         take_outbox_rows();
@@ -382,7 +387,7 @@ void HighscoreTable::after_sending(int sent, Done next) {
         next();
         return;
     }
-    requests_.start(HttpRequest::get(api_url + "/scores", LOAD_TIMEOUT),
+    requests_.start(HttpRequest::get(scores_url(), LOAD_TIMEOUT),
                     [this, sent, next = std::move(next)](const HttpOutcome& outcome) {
                         if (!take_service_reply(outcome)) load_from_file();
                         take_outbox_rows();

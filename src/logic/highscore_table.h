@@ -81,6 +81,9 @@ public:
     std::string api_url;
     std::string local_file = LOCAL_FILE;  // relative to the working directory of each use
     std::size_t max_scores;
+    // The board read: the id of the level the next game is on (the service keeps one board a
+    // level), or empty for the service's own default board.
+    std::string level;
 
 private:
     enum class Source { Nothing, Service, File };
@@ -88,6 +91,7 @@ private:
 
     void enqueue(Step step, Done done);
     void run_next();
+    std::string scores_url() const;
     void load(bool send_after, Done next);
     bool take_service_reply(const HttpOutcome& outcome);
     void load_from_file();

@@ -25,10 +25,14 @@ MenuScene::MenuScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, 
       mark_left(0, 0, MARK_SIZE, MARK_SIZE, WHITE, &batch),
       mark_right(0, 0, MARK_SIZE, MARK_SIZE, WHITE, &batch) {
     move_focus(0);
-    // The level Start will read; a level that cannot be read is not worth a game.
+    // The level Start will read: its board is the one Records shows, and its next game is
+    // asked for; a level that cannot be read is not worth a game.
     if (!this->next_game) return;
     const FieldGrid level = Field().peek_field(level_file(window.settings().level, base_directory()));
-    if (!level.empty()) this->next_game->ask_ahead(level_id(level));
+    if (level.empty()) return;
+    const std::string id = level_id(level);
+    if (this->scores) this->scores->level = id;
+    this->next_game->ask_ahead(id);
 }
 
 void MenuScene::on_mouse_press(int x, int y) {

@@ -19,7 +19,11 @@ public:
     };
 
     ScoreService() {
-        server_.Get("/nomnik/api/scores", [this](const httplib::Request&, httplib::Response& response) {
+        server_.Get("/nomnik/api/scores", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(mutex_);
+                boards_read_.push_back(request.get_param_value("level"));
+            }
             answer(scores_reply_, response);
         });
         server_.Post("/nomnik/api/scores", [this](const httplib::Request& request, httplib::Response& response) {
@@ -76,6 +80,11 @@ public:
         std::lock_guard lock(mutex_);
         return submissions_;
     }
+    // The level of each GET's board, empty when none was named.
+    std::vector<std::string> boards_read() const {
+        std::lock_guard lock(mutex_);
+        return boards_read_;
+    }
     std::vector<std::string> game_requests() const {
         std::lock_guard lock(mutex_);
         return game_requests_;
@@ -112,6 +121,7 @@ private:
     std::vector<std::string> submissions_;
     std::vector<std::string> content_types_;
     std::vector<std::string> game_requests_;
+    std::vector<std::string> boards_read_;
 };
 
 // A base URL on 127.0.0.1 where nothing listens (a port that was free a moment ago).

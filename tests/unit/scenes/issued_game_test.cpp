@@ -108,6 +108,9 @@ TEST_F(IssuedGameTest, StartPlaysTheIssuedSeedAndTheScoreGoesWithItsGame) {
     record(" Ann ");
     ASSERT_EQ(service.submissions().size(), 1u);
     EXPECT_THAT(service.submissions()[0], HasSubstr(R"("name":"Ann","replay":"nomnik-replay 2\nrules 1\nmode classic\ngame g-1\n)"));
+    // Records and the name entry read the board of the level played.
+    EXPECT_THAT(service.boards_read(), testing::Each(level));
+    EXPECT_THAT(service.boards_read(), testing::Not(testing::IsEmpty()));
     // The game was used: the next one was asked for at Start.
     settle_next_game();
     EXPECT_EQ(service.game_requests().size(), 2u);
