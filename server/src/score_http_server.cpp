@@ -352,6 +352,8 @@ HttpReply ScoreHttpServer::answer_checked(const Submission& submission, const st
         return refusal(refused->status, refused->error);
     }
     if (replay.game.empty()) return refusal(422, "the replay names no game: ask the service for one first");
+    // The boards are of classic games; another mode's score would be ranked against them.
+    if (replay.mode != GameMode::Classic) return refusal(422, "this service lists classic games only");
     const auto unavailable = [this] { store_unavailable(); };
     return with_store(metrics_, unavailable, "cannot store a submission", [&] {
         const auto issued = keys().check(replay.game);

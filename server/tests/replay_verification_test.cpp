@@ -291,6 +291,16 @@ INSTANTIATE_TEST_SUITE_P(
                   c.now_ms_ += DEADLINE.count() * 1000 + 1;
                   return replay_text(replay);
               }},
+        Cheat{"AHuntGameOnTheClassicBoard", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  const json game = c.new_game();
+                  const ScriptedGame hunt = play_scripted(shipped_level(), seed_of(game), 5, ReplayJudge::MAX_TICKS, 30,
+                                                          GameMode::Hunt);
+                  Replay replay = hunt.replay;
+                  replay.game = game.at("game");
+                  return replay_text(score_taken(c, replay, score));
+              }},
         Cheat{"AnotherLevelsGame", 422,
               [](CheckedService& s, std::string&, long long& score) {
                   auto& c = static_cast<Cheats&>(s);
