@@ -1,6 +1,7 @@
 // nomnik-scores: Nomnik's shared high-score table over HTTP, kept in a SQLite file or a
 // PostgreSQL database.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
         std::cout << "nomnik-scores " << NOMNIK_VERSION << '\n';
         return 0;
     }
+    // A database the service creates holds the key its games are signed with: its own user's alone.
+    ::umask(S_IRWXG | S_IRWXO);
     // A client that hangs up mid-reply must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     // Every connection is a descriptor: take all the system allows this process.

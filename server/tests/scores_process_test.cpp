@@ -53,6 +53,9 @@ TEST(ScoresProcess, AsShippedEveryScoreIsChecked) {
     for (const char* member : {"game", "seed", "level", "expires"}) EXPECT_TRUE(json::parse(game->body).contains(member));
     EXPECT_EQ(json::parse(client.Get(SCORES_PATH)->body)["scores"], json::array());
     EXPECT_TRUE(SqliteScoreStore(dir / "scores.db").newest(10).empty());
+    namespace fs = std::filesystem;
+    const auto others = fs::perms::group_all | fs::perms::others_all;
+    EXPECT_EQ(fs::status(dir / "scores.db").permissions() & others, fs::perms::none) << "it holds the games' key";
 }
 
 TEST(ScoresProcess, BadStartsFailWithoutListening) {
