@@ -5,7 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "format_characters.h"
+#include "logic/text_encoding.h"
+#include "logic/text_names.h"
 
 namespace {
 
@@ -23,59 +24,15 @@ std::size_t code_points(std::string_view text) {
     return count;
 }
 
-// C0 controls, DEL and the C1 controls (U+0080..U+009F, encoded C2 80..C2 9F).
-bool has_control_character(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) return true;
-        if (byte == 0xC2 && i + 1 < text.size()) {
-            const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) return true;
-        }
+// The parser has already rejected bytes that are not UTF-8.
+bool has_character(std::string_view text, bool (*is)(char32_t)) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto decoded = decode_utf8_at(text, at);
+        if (!decoded) return true;
+        if (is(decoded->first)) return true;
+        at += decoded->second;
     }
     return false;
-}
-
-// Decodes the UTF-8 the parser has already checked.
-std::vector<char32_t> decoded(std::string_view text) {
-    std::vector<char32_t> points;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        char32_t point = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < text.size(); ++k) {
-            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        points.push_back(point);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return points;
-}
-
-// Bidi overrides, zero-width characters and the like make a name look like another.
-bool has_format_character(std::string_view text) {
-    for (const char32_t point : decoded(text)) {
-        const auto range = std::lower_bound(FORMAT_CHARACTERS.begin(), FORMAT_CHARACTERS.end(), point,
-                                            [](const CodePointRange& range, char32_t p) { return range.last < p; });
-        if (range != FORMAT_CHARACTERS.end() && range->first <= point) return true;
-    }
-    return false;
-}
-
-// Unicode's white space at either end of a name, in UTF-8.
-constexpr std::string_view SPACES[] = {" ",      "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
-                                       "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A",
-                                       "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
-
-std::string_view trimmed(std::string_view text) {
-    for (bool cut = true; cut;) {
-        cut = false;
-        for (const std::string_view space : SPACES) {
-            if (text.starts_with(space)) text.remove_prefix(space.size()), cut = true;
-            if (text.ends_with(space)) text.remove_suffix(space.size()), cut = true;
-        }
-    }
-    return text;
 }
 
 std::optional<std::string> name_error(const json& body) {
@@ -86,9 +43,10 @@ std::optional<std::string> name_error(const json& body) {
     if (code_points(text) > MAX_NAME_CODE_POINTS) {
         return "\"name\" is longer than " + std::to_string(MAX_NAME_CODE_POINTS) + " characters";
     }
-    if (has_control_character(text)) return "\"name\" contains control characters";
-    if (has_format_character(text)) return "\"name\" contains invisible format characters";
-    if (trimmed(text).empty()) return "\"name\" is empty";
+    if (has_character(text, is_control)) return "\"name\" contains control characters";
+    // Bidi overrides, zero-width characters and the like make a name look like another.
+    if (has_character(text, is_invisible_format)) return "\"name\" contains invisible format characters";
+    if (trimmed_name(text).empty()) return "\"name\" is empty";
     return std::nullopt;
 }
 
@@ -115,7 +73,7 @@ SubmissionParse parse_submission(std::string_view body) {
     if (!parsed.is_object()) return refuse("body is not a JSON object");
     if (auto error = name_error(parsed)) return refuse(std::move(*error));
     if (auto error = score_error(parsed)) return refuse(std::move(*error));
-    Submission submission{std::string(trimmed(parsed.at("name").get_ref<const std::string&>())), parsed.at("score").get<std::int64_t>(), std::nullopt};
+    Submission submission{trimmed_name(parsed.at("name").get_ref<const std::string&>()), parsed.at("score").get<std::int64_t>(), std::nullopt};
     if (const auto replay = parsed.find("replay"); replay != parsed.end()) {
         if (!replay->is_string()) return refuse("\"replay\" is not text");
         submission.replay = replay->get<std::string>();

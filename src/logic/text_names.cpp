@@ -3,34 +3,21 @@
 #include <algorithm>
 #include <iterator>
 
+#include "logic/format_characters.h"
 #include "logic/text_encoding.h"
 
 namespace {
 
-struct Range {
-    char32_t first;
-    char32_t last;
-};
-
-// General_Category=Cf as of Unicode 15.0, ascending.
-constexpr Range FORMAT_CHARACTERS[] = {
-    {0xAD, 0xAD},         {0x600, 0x605},       {0x61C, 0x61C},     {0x6DD, 0x6DD},     {0x70F, 0x70F},
-    {0x890, 0x891},       {0x8E2, 0x8E2},       {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
-    {0x2060, 0x2064},     {0x2066, 0x206F},     {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-    {0x110CD, 0x110CD},   {0x13430, 0x1343F},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
-    {0xE0020, 0xE007F},
-};
-
 // White_Space=yes as of Unicode 15.0, ascending.
-constexpr Range BLANKS[] = {
+constexpr CodePointRange BLANKS[] = {
     {0x9, 0xD},     {0x20, 0x20},     {0x85, 0x85},     {0xA0, 0xA0},     {0x1680, 0x1680}, {0x2000, 0x200A},
     {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
 };
 
-template <std::size_t N>
-bool in_table(const Range (&table)[N], char32_t code_point) {
+template <class Table>
+bool in_table(const Table& table, char32_t code_point) {
     const auto after = std::upper_bound(std::begin(table), std::end(table), code_point,
-                                        [](char32_t value, const Range& range) { return value < range.first; });
+                                        [](char32_t value, const CodePointRange& range) { return value < range.first; });
     return after != std::begin(table) && code_point <= std::prev(after)->last;
 }
 
