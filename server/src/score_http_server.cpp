@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "access_log.h"
+#include "entity_tags.h"
 #include "config/game_rules.h"
 #include "rules/level_id.h"
 #include "log_line.h"
@@ -67,25 +68,6 @@ std::string utc_text(std::chrono::system_clock::time_point time) {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
     return text;
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// If-None-Match holds "*" or a list of entity tags, weak ones compared as strong.
-bool none_match_hits(std::string_view if_none_match, std::string_view etag) {
-    while (!if_none_match.empty()) {
-        const auto comma = if_none_match.find(',');
-        std::string_view tag = trimmed(if_none_match.substr(0, comma));
-        if_none_match = comma == std::string_view::npos ? std::string_view() : if_none_match.substr(comma + 1);
-        if (tag == "*") return true;
-        if (tag.substr(0, 2) == "W/") tag.remove_prefix(2);
-        if (tag == etag) return true;
-    }
-    return false;
 }
 
 // The value of `name` in a query such as "level=0123&x=1", "" when absent.

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "entity_tags.h"
 #include "web_assets.h"
 
 namespace {
@@ -81,25 +82,6 @@ HttpReply text_reply(int status, std::string text) {
     return reply;
 }
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// If-None-Match holds "*" or a list of entity tags, weak ones compared as strong.
-bool none_match_hits(std::string_view if_none_match, std::string_view etag) {
-    while (!if_none_match.empty()) {
-        const auto comma = if_none_match.find(',');
-        std::string_view tag = trimmed(if_none_match.substr(0, comma));
-        if_none_match = comma == std::string_view::npos ? std::string_view() : if_none_match.substr(comma + 1);
-        if (tag == "*") return true;
-        if (tag.substr(0, 2) == "W/") tag.remove_prefix(2);
-        if (tag == etag) return true;
-    }
-    return false;
-}
-
 HttpReply answer(const Served& served, const HttpRequest& request) {
     HttpReply reply{200, {}, {{"ETag", served.etag}, {"Cache-Control", served.cache_control}}, served.content_type};
     if (served.page) {
@@ -149,7 +131,7 @@ HttpReply answer_web(const HttpRequest& request) {
 }  // namespace
 
 const HttpRoutes::Route* web_page_route(std::string_view path) {
-    static const HttpRoutes::Route route{"GET", "/nomnik/web/", answer_web, HandlerRuns::at_once};
+    static const HttpRoutes::Route route{"GET", "/nomnik/web/", answer_web, HandlerRuns::at_once, {}};
     const bool ours = path == PLAY_PATH || (path.starts_with(WATCH_PATH_PREFIX) && path.size() > WATCH_PATH_PREFIX.size()) ||
                       (path.starts_with(WEB_PATH_PREFIX) && path.size() > WEB_PATH_PREFIX.size());
     return ours ? &route : nullptr;
