@@ -56,10 +56,11 @@ Application::Application(std::shared_ptr<Clock> clock)
     keep_update_timer();
 }
 
-// Scenes leave update() empty, so the tick only moves the score requests on; without one in
-// flight it is not scheduled, and a screen that shows nothing changing can sleep.
+// Scenes leave update() empty, so the tick only moves the requests to the service on (scores
+// and the next game); without one in flight it is not scheduled, and a screen that shows
+// nothing changing can sleep.
 void Application::keep_update_timer() {
-    const bool wanted = scores->busy();
+    const bool wanted = scores->busy() || next_game->busy();
     if (wanted && !update_timer_.active()) {
         update_timer_ = schedule_interval(TICK_SECONDS, [this](double dt) { update(dt); });
     } else if (!wanted && update_timer_.active()) {
