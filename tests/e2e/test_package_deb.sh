@@ -15,8 +15,12 @@ dpkg-deb -x "$DEB" "$TREE"
 VERSION=$(dpkg-deb -f "$DEB" Version)
 [ "$(cat "$TREE/usr/share/games/nomnik/VERSION")" = "$VERSION" ] || fail "the tree's version differs from $VERSION"
 depends=$(dpkg-deb -f "$DEB" Depends)
-for library in libsdl2-2.0-0 libsdl2-image libsdl2-mixer libsdl2-ttf libcurl4 libsqlite3-0 fonts-comic-neue; do
+for library in libsdl2-2.0-0 libsdl2-image libsdl2-mixer libsdl2-ttf libcurl4 fonts-comic-neue; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+# The service is the hosts' package's: the game needs no database library.
+for library in libsqlite3 libpq libpqxx; do
+  [[ $depends != *"$library"* ]] || fail "Depends names $library: $depends"
 done
 grep -qx 'Categories=Game;ArcadeGame;' "$TREE/usr/share/applications/nomnik.desktop" || fail "desktop entry categories"
 for size in 16 22 24 32 48 64 128 256; do
