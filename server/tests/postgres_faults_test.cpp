@@ -60,7 +60,9 @@ TEST_P(PostgresFaults, HealthTellsAndNoSubmissionIsLost) {
     SCOPED_TRACE(fault.name);
     const std::string uri = shared_postgres().fresh_database();
     Ledger ledger;
-    ScoresProcess service({"--host", "127.0.0.1", "--port", "0", "--db", uri, "--post-rate", "0", "--quiet"});
+    auto arguments = local_service_arguments(uri);
+    arguments.push_back("--quiet");
+    ScoresProcess service(arguments);
     ASSERT_GT(service.port(), 0) << service.output();
     ASSERT_TRUE(health_becomes(service.port(), 200));
     ASSERT_TRUE(ledger.submit_to(service.port(), "before"));
@@ -68,7 +70,9 @@ TEST_P(PostgresFaults, HealthTellsAndNoSubmissionIsLost) {
     fault.inflict(uri);
     const auto failing = health_becomes(service.port(), 503);
     EXPECT_TRUE(failing) << "health never said 503";
-    if (failing) EXPECT_LE(*failing, HEALTH_WITHIN);
+    if (failing) {
+        EXPECT_LE(*failing, HEALTH_WITHIN);
+    }
     for (int i = 0; i < 3; ++i) ledger.submit_to(service.port(), "during");
 
     fault.mend(uri);

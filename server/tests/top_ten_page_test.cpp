@@ -6,7 +6,12 @@
 namespace {
 
 StoredRow row(std::int64_t id, std::string player, std::int64_t score) {
-    return {id, std::move(player), score, "2026-12-17T00:29:47.123Z", false};
+    StoredRow row;
+    row.id = id;
+    row.player = std::move(player);
+    row.score = score;
+    row.arrived_at = "2026-12-17T00:29:47.123Z";
+    return row;
 }
 
 std::size_t count(const std::string& text, const std::string& part) {

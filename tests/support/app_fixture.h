@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "application.h"
@@ -17,6 +18,15 @@ struct AppDriver {
             clock->advance(TICK_SECONDS);
             app->run_due_timers();
             app->redraw();
+        }
+    }
+
+    // Ticks until the requests to the service (the scores, the next game) have their answers:
+    // while one is on its way the loop wakes every tick to move it on.
+    void settle() {
+        for (int i = 0; i < 600 && (app->scores->busy() || app->next_game->busy()); ++i) {
+            app->next_game->wait(std::chrono::milliseconds(10));
+            tick();
         }
     }
 

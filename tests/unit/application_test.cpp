@@ -159,6 +159,7 @@ TEST_P(IdleScreens, PresentOnlyTheirFirstFrame) {
 // frame, at once.
 TEST_P(IdleScreens, SleepUntilInput) {
     driver.app->scene_activate(GetParam());
+    driver.settle();  // the menu asks for the next game as it opens
     driver.tick(3);
     const double now = driver.clock->now();
     EXPECT_EQ(driver.app->next_wake(), std::nullopt);
@@ -179,6 +180,7 @@ TEST_F(ApplicationTest, APausedGameSleepsAndPlayWakesEveryFrame) {
     ASSERT_TRUE(driver.app->next_wake());
     EXPECT_LE(*driver.app->next_wake(), driver.clock->now() + TICK_SECONDS);
     driver.app->dispatch_key_press(Key::Escape, modifier::none);
+    driver.settle();  // Start asked for the game after this one
     driver.tick();
     EXPECT_EQ(driver.app->next_wake(), std::nullopt);
     driver.app->dispatch_key_press(Key::P, modifier::none);

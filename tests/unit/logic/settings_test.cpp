@@ -109,5 +109,6 @@ TEST(Settings, EachChoiceReadsBackAndAnythingOddKeepsItsDefault) {
 TEST(Settings, TheFileNamesEveryChoice) {
     const auto json = nlohmann::json::parse(settings_text({}));
     EXPECT_EQ(json, nlohmann::json::parse(R"({"fullscreen": false, "level": "01-classic", "sound": true, "volume": 100,
-                                             "keys": {"up": "W", "down": "S", "left": "A", "right": "D"}})"));
+                                             "keys": {"up": "W", "down": "S", "left": "A", "right": "D"},
+                                             "mode": "classic"})"));
 }

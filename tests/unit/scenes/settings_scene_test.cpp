@@ -187,8 +187,9 @@ TEST_F(SettingsSceneTest, ASteerKeyWaitsForALetterAndEscKeepsTheOldOne) {
     EXPECT_FALSE(screen().binding.has_value());
     EXPECT_EQ(settings().keys.down, Key::S);
 
-    // By keyboard, from where the clicks left the frame: Down stays on the last line.
-    keys({Key::Down, Key::Down, Key::Down, Key::Down, Key::Right, Key::Right, Key::Right, Key::Return, Key::I});
+    // By keyboard, from where the clicks left the frame: down to the mode, Down stays there, and
+    // back up to the keys' line.
+    keys({Key::Down, Key::Down, Key::Up, Key::Right, Key::Right, Key::Right, Key::Return, Key::I});
     EXPECT_EQ(settings().keys.right, Key::I);
     EXPECT_EQ(settings().keys.up, Key::D) << "up gave its I away and took right's D";
 }
