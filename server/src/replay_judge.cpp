@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "config/file_limits.h"
 #include "rules/level_id.h"
 #include "rules/level_text.h"
 #include "rules/replay.h"
@@ -22,18 +23,15 @@ const std::string& shipped_level_id() {
     return id;
 }
 
-// A level larger than this is no level the game could read either.
-constexpr std::size_t LEVEL_FILE_MAX_BYTES = 1 << 20;
-
 std::vector<FieldGrid> read_levels(const std::vector<std::string>& paths) {
     std::vector<FieldGrid> levels;
     for (const std::string& path : paths) {
         std::ifstream file(path, std::ios::binary);
-        std::string text(LEVEL_FILE_MAX_BYTES + 1, '\0');
+        std::string text(LEVEL_MAX_BYTES + 1, '\0');
         file.read(text.data(), static_cast<std::streamsize>(text.size()));
         if (file.bad() || !file.is_open()) throw std::runtime_error("cannot read the level " + path);
         text.resize(static_cast<std::size_t>(file.gcount()));
-        if (text.size() > LEVEL_FILE_MAX_BYTES) throw std::runtime_error("the level " + path + " is too large");
+        if (text.size() > LEVEL_MAX_BYTES) throw std::runtime_error("the level " + path + " is too large");
         FieldGrid level;
         parse_field_text(text, path, level);
         if (level.empty()) throw std::runtime_error("the level " + path + " has no cells");

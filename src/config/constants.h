@@ -5,7 +5,9 @@ inline constexpr int WALL_SIZE = 64;
 inline constexpr int WINDOW_WIDTH = 18;
 inline constexpr int WINDOW_HEIGHT = 12;
 
-inline constexpr double TICK_SECONDS = 1.0 / 60.0;
+// The rules run this many ticks a second, and the loop's timers step them one TICK_SECONDS each.
+inline constexpr int TICKS_PER_SECOND = 60;
+inline constexpr double TICK_SECONDS = 1.0 / TICKS_PER_SECOND;
 
 // The name of the mode a packaged run reports in its console lines (Development otherwise).
 inline constexpr const char* PACKAGED_MODE_NAME = "Packaged";

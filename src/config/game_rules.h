@@ -20,7 +20,6 @@ inline constexpr int CHERRY_REACH = 20;
 // A ghost touches the player within this many pixels on both axes.
 inline constexpr int CONTACT_DISTANCE = 30;
 
-inline constexpr int TICKS_PER_SECOND = 60;
 // A level cleared sooner than this after the start is played again instead of won.
 inline constexpr int RESTART_TICKS = 3 * TICKS_PER_SECOND;
 

@@ -310,8 +310,8 @@ void Window::dispatch_mouse_press(int x, int y, MouseButton button, Modifiers mo
     after_dispatch();
 }
 
-// The scene draws every time, since drawing may also end a game; the frame reaches the
-// screen only when it differs from the one shown there.
+// The scene draws the whole picture each time; the frame reaches the screen only when it
+// differs from the one shown there.
 void Window::redraw() {
     picture_stale_ = false;
     const double started = stats_ ? SteadyClock().now() : 0.0;
