@@ -164,17 +164,28 @@ bool HighscoreTable::take_service_reply(const HttpOutcome& outcome) {
     source_ = Source::Service;
     std::cout << "Загружено " << table.size() << " рекордов (ограничено " << max_scores << ")\n";
     // A row the service lists has arrived, whatever became of its acknowledgement.
+    // Only this board's rows: an equal row on another level's board is another result.
     ScoreOutbox outbox = read_outbox();
-    const auto before = outbox.entries().size();
-    outbox.drop_listed(table);
-    if (outbox.entries().size() != before) write_outbox(outbox);
+    const ScoreOutbox listed = board_outbox();
+    ScoreOutbox left = listed;
+    left.drop_listed(table);
+    if (left.entries().size() != listed.entries().size()) {
+        for (const auto& entry : listed.entries()) {
+            if (std::none_of(left.entries().begin(), left.entries().end(),
+                             [&](const OutboxEntry& kept) { return kept.id == entry.id; })) {
+                outbox.remove(entry.id);
+            }
+        }
+        write_outbox(outbox);
+    }
     return true;
 }
 
 void HighscoreTable::load_from_file() {
     try {
-        const std::string text = read_file(local_file, BACKUP_MAX_BYTES);
-        if (!is_valid_utf8(text)) throw std::runtime_error("'utf-8' codec can't decode " + local_file);
+        const std::string file = backup_file();
+        const std::string text = read_file(file, BACKUP_MAX_BYTES);
+        if (!is_valid_utf8(text)) throw std::runtime_error("'utf-8' codec can't decode " + file);
         table = parse_backup_text(text);
         sort_and_cut();
         source_ = Source::File;
@@ -198,7 +209,7 @@ void sort_rows(std::vector<ScoreEntry>& rows, std::size_t max_rows) {
 // Results still on their way to the service are shown with the others.
 void HighscoreTable::take_outbox_rows() {
     const auto before = table.size();
-    table = with_outbox_rows(std::move(table), read_outbox(), false);
+    table = with_outbox_rows(std::move(table), board_outbox(), false);
     if (table.size() != before) sort_and_cut();
 }
 
@@ -208,16 +219,16 @@ void HighscoreTable::sort_and_cut() { sort_rows(table, max_scores); }
 
 // Rows that only the player's files hold, sent or refused, are never saved away.
 void HighscoreTable::save_to_file() const {
-    auto rows = with_outbox_rows(table, read_outbox(), true);
+    auto rows = with_outbox_rows(table, board_outbox(), true);
     if (rows.size() != table.size()) sort_rows(rows, max_scores);
-    replace_file(local_file, backup_text(rows, max_scores));
+    replace_file(backup_file(), backup_text(rows, max_scores));
 }
 
 // Asked of the file on disk at each save, whatever this table read: a reload from the
 // service must not write over it either.
 bool HighscoreTable::file_is_not_text() const {
     try {
-        return !is_valid_utf8(read_file(local_file, BACKUP_MAX_BYTES));
+        return !is_valid_utf8(read_file(backup_file(), BACKUP_MAX_BYTES));
     } catch (const std::exception&) {
         return false;  // missing or unreadable: a save may make it, or fails on its own
     }
@@ -226,7 +237,7 @@ bool HighscoreTable::file_is_not_text() const {
 void HighscoreTable::save_after_add() {
     try {
         if (file_is_not_text()) {
-            throw std::runtime_error(local_file + " is not UTF-8 and is left as it is");
+            throw std::runtime_error(backup_file() + " is not UTF-8 and is left as it is");
         }
         save_to_file();
     } catch (const std::exception& error) {
@@ -247,7 +258,7 @@ void HighscoreTable::save_at_exit() {
 // file held with its own rows, not its own rows alone.
 void HighscoreTable::keep_rows_on_disk() {
     try {
-        for (auto& row : parse_backup_text(read_file(local_file, BACKUP_MAX_BYTES))) table.push_back(std::move(row));
+        for (auto& row : parse_backup_text(read_file(backup_file(), BACKUP_MAX_BYTES))) table.push_back(std::move(row));
         sort_and_cut();
     } catch (const std::exception&) {
         // nothing there to keep
@@ -257,6 +268,42 @@ void HighscoreTable::keep_rows_on_disk() {
 std::vector<ScoreEntry> HighscoreTable::get_scores() const {
     const auto count = std::min(table.size(), max_scores);
     return {table.begin(), table.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+// --- the backup file of each level ---
+
+std::string level_backup_file(const std::string& shipped_file, const std::string& level,
+                              const std::string& shipped_level) {
+    if (level.empty() || level == shipped_level) return shipped_file;
+    const std::filesystem::path file(shipped_file);
+    return (file.parent_path() / (file.stem().string() + "-" + level + file.extension().string())).string();
+}
+
+std::string HighscoreTable::backup_file() const { return level_backup_file(local_file, level, shipped_level); }
+
+void HighscoreTable::choose_level(std::string id, std::string shipped_id) {
+    const std::string former = backup_file();
+    if (level_backup_file(local_file, id, shipped_id) != former) {
+        try {
+            // What the service listed; a result taken is in its file already.
+            if (source_ == Source::Service && !file_is_not_text()) save_to_file();
+        } catch (const std::exception& error) {
+            std::cout << "Не удалось сохранить рекорды в файл: " << error.what() << "\n";
+        }
+        table.clear();
+        source_ = Source::Nothing;
+        took_score_ = false;
+    }
+    level = std::move(id);
+    shipped_level = std::move(shipped_id);
+}
+
+// The outbox rows of the board read: those that go to its backup file (a row from before
+// levels has none, and goes to the shipped level's).
+ScoreOutbox HighscoreTable::board_outbox() const {
+    const std::string file = backup_file();
+    return read_outbox().only_levels(
+        [&](const std::string& row_level) { return level_backup_file(local_file, row_level, shipped_level) == file; });
 }
 
 // --- the outbox ---
@@ -291,7 +338,7 @@ void HighscoreTable::write_outbox(const ScoreOutbox& outbox) const {
 // A kept row is never sent; the backup holds it as it holds a refused one.
 void HighscoreTable::add_to_outbox(const ScoreEntry& row, const std::string& replay_name, bool kept) const {
     ScoreOutbox outbox = read_outbox();
-    for (const auto& dropped : outbox.add(row, replay_name)) {
+    for (const auto& dropped : outbox.add(row, replay_name, level)) {
         std::cout << "Очередь рекордов полна, не будет отправлен: " << row_text(dropped.row) << "\n";
     }
     if (kept) outbox.keep(outbox.entries().back().id);

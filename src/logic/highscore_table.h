@@ -29,7 +29,7 @@ class HighscoreTable {
 public:
     using Done = std::function<void()>;
 
-    static constexpr const char* LOCAL_FILE = "logic/highscore_backup.txt";
+    static constexpr const char* LOCAL_FILE = "logic/highscore_backup.txt";  // the shipped level's
     static constexpr const char* OUTBOX_NAME = "highscore_outbox.txt";  // beside the backup
     static constexpr const char* REPLAY_FOLDER = "replays";              // beside the backup
     static constexpr std::size_t REPLAY_MAX_BYTES = 64 << 10;           // as the service takes them
@@ -74,6 +74,11 @@ public:
     // (Adding a score and the exit save never write over a file that is not UTF-8 text.)
     void save_to_file() const;
     std::vector<ScoreEntry> get_scores() const;
+    // The backup of the board read: local_file for the shipped level, a file beside it for another.
+    std::string backup_file() const;
+    // What the menu does for the level Start will play: rows the service listed for the former
+    // level are saved to that level's backup, then dropped, so no board's rows reach another's file.
+    void choose_level(std::string id, std::string shipped_id);
     std::string outbox_file() const;
     std::filesystem::path replay_folder() const;
 
@@ -84,8 +89,11 @@ public:
     // The board read: the id of the level the next game is on (the service keeps one board a
     // level), or empty for the service's own default board.
     std::string level;
+    // The shipped level's id: its backup keeps the name local_file had before levels came.
+    std::string shipped_level;
 
 private:
+    ScoreOutbox board_outbox() const;
     enum class Source { Nothing, Service, File };
     using Step = std::function<void(Done next)>;
 
@@ -118,3 +126,8 @@ private:
     bool took_score_ = false;
     mutable ScoreOutbox outbox_;  // the file's rows as last read or written
 };
+
+// "logic/highscore_backup-<level>.txt" beside "logic/highscore_backup.txt"; the file itself for
+// the shipped level and for no level (the service's default board). Level ids are hex digits.
+std::string level_backup_file(const std::string& shipped_file, const std::string& level,
+                              const std::string& shipped_level);

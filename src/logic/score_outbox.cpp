@@ -27,8 +27,15 @@ std::optional<OutboxEntry> parse_entry(std::string_view line) {
     if (replay != object.end() && replay->is_string() && is_replay_file_name(replay->get<std::string>())) {
         replay_name = replay->get<std::string>();
     }
+    // Only a level id is taken: it names a backup file.
+    const auto level = object.find("level");
+    std::string level_id;
+    if (level != object.end() && level->is_string() && is_level_id(level->get<std::string>())) {
+        level_id = level->get<std::string>();
+    }
     return OutboxEntry{id->get<std::uint64_t>(), {name->get<std::string>(), score->get<long long>()},
-                       kept != object.end() && kept->is_boolean() && kept->get<bool>(), std::move(replay_name)};
+                       kept != object.end() && kept->is_boolean() && kept->get<bool>(), std::move(replay_name),
+                       std::move(level_id)};
 }
 
 // Takes one entry of the pool equal to the row, if any.
@@ -58,16 +65,17 @@ std::string ScoreOutbox::text() const {
         json object{{"id", entry.id}, {"name", entry.row.name}, {"score", entry.row.score}};
         if (entry.kept) object["kept"] = true;
         if (!entry.replay.empty()) object["replay"] = entry.replay;
+        if (!entry.level.empty()) object["level"] = entry.level;
         // Names that are not UTF-8 are written with replacement characters, not refused.
         text += object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
     }
     return text;
 }
 
-std::vector<OutboxEntry> ScoreOutbox::add(const ScoreEntry& row, const std::string& replay) {
+std::vector<OutboxEntry> ScoreOutbox::add(const ScoreEntry& row, const std::string& replay, const std::string& level) {
     std::uint64_t next_id = 1;
     for (const auto& entry : entries_) next_id = std::max(next_id, entry.id + 1);
-    entries_.push_back({next_id, row, false, replay});
+    entries_.push_back({next_id, row, false, replay, level});
     std::vector<OutboxEntry> dropped;
     while (entries_.size() > MAX_ENTRIES) {
         auto oldest = std::find_if(entries_.begin(), entries_.end(), [](const OutboxEntry& e) { return e.kept; });
@@ -110,10 +118,14 @@ constexpr std::size_t REPLAY_HASH_DIGITS = 16;
 
 }  // namespace
 
+bool is_level_id(std::string_view text) {
+    return text.size() == REPLAY_HASH_DIGITS &&
+           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 bool is_replay_file_name(std::string_view name) {
     if (name.size() != REPLAY_HASH_DIGITS + REPLAY_SUFFIX.size() || !name.ends_with(REPLAY_SUFFIX)) return false;
-    return std::all_of(name.begin(), name.begin() + REPLAY_HASH_DIGITS,
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return is_level_id(name.substr(0, REPLAY_HASH_DIGITS));
 }
 
 std::string replay_file_name(std::string_view replay) {

@@ -18,6 +18,7 @@ struct OutboxEntry {
     ScoreEntry row;
     bool kept = false;
     std::string replay;  // a file name in the replay folder, or empty
+    std::string level;   // the id of the board read when it was recorded, or empty
 
     friend bool operator==(const OutboxEntry&, const OutboxEntry&) = default;
 };
@@ -32,7 +33,7 @@ public:
 
     // Appends a pending row with a fresh id. Over MAX_ENTRIES the oldest kept rows go first,
     // then the oldest pending ones, which are returned.
-    std::vector<OutboxEntry> add(const ScoreEntry& row, const std::string& replay = "");
+    std::vector<OutboxEntry> add(const ScoreEntry& row, const std::string& replay = "", const std::string& level = "");
     // False when the id is not held, as for a second acknowledgement of one row.
     bool remove(std::uint64_t id);
     bool keep(std::uint64_t id);
@@ -42,12 +43,23 @@ public:
     // The oldest pending row whose id is above the given one (ids grow from old to new).
     std::optional<OutboxEntry> oldest_pending(std::uint64_t after_id = 0) const;
     const std::vector<OutboxEntry>& entries() const { return entries_; }
+    // The entries recorded on levels the test accepts, for showing and backing up one board.
+    template <typename Test>
+    ScoreOutbox only_levels(Test test) const {
+        ScoreOutbox some;
+        for (const auto& entry : entries_) {
+            if (test(entry.level)) some.entries_.push_back(entry);
+        }
+        return some;
+    }
     bool empty() const { return entries_.empty(); }
 
 private:
     std::vector<OutboxEntry> entries_;
 };
 
+// Whether the text is 16 lower-case hex digits, as level_id() makes them.
+bool is_level_id(std::string_view text);
 // Whether a name can be a replay file's in the replay folder: what replay_file_name() makes.
 bool is_replay_file_name(std::string_view name);
 // The file name a replay is kept under: a hash of its text, so one game saved twice is one file.

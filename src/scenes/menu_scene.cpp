@@ -28,10 +28,14 @@ MenuScene::MenuScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, 
     // The level Start will read: its board is the one Records shows, and its next game is
     // asked for; a level that cannot be read is not worth a game.
     if (!this->next_game) return;
-    const FieldGrid level = Field().peek_field(level_file(window.settings().level, base_directory()));
+    const std::string file = level_file(window.settings().level, base_directory());
+    const FieldGrid level = Field().peek_field(file);
     if (level.empty()) return;
     const std::string id = level_id(level);
-    if (this->scores) this->scores->level = id;
+    if (this->scores) {
+        // The shipped level's backup keeps its old name; its id tells the table which that is.
+        this->scores->choose_level(id, file == DEFAULT_LEVEL_FILE ? id : level_id(Field().peek_field(DEFAULT_LEVEL_FILE)));
+    }
     this->next_game->ask_ahead(id);
 }
 

@@ -8,6 +8,8 @@
 #include "logic/field.h"
 #include "platform/canvas.h"
 #include "program_root_copy.h"
+#include "rules/level_id.h"
+#include "score_service.h"
 #include "sdl_events.h"
 #include "scenes/game_scene.h"
 #include "scenes/menu_scene.h"
@@ -257,3 +259,29 @@ TEST(ApplicationSettings, TheFileAtStartChoosesTheLevelAndTheSoundOrFallsBackToT
     }
     Sound::set_output(true, 100);
 }
+
+// With the service out of reach, Records show the backup of the level Start will play, back
+// and forth between levels.
+TEST(ApplicationScores, RecordsShowTheChosenLevelsOwnBackupOffline) {
+    ProgramRootCopy root;
+    setenv("NOMNIK_API_URL", dead_api_url().c_str(), 1);
+    const std::string cross = level_id(Field().peek_field((root.root / "levels/05-cross").string()));
+    root.root.write("logic/highscore_backup.txt", "Ann 70\n");
+    root.root.write("logic/highscore_backup-" + cross + ".txt", "Bob 50\n");
+    AppDriver driver;
+    const auto records = [&](const char* level) {
+        Settings settings = driver.app->settings();
+        settings.level = level;
+        driver.app->change_settings(settings);
+        driver.app->scene_activate("menu");
+        driver.app->dispatch_mouse_press(500, 330, MouseButton::Left, modifier::none);
+        driver.app->scores->settle();
+        return driver.app->scores->get_scores();
+    };
+    using Rows = std::vector<ScoreEntry>;
+    EXPECT_EQ(records("05-cross"), (Rows{{"Bob", 50}}));
+    EXPECT_EQ(records("01-classic"), (Rows{{"Ann", 70}}));
+    EXPECT_EQ(records("05-cross"), (Rows{{"Bob", 50}}));
+    unsetenv("NOMNIK_API_URL");
+}
+

@@ -640,6 +640,69 @@ TEST_F(HighscoreTableTest, AnOutboxThatCannotBeReadIsLeftAloneAndTheRunsOwnRowsA
     EXPECT_TRUE(fs::is_directory(OUTBOX));
 }
 
+// --- a backup file for each level ---
+
+constexpr const char* SHIPPED = "00000000000000aa";
+constexpr const char* OTHER = "0123456789abcdef";
+constexpr const char* OTHER_BACKUP = "logic/highscore_backup-0123456789abcdef.txt";
+
+TEST(LevelBackupFileTest, TheShippedLevelKeepsTheOldNameAndAnyOtherHasItsOwn) {
+    const struct {
+        const char* level;
+        const char* shipped;
+        std::string file;
+    } cases[] = {
+        {"", SHIPPED, BACKUP},           // the service's default board
+        {SHIPPED, SHIPPED, BACKUP},
+        {OTHER, SHIPPED, OTHER_BACKUP},
+        {OTHER, "", OTHER_BACKUP},       // the shipped level could not be read
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(level_backup_file(BACKUP, c.level, c.shipped), c.file) << c.level << " " << c.shipped;
+    }
+}
+
+// With the service down each level's Records show its own backup rows, also while another
+// level's result still waits in the outbox; the shipped level's file keeps its format.
+TEST_F(HighscoreTableTest, EachLevelReadsAndWritesItsOwnBackup) {
+    dir.write(BACKUP, "Bob 50\n");
+    service.set_scores_reply(500, "{}");
+    service.set_submit_reply(500, "{}");
+    const auto table = HighscoreTable::create(service.api_url(), 10, hooks);
+    const auto show = [&](const char* level) {
+        table->choose_level(level, SHIPPED);
+        table->table_fill();
+        table->settle();
+        return table->get_scores();
+    };
+    EXPECT_EQ(show(OTHER), Rows{});
+    table->record("Ann", 90);
+    table->settle();
+    EXPECT_EQ(dir.read(OTHER_BACKUP), "Ann 90\n");
+    EXPECT_EQ(show(SHIPPED), (Rows{{"Bob", 50}}));
+    table->record("Cid", 70);
+    table->settle();
+    EXPECT_EQ(show(OTHER), (Rows{{"Ann", 90}}));
+    EXPECT_EQ(show(SHIPPED), (Rows{{"Cid", 70}, {"Bob", 50}}));
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_EQ(dir.read(BACKUP), "Cid 70\nBob 50\n");
+    EXPECT_EQ(dir.read(OTHER_BACKUP), "Ann 90\n");
+}
+
+// A table that read one level's board saves it there before it reads another's.
+TEST_F(HighscoreTableTest, SwitchingLevelsSavesTheRowsReadToTheirOwnLevel) {
+    service.set_scores_reply(200, R"({"scores": [{"player": "Ann", "score": 70}]})");
+    const auto table = HighscoreTable::create(service.api_url(), 10, hooks);
+    table->choose_level(OTHER, SHIPPED);
+    table->table_fill();
+    table->settle();
+    table->choose_level(SHIPPED, SHIPPED);
+    EXPECT_EQ(dir.read(OTHER_BACKUP), "Ann 70\n");
+    EXPECT_EQ(table->get_scores(), Rows{});
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_FALSE(fs::exists(BACKUP));
+}
+
 // --- the base URL ---
 
 class ApiUrlTest : public testing::Test {

@@ -20,8 +20,8 @@ TEST(ScoreOutboxFile, OnlyWholeEntriesAreRead) {
         std::string text;
         std::vector<OutboxEntry> entries;
     };
-    const OutboxEntry ann{1, {"Ann", 50}, false, ""};
-    const OutboxEntry bob{2, {"Bob", 7}, true, ""};
+    const OutboxEntry ann{1, {"Ann", 50}, false, "", ""};
+    const OutboxEntry bob{2, {"Bob", 7}, true, "", ""};
     const std::string ann_line = R"({"id":1,"name":"Ann","score":50})";
     const std::string bob_line = R"({"id":2,"kept":true,"name":"Bob","score":7})";
     const Case cases[] = {
@@ -37,11 +37,16 @@ TEST(ScoreOutboxFile, OnlyWholeEntriesAreRead) {
         {"name not text", R"({"id":1,"name":7,"score":5})", {}},
         {"kept not a boolean counts as pending", R"({"id":1,"kept":1,"name":"Ann","score":50})", {ann}},
         {"with its replay's file", R"({"id":1,"name":"Ann","replay":"0123456789abcdef.replay","score":50})",
-         {{1, {"Ann", 50}, false, "0123456789abcdef.replay"}}},
+         {{1, {"Ann", 50}, false, "0123456789abcdef.replay", ""}}},
         // Only names the game makes: a line cannot point the upload at another file.
         {"replay outside the folder", R"({"id":1,"name":"Ann","replay":"../../.ssh/id_rsa","score":50})", {ann}},
         {"replay name in capitals", R"({"id":1,"name":"Ann","replay":"0123456789ABCDEF.replay","score":50})", {ann}},
         {"replay not text", R"({"id":1,"name":"Ann","replay":7,"score":50})", {ann}},
+        {"with its level", R"({"id":1,"level":"0123456789abcdef","name":"Ann","score":50})",
+         {{1, {"Ann", 50}, false, "", "0123456789abcdef"}}},
+        // A level names a backup file: only an id is taken.
+        {"level outside the folder", R"({"id":1,"level":"/../../x","name":"Ann","score":50})", {ann}},
+        {"level not text", R"({"id":1,"level":5,"name":"Ann","score":50})", {ann}},
     };
     for (const auto& c : cases) EXPECT_EQ(ScoreOutbox::parse(c.text).entries(), c.entries) << c.what;
 }
@@ -50,6 +55,7 @@ TEST(ScoreOutboxFile, WhatIsWrittenReadsBackTheSame) {
     ScoreOutbox outbox;
     for (const ScoreEntry& row : Rows{{"Ann", 50}, {"a\nb \"q\"", -3}, {"", 0}, {"日本", 9}}) outbox.add(row);
     outbox.add({"Bob", 4}, replay_file_name("a game"));
+    outbox.add({"Cid", 3}, "", "0123456789abcdef");
     outbox.keep(2);
     EXPECT_EQ(ScoreOutbox::parse(outbox.text()).entries(), outbox.entries());
 }
