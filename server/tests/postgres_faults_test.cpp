@@ -42,15 +42,6 @@ const std::vector<Fault>& faults() {
     return table;
 }
 
-std::set<std::string> stored_names(const std::string& uri) {
-    pqxx::connection connection(uri);
-    std::set<std::string> names;
-    for (const auto& row : pqxx::nontransaction(connection).exec("SELECT player FROM submissions")) {
-        names.insert(row[0].as<std::string>());
-    }
-    return names;
-}
-
 class PostgresFaults : public testing::TestWithParam<std::size_t> {};
 
 }  // namespace

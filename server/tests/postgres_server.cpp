@@ -131,3 +131,12 @@ PostgresServer& shared_postgres() {
     static PostgresServer server;
     return server;
 }
+
+std::set<std::string> stored_names(const std::string& uri) {
+    pqxx::connection connection(uri);
+    std::set<std::string> names;
+    for (const auto& row : pqxx::nontransaction(connection).exec("SELECT player FROM submissions")) {
+        names.insert(row[0].as<std::string>());
+    }
+    return names;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "temp_dir.h"
@@ -43,3 +44,6 @@ private:
 
 // One server for the whole test process, started on first use.
 PostgresServer& shared_postgres();
+
+// The players' names of every row in the database at `uri`, hidden ones included.
+std::set<std::string> stored_names(const std::string& uri);

@@ -54,15 +54,6 @@ bool becomes(int port, const char* path, int status, std::chrono::seconds limit 
     return false;
 }
 
-std::set<std::string> stored_names(const std::string& uri) {
-    pqxx::connection connection(uri);
-    std::set<std::string> names;
-    for (const auto& row : pqxx::nontransaction(connection).exec("SELECT player FROM submissions")) {
-        names.insert(row[0].as<std::string>());
-    }
-    return names;
-}
-
 void wait_for_acknowledged(Submitters& submitters, std::size_t count) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (submitters.count() < count && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(2ms);

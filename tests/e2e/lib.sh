@@ -159,3 +159,20 @@ wait_for_exit() {
   GAME_PID=""
   return $status
 }
+
+# write_corridor_level FILE: one corridor along the player's row and the ghosts' way down to it
+# beside the player's start, so random steering loses its three lives within half a minute or so.
+write_corridor_level() {
+  for row in $(seq 0 11); do
+    case $row in
+      7 | 8) echo 111111111101111111 ;;
+      9) echo 101111111101111111 ;;
+      10) echo 000000000000000000 ;;
+      *) echo 111111111111111111 ;;
+    esac
+  done >"$1"
+}
+
+# Both result screens show "Your score: N" in green below the name entry, over a row that is all
+# wall in the corridor level.
+on_result_screen() { [ "$(count_color "$1" 476 320 200 30 0,255,0)" -gt 20 ]; }

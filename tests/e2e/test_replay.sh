@@ -11,28 +11,10 @@ TOOL=$BUILD/nomnik-replay-tool
 SERVICE_PID=""
 trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true; cleanup' EXIT
 
-# One corridor along the bottom row, the ghosts' way down to it (column 10 from row 7) and one
-# ghost's home beside the player's start: the ghosts keep crossing the player's way, so random
-# steering loses its three lives within half a minute or so.
-write_level() {
-  for row in $(seq 0 11); do
-    case $row in
-      7 | 8) echo 111111111101111111 ;;
-      9) echo 101111111101111111 ;;
-      10) echo 000000000000000000 ;;
-      *) echo 111111111111111111 ;;
-    esac
-  done >"$ROOT/logic/field"
-}
-
-# Both result screens show "Your score: N" in green below the name entry, over a row that
-# is all wall in this level.
-on_result_screen() { [ "$(count_color "$1" 476 320 200 30 0,255,0)" -gt 20 ]; }
-
 [ -x "$TOOL" ] || fail "no replay tool at $TOOL"
 start_xvfb
 ROOT=$(make_root)
-write_level
+write_corridor_level "$ROOT/logic/field"
 PORT=$(free_port)
 URL=http://127.0.0.1:$PORT/nomnik/api
 "$SERVICE" --host 127.0.0.1 --port "$PORT" --db "$E2E_TMP/scores.db" --verify-replays --level "$ROOT/logic/field" \

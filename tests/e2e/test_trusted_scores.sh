@@ -18,21 +18,7 @@ write_win_level() {
   done >"$1"
 }
 
-# One corridor along the bottom row and the ghosts' way down to it: random steering loses
-# its three lives within half a minute or so.
-write_lose_level() {
-  for row in $(seq 0 11); do
-    case $row in
-      7 | 8) echo 111111111101111111 ;;
-      9) echo 101111111101111111 ;;
-      10) echo 000000000000000000 ;;
-      *) echo 111111111111111111 ;;
-    esac
-  done >"$1"
-}
-
 on_win_screen() { [ "$(count_color "$1" 470 475 212 40 255,255,0)" -gt 20 ]; }
-on_result_screen() { [ "$(count_color "$1" 476 320 200 30 0,255,0)" -gt 20 ]; }
 on_menu() { [ "$(pixel "$1" 480 430)" = 255,255,0 ]; }
 
 # record NAME: types the name on the result screen and confirms it.
@@ -57,7 +43,7 @@ PY
 start_xvfb
 ROOT=$(make_root)
 write_win_level "$E2E_TMP/win.field"
-write_lose_level "$E2E_TMP/lose.field"
+write_corridor_level "$E2E_TMP/lose.field"
 cp "$E2E_TMP/win.field" "$ROOT/logic/field"
 WIN=$(level_id "$E2E_TMP/win.field")
 LOSE=$(level_id "$E2E_TMP/lose.field")
