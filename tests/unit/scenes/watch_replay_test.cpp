@@ -153,6 +153,7 @@ TEST_F(WatchReplayTest, ClicksOnTheTitleOrARowDoNothing) {
 TEST_F(WatchReplayTest, AClickShowsTheRowsReplayAndEscBringsRecordsBack) {
     HighscoreScene& records = open_records();
     const auto boards = service.boards_read();
+    const auto ids = records.watch_ids;
     click(500, 470);
     EXPECT_EQ(app().scene.get(), &records);
     driver->settle();
@@ -167,7 +168,7 @@ TEST_F(WatchReplayTest, AClickShowsTheRowsReplayAndEscBringsRecordsBack) {
     press(Key::Escape);
     auto* back = driver->scene<HighscoreScene>();
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->watch_ids, records.watch_ids);
+    EXPECT_EQ(back->watch_ids, ids);
     EXPECT_EQ(back->highscore_table, app().scores);
     EXPECT_EQ(service.boards_read(), boards);
 }
