@@ -11,8 +11,8 @@
 
 #include "logic/score_entry.h"
 #include "logic/score_outbox.h"
-#include "platform/exit_hooks.h"
-#include "platform/http_client.h"
+#include "platform/process/exit_hooks.h"
+#include "platform/net/http_client.h"
 
 // The top results, and the one owner of the score flow. Read from the high-score service or,
 // when it cannot be used, from the backup file. A new result goes into the outbox file at

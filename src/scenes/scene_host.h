@@ -4,7 +4,7 @@
 #include <string>
 
 #include "logic/settings.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "rules/replay.h"
 
 class BaseScene;
