@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "config/color.h"
-#include "platform/window/internal/display_fit.h"
+#include "platform/draw/pixel_size.h"
 
 class Image;
 class TextLabel;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/media/audio_clip.h"
@@ -13,6 +14,7 @@
 #include "platform/process/environment.h"
 #include "platform/text/internal/font_catalog.h"
 #include "platform/window/frame_stats.h"
+#include "platform/window/internal/display_fit.h"
 #include "platform/window/internal/game_controller.h"
 #include "platform/draw/internal/sdl_pixels.h"
 #include "platform/window/internal/x_display.h"
@@ -105,10 +107,13 @@ MouseButton button_from_sdl(Uint8 button) {
 
 }  // namespace
 
-struct Window::Sdl {
+// The SDL side of the window: its SDL_Window, and SDL's events turned into the window's.
+struct Window::Impl {
     SDL_Window* window = nullptr;
+    std::unordered_map<int, std::uint32_t> keys_down;   // scancode: when it went down
+    std::optional<std::uint32_t> text_key_pressed_at;  // the key whose text comes next
 
-    Sdl(int width, int height, const std::string& caption) {
+    Impl(int width, int height, const std::string& caption) {
         // The canvas draws on the CPU into the window's own surface; left to itself SDL
         // would put a GPU renderer behind that surface, costing start-up, memory and, without
         // a GPU, every frame's fill.
@@ -166,10 +171,29 @@ struct Window::Sdl {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
         return SDL_GetWindowSurface(window) != nullptr;
     }
-    ~Sdl() {
+    ~Impl() {
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+
+    // Opens the display while fontconfig reads its cache on a helper thread: both are slow,
+    // and the first frame needs both.
+    static std::unique_ptr<Impl> open_with_fonts(int width, int height, const std::string& caption) {
+        std::thread fonts(FontCatalog::prepare);
+        try {
+            auto impl = std::make_unique<Impl>(width, height, caption);
+            fonts.join();
+            return impl;
+        } catch (...) {
+            fonts.join();
+            FontCatalog::release_unused();
+            throw;
+        }
+    }
+
+    std::uint32_t key_pressed_at(const SDL_KeyboardEvent& key);
+    // False for an event the window does not use.
+    bool dispatch(Window& window, const SDL_Event& event);
 };
 
 LayerHandle::LayerHandle(LayerHandle&& other) noexcept
@@ -188,31 +212,12 @@ LayerHandle::~LayerHandle() {
     if (window_) window_->remove_layer(id_);
 }
 
-namespace {
-
-// Opens the display while fontconfig reads its cache on a helper thread: both are slow,
-// and the first frame needs both.
-std::unique_ptr<Window::Sdl> open_display_and_fonts(int width, int height, const std::string& caption) {
-    std::thread fonts(FontCatalog::prepare);
-    try {
-        auto sdl = std::make_unique<Window::Sdl>(width, height, caption);
-        fonts.join();
-        return sdl;
-    } catch (...) {
-        fonts.join();
-        FontCatalog::release_unused();
-        throw;
-    }
-}
-
-}  // namespace
-
 Window::Window(int width, int height, const std::string& caption, std::shared_ptr<Clock> clock)
     : width_(width),
       height_(height),
       clock_(clock ? std::move(clock) : std::make_shared<SteadyClock>()),
-      sdl_(open_display_and_fonts(width, height, caption)),
-      canvas_(std::make_unique<Canvas>(sdl_->window, width, height)),
+      impl_(Impl::open_with_fonts(width, height, caption)),
+      canvas_(std::make_unique<Canvas>(impl_->window, width, height)),
       timers_(*clock_),
       stats_(FrameStats::from_environment()),
       controllers_(std::make_unique<GameControllers>()) {
@@ -224,17 +229,17 @@ Window::~Window() { canvas_.reset(); }
 
 PixelSize Window::size_on_screen() const { return canvas_->size_on_screen(); }
 
-bool Window::is_fullscreen() const { return ::is_fullscreen(sdl_->window); }
+bool Window::is_fullscreen() const { return ::is_fullscreen(impl_->window); }
 
 void Window::toggle_fullscreen() {
-    ::toggle_fullscreen(sdl_->window);
+    ::toggle_fullscreen(impl_->window);
     canvas_->invalidate();  // the picture is scaled anew, changed or not
     next_frame_ = clock_->now();
     picture_stale_ = true;
     on_fullscreen_changed(is_fullscreen());
 }
 
-void Window::set_icon(const Image& icon) { SDL_SetWindowIcon(sdl_->window, icon.pixels()->surface.get()); }
+void Window::set_icon(const Image& icon) { SDL_SetWindowIcon(impl_->window, icon.pixels()->surface.get()); }
 
 TimerHandle Window::schedule_interval(double seconds, TimerQueue::Callback callback) {
     return timers_.schedule_interval(seconds, std::move(callback));
@@ -296,12 +301,11 @@ void Window::dispatch_focus_lost() {
 }
 
 // A repeat of a key that went down before the window saw it counts as pressed long ago.
-std::uint32_t Window::key_pressed_at(const void* raw) {
-    const auto& key = static_cast<const SDL_Event*>(raw)->key;
+std::uint32_t Window::Impl::key_pressed_at(const SDL_KeyboardEvent& key) {
     const int scancode = key.keysym.scancode;
-    if (!key.repeat) keys_down_[scancode] = key.timestamp;
-    const auto down = keys_down_.find(scancode);
-    return down == keys_down_.end() ? 0 : down->second;
+    if (!key.repeat) keys_down[scancode] = key.timestamp;
+    const auto down = keys_down.find(scancode);
+    return down == keys_down.end() ? 0 : down->second;
 }
 
 void Window::dispatch_mouse_press(int x, int y, MouseButton button, Modifiers modifiers) {
@@ -325,45 +329,47 @@ void Window::redraw() {
     after_dispatch();
 }
 
-bool Window::dispatch_sdl_event(const void* raw) {
-    const auto& event = *static_cast<const SDL_Event*>(raw);
+bool Window::Impl::dispatch(Window& window, const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            close();
+            window.close();
             return true;
         case SDL_KEYDOWN: {
             // SDL sends a key's typed text right after the key itself.
-            const std::uint32_t pressed_at = key_pressed_at(&event);
-            text_key_pressed_at_ = pressed_at;
-            dispatch_key_press(key_from_sdl(event.key.keysym.sym), modifiers_from_sdl(event.key.keysym.mod),
-                               event.key.repeat != 0, pressed_at);
+            const std::uint32_t pressed_at = key_pressed_at(event.key);
+            text_key_pressed_at = pressed_at;
+            window.dispatch_key_press(key_from_sdl(event.key.keysym.sym), modifiers_from_sdl(event.key.keysym.mod),
+                                      event.key.repeat != 0, pressed_at);
             return true;
         }
         case SDL_KEYUP:
-            keys_down_.erase(event.key.keysym.scancode);
+            keys_down.erase(event.key.keysym.scancode);
             return false;
         case SDL_TEXTINPUT:
-            dispatch_text(event.text.text, std::exchange(text_key_pressed_at_, std::nullopt));
+            window.dispatch_text(event.text.text, std::exchange(text_key_pressed_at, std::nullopt));
             return true;
         case SDL_MOUSEBUTTONDOWN: {
             // Window pixels to the picture's, whose rows count from the bottom row, y = 0.
-            const auto [x, y] = canvas_->from_window(event.button.x, event.button.y);
-            dispatch_mouse_press(x, y, button_from_sdl(event.button.button), modifiers_from_sdl(SDL_GetModState()));
+            const auto [x, y] = window.canvas_->from_window(event.button.x, event.button.y);
+            window.dispatch_mouse_press(x, y, button_from_sdl(event.button.button),
+                                        modifiers_from_sdl(SDL_GetModState()));
             return true;
         }
         case SDL_WINDOWEVENT:
             if (screen_lost(event.window.event)) {
-                canvas_->invalidate();
-                next_frame_ = clock_->now();
-                picture_stale_ = true;
+                window.canvas_->invalidate();
+                window.next_frame_ = window.clock_->now();
+                window.picture_stale_ = true;
             }
-            if (focus_lost(event.window.event)) dispatch_focus_lost();
+            if (focus_lost(event.window.event)) window.dispatch_focus_lost();
             return true;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERAXISMOTION:
-            if (auto direction = controllers_->press_from_event(&event)) dispatch_key_press(*direction, modifier::none);
+            if (auto direction = window.controllers_->press_from_event(&event)) {
+                window.dispatch_key_press(*direction, modifier::none);
+            }
             return true;
         default:
             return false;
@@ -374,7 +380,7 @@ bool Window::process_pending_events() {
     bool any = false;
     controllers_->update(clock_->now());
     SDL_Event event;
-    while (!closed_ && SDL_PollEvent(&event)) any |= dispatch_sdl_event(&event);
+    while (!closed_ && SDL_PollEvent(&event)) any |= impl_->dispatch(*this, event);
     if (any) picture_stale_ = true;
     return any;
 }
@@ -400,9 +406,9 @@ std::optional<double> Window::next_wake() const {
 // once the loop is awake anyway.
 void Window::wait_for_events(std::optional<double> seconds) {
     const int timeout_ms = seconds ? static_cast<int>(std::ceil(std::max(*seconds, 0.0) * 1000.0)) : -1;
-    if (wait_on_x_display(sdl_->window, timeout_ms)) return;
+    if (wait_on_x_display(impl_->window, timeout_ms)) return;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms) && dispatch_sdl_event(&event)) picture_stale_ = true;
+    if (SDL_WaitEventTimeout(&event, timeout_ms) && impl_->dispatch(*this, event)) picture_stale_ = true;
 }
 
 void Window::run() {

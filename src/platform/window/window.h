@@ -5,11 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/window/clock.h"
-#include "platform/window/internal/display_fit.h"
+#include "platform/draw/pixel_size.h"
 #include "platform/window/input.h"
 #include "platform/window/timer_queue.h"
 
@@ -112,11 +111,9 @@ protected:
     // Runs after every dispatched event, timer callback and redraw.
     virtual void after_dispatch() {}
 
-public:
-    struct Sdl;  // the platform's window
-
 private:
     friend class LayerHandle;
+    struct Impl;  // the platform's window and its events
     struct Layer {
         std::uint64_t id;
         EventLayer handlers;
@@ -126,22 +123,18 @@ private:
     void remove_layer(std::uint64_t id);
     template <typename Handler, typename... Args>
     bool offer_to_layers(Handler EventLayer::*handler, std::optional<std::uint32_t> pressed_at, const Args&... args);
-    std::uint32_t key_pressed_at(const void* event);
-    bool dispatch_sdl_event(const void* event);
     void wait_for_events(std::optional<double> seconds);
 
     int width_;
     int height_;
     std::shared_ptr<Clock> clock_;
-    std::unique_ptr<Sdl> sdl_;
+    std::unique_ptr<Impl> impl_;
     std::unique_ptr<Canvas> canvas_;
     TimerQueue timers_;
     std::unique_ptr<FrameStats> stats_;
     std::unique_ptr<GameControllers> controllers_;
     std::vector<Layer> layers_;
     std::uint64_t next_layer_id_ = 1;
-    std::unordered_map<int, std::uint32_t> keys_down_;   // scancode: when it went down
-    std::optional<std::uint32_t> text_key_pressed_at_;  // the key whose text comes next
     bool closed_ = false;
     double next_frame_ = 0.0;
     bool picture_stale_ = true;  // something happened since the last redraw

@@ -1,12 +1,10 @@
 #pragma once
 
-struct SDL_Window;
+#include "platform/internal.h"
 
-struct PixelSize {
-    int width;
-    int height;
-    friend bool operator==(const PixelSize&, const PixelSize&) = default;
-};
+#include "platform/draw/pixel_size.h"
+
+struct SDL_Window;
 
 // The largest size of the picture's proportions that fits the area, never larger than the
 // picture itself; at least one pixel each way.
