@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // Internal to the platform: a new window surface drawn and sent a band of rows at a time.
 
 // A new window surface is new memory for both the program and the display server, and on

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // Internal to the platform: one recorded draw of a frame.
 #include <SDL.h>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // Internal to the platform: which parts of the picture a new frame changes.
 #include <optional>
 #include <vector>

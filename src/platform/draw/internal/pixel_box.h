@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 #include <algorithm>
 
 // A box of whole pixels, y downward, open on its right and bottom edges.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // Internal to the platform: a set of pixels kept as pixman keeps them.
 #include <pixman.h>
 

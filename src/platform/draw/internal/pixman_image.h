@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // Internal to the platform: ownership of pixman's images, and its colours.
 #include <pixman.h>
 

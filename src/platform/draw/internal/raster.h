@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // Internal to the platform: the picture in memory, and the drawing of recorded draws into it.
 #include <SDL.h>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // Internal to the platform: what the raster composites from, made once and kept while reused.
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // Internal to the platform: puts the picture in memory on the window.
 #include <SDL.h>
 

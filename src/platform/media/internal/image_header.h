@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 #include <string_view>
 
 // What an image file's first bytes say about it, read before anything is decoded so that

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // Internal to the platform: decodes PNG bytes with libpng, bounded by the picture the header
 // announces rather than by what the compressed data would inflate to.
 #include <SDL.h>

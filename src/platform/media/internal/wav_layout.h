@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 #include <cstdint>
 #include <string_view>
 

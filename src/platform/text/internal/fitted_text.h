@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // Internal to the platform: one line cut to a width, each character in a face that has it.
 #include <SDL.h>
 

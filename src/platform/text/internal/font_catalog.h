@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // Internal to the platform: fonts by family name through fontconfig, opened once per size.
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>

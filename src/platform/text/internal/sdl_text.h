@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // Internal to the platform: what a TextLabel caches between frames.
 #include <SDL.h>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 #include <limits>
 #include <map>
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // Internal to the platform: what only the X server itself can tell or do for a window.
 #include <optional>
 

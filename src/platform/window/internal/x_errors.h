@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal.h"
+
 // SDL wakes its wait for events by sending an event to the window from a second connection
 // to the X server. When the window is destroyed before the server takes that event, as when
 // the player leaves at once, the send fails with BadWindow, and Xlib's default handler ends
