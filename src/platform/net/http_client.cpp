@@ -34,7 +34,7 @@ struct Reply {
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
     auto& reply = *static_cast<Reply*>(user);
     const std::size_t bytes = size * count;
-    if (reply.body.size() + bytes > HttpClient::MAX_REPLY_BYTES) {
+    if (reply.body.size() + bytes > HttpRequests::MAX_REPLY_BYTES) {
         reply.too_large = true;
         return 0;
     }
@@ -90,7 +90,7 @@ struct Transfer {
         const std::string name = std::string(request.post ? "POST " : "GET ") + request.url;
         HttpOutcome out;
         if (reply.too_large) {
-            out.error = name + ": reply larger than " + std::to_string(HttpClient::MAX_REPLY_BYTES) + " bytes";
+            out.error = name + ": reply larger than " + std::to_string(HttpRequests::MAX_REPLY_BYTES) + " bytes";
         } else if (result != CURLE_OK) {
             out.error = name + ": " + (*error_text ? error_text : curl_easy_strerror(result));
         } else {
@@ -159,26 +159,3 @@ void HttpRequests::wait(std::chrono::milliseconds at_most) {
 }
 
 bool HttpRequests::busy() const { return !impl_->transfers.empty() || !impl_->refused.empty(); }
-
-HttpClient::HttpClient(std::string ca_file) : ca_file_(std::move(ca_file)) {}
-
-HttpResponse HttpClient::perform(HttpRequest request) const {
-    HttpRequests requests(ca_file_);
-    HttpOutcome result;
-    requests.start(std::move(request), [&result](const HttpOutcome& outcome) { result = outcome; });
-    while (requests.busy()) {
-        requests.wait(std::chrono::milliseconds(100));
-        requests.poll();
-    }
-    if (result.failed()) throw HttpError(result.error);
-    return result.response;
-}
-
-HttpResponse HttpClient::get(const std::string& url, std::chrono::milliseconds timeout) const {
-    return perform(HttpRequest::get(url, timeout));
-}
-
-HttpResponse HttpClient::post_json(const std::string& url, const std::string& json_body,
-                                   std::chrono::milliseconds timeout) const {
-    return perform(HttpRequest::post_json(url, json_body, timeout));
-}

@@ -48,6 +48,7 @@ struct HttpRequest {
 class HttpRequests {
 public:
     using Callback = std::function<void(const HttpOutcome&)>;
+    static constexpr std::size_t MAX_REPLY_BYTES = 1024 * 1024;  // a longer reply fails
 
     // Certificates are checked against the system's authorities, or, when ca_file is
     // given, against the authorities in that file alone.
@@ -66,20 +67,4 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-};
-
-// Blocking requests, for callers with no loop of their own.
-class HttpClient {
-public:
-    static constexpr std::size_t MAX_REPLY_BYTES = 1024 * 1024;
-
-    explicit HttpClient(std::string ca_file = {});
-
-    HttpResponse get(const std::string& url, std::chrono::milliseconds timeout) const;
-    HttpResponse post_json(const std::string& url, const std::string& json_body,
-                           std::chrono::milliseconds timeout) const;
-
-private:
-    HttpResponse perform(HttpRequest request) const;
-    std::string ca_file_;
 };

@@ -20,30 +20,47 @@ namespace {
 
 std::string scores_url(const ScoreService& service) { return service.api_url() + "/scores"; }
 
-TEST(HttpClient, GetReturnsStatusAndBody) {
+void run_until_idle(HttpRequests& requests) {
+    while (requests.busy()) {
+        requests.wait(50ms);
+        requests.poll();
+    }
+}
+
+// One request run to its end, as the game's loop runs it; a failure throws its text.
+HttpResponse fetch(HttpRequest request, std::string ca_file = {}) {
+    HttpRequests requests(std::move(ca_file));
+    HttpOutcome result;
+    requests.start(std::move(request), [&result](const HttpOutcome& outcome) { result = outcome; });
+    run_until_idle(requests);
+    if (result.failed()) throw HttpError(result.error);
+    return result.response;
+}
+
+TEST(HttpRequests, GetReturnsStatusAndBody) {
     ScoreService service;
     for (int status : {200, 404, 500}) {
         service.set_scores_reply(status, R"({"scores": [1]})");
-        const HttpResponse response = HttpClient().get(scores_url(service), 2s);
+        const HttpResponse response = fetch(HttpRequest::get(scores_url(service), 2s));
         EXPECT_EQ(response.status, status);
         EXPECT_EQ(response.body, R"({"scores": [1]})");
     }
 }
 
-TEST(HttpClient, PostSendsTheBodyAsJson) {
+TEST(HttpRequests, PostSendsTheBodyAsJson) {
     ScoreService service;
     service.set_submit_reply(200, R"({"success": true})");
-    const HttpResponse response = HttpClient().post_json(scores_url(service), R"({"name":"Ann","score":7})", 2s);
+    const HttpResponse response = fetch(HttpRequest::post_json(scores_url(service), R"({"name":"Ann","score":7})", 2s));
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, R"({"success": true})");
     EXPECT_THAT(service.submissions(), testing::ElementsAre(R"({"name":"Ann","score":7})"));
     EXPECT_THAT(service.content_types(), testing::ElementsAre("application/json"));
 }
 
-TEST(HttpClient, NothingListeningIsAFailureNamingTheRequest) {
+TEST(HttpRequests, NothingListeningIsAFailureNamingTheRequest) {
     const std::string url = dead_api_url() + "/scores";
     try {
-        HttpClient().get(url, 2s);
+        fetch(HttpRequest::get(url, 2s));
         FAIL() << "expected an HttpError";
     } catch (const HttpError& error) {
         EXPECT_THAT(error.what(), HasSubstr("GET " + url));
@@ -53,16 +70,16 @@ TEST(HttpClient, NothingListeningIsAFailureNamingTheRequest) {
 
 // The time-out covers waiting for the reply: a service that takes the request and never
 // answers makes the request fail at the time-out, not later.
-TEST(HttpClient, AServiceThatNeverAnswersFailsAtTheTimeOut) {
+TEST(HttpRequests, AServiceThatNeverAnswersFailsAtTheTimeOut) {
     ScoreService service;
     service.hang();
     for (bool post : {false, true}) {
         const auto start = std::chrono::steady_clock::now();
         try {
             if (post) {
-                HttpClient().post_json(scores_url(service), "{}", 300ms);
+                fetch(HttpRequest::post_json(scores_url(service), "{}", 300ms));
             } else {
-                HttpClient().get(scores_url(service), 300ms);
+                fetch(HttpRequest::get(scores_url(service), 300ms));
             }
             FAIL() << "expected an HttpError";
         } catch (const HttpError& error) {
@@ -72,10 +89,10 @@ TEST(HttpClient, AServiceThatNeverAnswersFailsAtTheTimeOut) {
     }
 }
 
-TEST(HttpClient, RepliesOverOneMebibyteFail) {
+TEST(HttpRequests, RepliesOverOneMebibyteFail) {
     ScoreService service;
     auto& server = service.server();
-    const std::size_t limit = HttpClient::MAX_REPLY_BYTES;
+    const std::size_t limit = HttpRequests::MAX_REPLY_BYTES;
     server.Get("/exact", [&](const httplib::Request&, httplib::Response& response) {
         response.set_content(std::string(limit, 'x'), "text/plain");
     });
@@ -95,10 +112,10 @@ TEST(HttpClient, RepliesOverOneMebibyteFail) {
         });
     });
 
-    EXPECT_EQ(HttpClient().get(service.url() + "/exact", 2s).body.size(), limit);
+    EXPECT_EQ(fetch(HttpRequest::get(service.url() + "/exact", 2s)).body.size(), limit);
     for (const char* path : {"/over", "/over-chunked"}) {
         try {
-            HttpClient().get(service.url() + path, 2s);
+            fetch(HttpRequest::get(service.url() + path, 2s));
             ADD_FAILURE() << path << " was accepted";
         } catch (const HttpError& error) {
             EXPECT_THAT(error.what(), HasSubstr("reply larger than 1048576 bytes")) << path;
@@ -106,10 +123,10 @@ TEST(HttpClient, RepliesOverOneMebibyteFail) {
     }
 }
 
-TEST(HttpClient, OnlyHttpAndHttpsAreSpoken) {
+TEST(HttpRequests, OnlyHttpAndHttpsAreSpoken) {
     TempDir dir;
     dir.write("secret", "x");
-    EXPECT_THROW(HttpClient().get("file://" + (dir / "secret").string(), 1s), HttpError);
+    EXPECT_THROW(fetch(HttpRequest::get("file://" + (dir / "secret").string(), 1s)), HttpError);
 }
 
 // An HTTPS service with a self-signed certificate made for the test.
@@ -150,10 +167,10 @@ private:
 // seconds: the checks here are of the certificate, not of the time.
 constexpr auto HANDSHAKE_TIME = 10s;
 
-TEST(HttpClient, HttpsRefusesACertificateNoAuthoritySigned) {
+TEST(HttpRequests, HttpsRefusesACertificateNoAuthoritySigned) {
     HttpsService service("IP:127.0.0.1");
     try {
-        HttpClient().get(service.url(), HANDSHAKE_TIME);
+        fetch(HttpRequest::get(service.url(), HANDSHAKE_TIME));
         FAIL() << "a self-signed certificate was accepted";
     } catch (const HttpError& error) {
         EXPECT_THAT(error.what(), HasSubstr("certificate"));
@@ -162,28 +179,21 @@ TEST(HttpClient, HttpsRefusesACertificateNoAuthoritySigned) {
 
 // The same server is fine once its certificate is trusted, so the refusal above is the
 // certificate check and nothing else.
-TEST(HttpClient, HttpsAcceptsATrustedCertificate) {
+TEST(HttpRequests, HttpsAcceptsATrustedCertificate) {
     HttpsService service("IP:127.0.0.1");
-    const HttpResponse response = HttpClient(service.certificate().string()).get(service.url(), HANDSHAKE_TIME);
+    const HttpResponse response = fetch(HttpRequest::get(service.url(), HANDSHAKE_TIME), service.certificate().string());
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, R"({"scores": []})");
 }
 
-TEST(HttpClient, HttpsRefusesATrustedCertificateForAnotherHost) {
+TEST(HttpRequests, HttpsRefusesATrustedCertificateForAnotherHost) {
     HttpsService service("DNS:scores.nomnik.example");
-    EXPECT_THROW(HttpClient(service.certificate().string()).get(service.url(), HANDSHAKE_TIME), HttpError);
+    EXPECT_THROW(fetch(HttpRequest::get(service.url(), HANDSHAKE_TIME), service.certificate().string()), HttpError);
 }
 
 }  // namespace
 
 namespace {
-
-void run_until_idle(HttpRequests& requests) {
-    while (requests.busy()) {
-        requests.wait(50ms);
-        requests.poll();
-    }
-}
 
 // start() returns at once; callbacks run only inside poll(), on the caller's thread.
 TEST(HttpRequests, RunBesideTheCallerAndCallBackFromPoll) {
@@ -219,7 +229,7 @@ TEST(HttpRequests, ACallbackMayStartTheNextRequest) {
     EXPECT_EQ(answers, 3);
 }
 
-TEST(HttpRequests, FailuresNameTheRequestAsTheBlockingClientDoes) {
+TEST(HttpRequests, PostFailuresNameTheRequest) {
     HttpRequests requests;
     const std::string url = dead_api_url() + "/scores";
     HttpOutcome seen;
