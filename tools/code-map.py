@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Prints a map of the code: lines and files per folder of src/ and server/src/, the includes
-that point from a lower layer to a higher one, and the ten longest functions.
+that point from a lower layer to a higher one (or into a platform service's internal/ from
+outside src/platform/), and the ten longest functions.
 
 Usage: tools/code-map.py [checkout]   (default: the checkout this script lives in)
 
@@ -80,6 +81,9 @@ def print_upward_includes(checkout):
             there = layer_of(match.group(1))
             if here is not None and there is not None and there > here:
                 print(f"  src/{source}:{number} -> {match.group(1)}")
+                found += 1
+            elif "/internal/" in match.group(1) and not source.startswith("platform/"):
+                print(f"  src/{source}:{number} -> {match.group(1)} (a service's own part)")
                 found += 1
     print(f"  ({found} upward)")
 
