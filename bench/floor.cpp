@@ -10,8 +10,8 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/clock.h"
-#include "platform/frame_stats.h"
+#include "platform/window/clock.h"
+#include "platform/window/frame_stats.h"
 
 namespace {
 

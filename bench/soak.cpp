@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app_fixture.h"
-#include "platform/headless.h"
+#include "platform/window/headless.h"
 #include "program_root_copy.h"
 
 namespace {

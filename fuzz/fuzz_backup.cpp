@@ -6,7 +6,7 @@
 
 #include "config/file_limits.h"
 #include "logic/highscore_formats.h"
-#include "logic/text_encoding.h"
+#include "text/text_encoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

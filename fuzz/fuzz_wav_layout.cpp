@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "config/file_limits.h"
-#include "platform/wav_layout.h"
+#include "platform/media/internal/wav_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > CLIP_MAX_BYTES) return -1;  // refused by the loader before it parses

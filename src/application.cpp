@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "config/constants.h"
-#include "platform/image.h"
-#include "platform/packaging.h"
-#include "platform/paths.h"
+#include "platform/media/image.h"
+#include "platform/files/packaging.h"
+#include "platform/files/paths.h"
 #include "scenes/game_over_scene.h"
 #include "scenes/game_scene.h"
 #include "scenes/highscore_scene.h"

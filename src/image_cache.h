@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/files.h"
-#include "platform/image.h"
+#include "platform/files/files.h"
+#include "platform/media/image.h"
 
 // Decoded images by file. A file (whichever path leads to it) whose size and modification
 // time are those of an earlier decode gives the same result again, the same image (and so an

@@ -5,8 +5,8 @@
 #include "application.h"
 #include "command_line.h"
 #include "config/file_limits.h"
-#include "platform/exit_hooks.h"
-#include "platform/files.h"
+#include "platform/process/exit_hooks.h"
+#include "platform/files/files.h"
 #include "rules/replay.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "config/constants.h"
-#include "platform/packaging.h"
-#include "platform/paths.h"
+#include "platform/files/packaging.h"
+#include "platform/files/paths.h"
 
 namespace fs = std::filesystem;
 

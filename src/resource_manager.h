@@ -5,8 +5,8 @@
 #include <string>
 
 #include "image_cache.h"
-#include "platform/color.h"
-#include "platform/image.h"
+#include "config/color.h"
+#include "platform/media/image.h"
 
 // Finds the game's images by bare file name below the base directory. The one instance is
 // made by the first load_image of the run, and making it turns the base directory into the

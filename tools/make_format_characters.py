@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes src/logic/format_characters.h: the code point ranges of Unicode's general category
+"""Writes src/text/format_characters.h: the code point ranges of Unicode's general category
 Cf (format characters: bidi controls, zero-width characters, the soft hyphen…), which names
 may not hold. Reads UnicodeData.txt from Debian's unicode-data package.
 
-Usage: tools/make_format_characters.py [UnicodeData.txt] > src/logic/format_characters.h
+Usage: tools/make_format_characters.py [UnicodeData.txt] > src/text/format_characters.h
 """
 import sys
 

@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "app_fixture.h"
-#include "platform/canvas.h"
-#include "platform/headless.h"
-#include "platform/paths.h"
+#include "platform/draw/canvas.h"
+#include "platform/window/headless.h"
+#include "platform/files/paths.h"
 #include "scenes/game_scene.h"
 
 namespace {

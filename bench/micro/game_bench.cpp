@@ -13,9 +13,9 @@
 #include "rules/game_random.h"
 #include "rules/graphlogic.h"
 #include "objects/field_drawer.h"
-#include "platform/canvas.h"
-#include "platform/headless.h"
-#include "platform/paths.h"
+#include "platform/draw/canvas.h"
+#include "platform/window/headless.h"
+#include "platform/files/paths.h"
 #include "scenes/game_scene.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "application.h"
 #include "logic/highscore_formats.h"
-#include "platform/exit_hooks.h"
-#include "platform/headless.h"
+#include "platform/process/exit_hooks.h"
+#include "platform/window/headless.h"
 #include "score_service.h"
 
 namespace {

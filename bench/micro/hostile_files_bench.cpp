@@ -10,9 +10,9 @@
 #include <string>
 
 #include "image_cache.h"
-#include "platform/audio_clip.h"
-#include "platform/headless.h"
-#include "platform/image.h"
+#include "platform/media/audio_clip.h"
+#include "platform/window/headless.h"
+#include "platform/media/image.h"
 #include "png_bytes.h"
 #include "temp_dir.h"
 #include "wav_bytes.h"

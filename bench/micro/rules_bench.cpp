@@ -10,7 +10,7 @@
 
 #include "build_paths.h"
 #include "logic/field.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "rules/replay.h"
 #include "scripted_player.h"
 

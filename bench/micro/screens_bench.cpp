@@ -10,8 +10,8 @@
 
 #include "app_fixture.h"
 #include "logic/settings.h"
-#include "platform/canvas.h"
-#include "platform/headless.h"
+#include "platform/draw/canvas.h"
+#include "platform/window/headless.h"
 #include "program_root_copy.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "config/constants.h"
-#include "platform/canvas.h"
-#include "platform/clock.h"
-#include "platform/draw_batch.h"
-#include "platform/headless.h"
-#include "platform/text_label.h"
-#include "platform/window.h"
+#include "platform/draw/canvas.h"
+#include "platform/window/clock.h"
+#include "platform/draw/draw_batch.h"
+#include "platform/window/headless.h"
+#include "platform/text/text_label.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "logic/text_encoding.h"
-#include "logic/text_names.h"
+#include "text/text_encoding.h"
+#include "text/text_names.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/color.h"
+#include "config/color.h"
 
 inline constexpr Color BLACK{0, 0, 0};
 inline constexpr Color WHITE{255, 255, 255, 255};

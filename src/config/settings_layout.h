@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/color.h"
+#include "config/color.h"
 
 // The settings screen, in window pixels from the bottom-left corner. Each row of controls has
 // its caption at ROW_CAPTION_X and its controls from CONTROLS_X on.

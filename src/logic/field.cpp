@@ -6,7 +6,7 @@
 
 #include "config/file_limits.h"
 #include "rules/level_text.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 FieldGrid Field::load_field(const std::string& filename) const {
     std::error_code ignored;

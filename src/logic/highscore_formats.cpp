@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "logic/text_lines.h"
+#include "text/text_lines.h"
 #include "rules/replay.h"
 
 namespace {

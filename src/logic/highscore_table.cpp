@@ -7,9 +7,9 @@
 
 #include "config/file_limits.h"
 #include "logic/highscore_formats.h"
-#include "logic/text_encoding.h"
-#include "platform/environment.h"
-#include "platform/files.h"
+#include "text/text_encoding.h"
+#include "platform/process/environment.h"
+#include "platform/files/files.h"
 #include "rules/replay.h"
 
 namespace {

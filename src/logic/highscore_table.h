@@ -11,8 +11,8 @@
 
 #include "logic/score_entry.h"
 #include "logic/score_outbox.h"
-#include "platform/exit_hooks.h"
-#include "platform/http_client.h"
+#include "platform/process/exit_hooks.h"
+#include "platform/net/http_client.h"
 #include "rules/game_mode.h"
 
 // The top results, and the one owner of the score flow. Read from the high-score service or,

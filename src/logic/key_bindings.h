@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/input.h"
+#include "platform/window/input.h"
 #include "rules/steer.h"
 
 // The letters that turn the player; the arrows (and a controller's d-pad) always turn it too,

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "logic/highscore_formats.h"
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 
 // The game the service issues for the next Start, asked for ahead of time (when the menu
 // opens, and again once the held one is used or close to its deadline) so that Start never

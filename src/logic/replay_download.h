@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 #include "rules/replay.h"
 
 // The replay of a score the service lists, fetched beside the event loop so that the records

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "logic/highscore_formats.h"
-#include "logic/text_lines.h"
+#include "text/text_lines.h"
 #include "rules/level_id.h"
 
 namespace {

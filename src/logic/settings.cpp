@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "config/file_limits.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shapes.h"
+#include "platform/draw/shapes.h"
 
 // A rectangle that carries a game object's position and size.
 class BaseObject : public RectangleShape {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shapes.h"
+#include "platform/draw/shapes.h"
 
 // A big pellet; not a kind of Seed, the game tells the two apart by type.
 class BigSeed : public CircleShape {

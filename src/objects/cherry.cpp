@@ -1,6 +1,6 @@
 #include "objects/cherry.h"
 
-#include "platform/canvas.h"
+#include "platform/draw/canvas.h"
 
 // Within the 40-pixel circle the cherry is eaten from: two berries low down, their stalks
 // rising to a bar, a leaf on top.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/color.h"
-#include "platform/draw_batch.h"
+#include "config/color.h"
+#include "platform/draw/draw_batch.h"
 
 // The bonus fruit; the game scene gives it its points. Drawn as a pair of berries on a green
 // stalk with a leaf, so that it never looks like the round red life markers.

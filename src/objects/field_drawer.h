@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "rules/field_grid.h"
-#include "platform/shapes.h"
+#include "platform/draw/shapes.h"
 
 // The maze's floor and wall squares, created once into the game's batch.
 class FieldDrawer {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "objects/base_object.h"
-#include "platform/image.h"
-#include "platform/sprite.h"
+#include "platform/media/image.h"
+#include "platform/draw/sprite.h"
 
 // A ghost's picture: an invisible rectangle with the ghost's image on top, standing where
 // the rules put the ghost.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "logic/highscore_table.h"
-#include "platform/text_label.h"
+#include "platform/text/text_label.h"
 
 class Canvas;
 

@@ -1,8 +1,8 @@
 #include "objects/input_text.h"
 
-#include "logic/text_encoding.h"
-#include "logic/text_names.h"
-#include "platform/canvas.h"
+#include "text/text_encoding.h"
+#include "text/text_names.h"
+#include "platform/draw/canvas.h"
 
 InputText::InputText(int x, int y, Window& window, int score_value, Confirm on_enter)
     : x(x),

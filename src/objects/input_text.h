@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/input.h"
-#include "platform/text_label.h"
-#include "platform/window.h"
+#include "platform/window/input.h"
+#include "platform/text/text_label.h"
+#include "platform/window/window.h"
 
 class Canvas;
 

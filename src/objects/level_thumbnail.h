@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/shapes.h"
-#include "platform/text_label.h"
+#include "platform/draw/shapes.h"
+#include "platform/text/text_label.h"
 #include "rules/field_grid.h"
 
 // A small picture of a maze, its floor at (x, y) and cell pixels a cell, with the level's

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "rules/life_count.h"
-#include "platform/shapes.h"
+#include "platform/draw/shapes.h"
 
 // The lives as a row of red circles growing to the right from (x, y); the one place where
 // a life is taken.

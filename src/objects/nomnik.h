@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/draw_batch.h"
-#include "platform/image.h"
+#include "platform/draw/draw_batch.h"
+#include "platform/media/image.h"
 #include "logic/key_bindings.h"
-#include "platform/input.h"
-#include "platform/sprite.h"
+#include "platform/window/input.h"
+#include "platform/draw/sprite.h"
 #include "rules/steer.h"
 
 // The bound letters (W, A, S, D unless the player chose others) and the arrows turn, Space

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/shapes.h"
-#include "platform/text_label.h"
+#include "platform/draw/shapes.h"
+#include "platform/text/text_label.h"
 
 class Canvas;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text_label.h"
+#include "platform/text/text_label.h"
 
 // The score label; it holds the score, and its owner sets the text after changing it.
 class ScoreDrawer : public TextLabel {

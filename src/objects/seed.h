@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shapes.h"
+#include "platform/draw/shapes.h"
 
 // A small pellet.
 class Seed : public CircleShape {

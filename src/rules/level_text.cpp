@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "config/file_limits.h"
-#include "logic/text_encoding.h"
-#include "logic/text_lines.h"
+#include "text/text_encoding.h"
+#include "text/text_lines.h"
 
 namespace {
 

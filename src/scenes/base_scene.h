@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/draw_batch.h"
-#include "platform/input.h"
+#include "platform/draw/draw_batch.h"
+#include "platform/window/input.h"
 
 class SceneHost;
 

@@ -9,7 +9,7 @@
 #include "config/constants.h"
 #include "logic/field.h"
 #include "logic/levels.h"
-#include "platform/packaging.h"
+#include "platform/files/packaging.h"
 #include "objects/big_seed_drawer.h"
 #include "objects/cherry_drawer.h"
 #include "objects/seed_drawer.h"

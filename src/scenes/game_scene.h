@@ -15,7 +15,7 @@
 #include "objects/pause_overlay.h"
 #include "objects/score_drawer.h"
 #include "objects/seed.h"
-#include "platform/timer_queue.h"
+#include "platform/window/timer_queue.h"
 #include "rules/replay.h"
 #include "rules/simulation.h"
 #include "scenes/base_scene.h"

@@ -7,8 +7,8 @@
 #include "logic/highscore_table.h"
 #include "logic/replay_download.h"
 #include "objects/highscore_table_drawer.h"
-#include "platform/shapes.h"
-#include "platform/text_label.h"
+#include "platform/draw/shapes.h"
+#include "platform/text/text_label.h"
 #include "scenes/base_scene.h"
 #include "widgets/button.h"
 

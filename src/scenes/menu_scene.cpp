@@ -3,7 +3,7 @@
 #include "config/colors.h"
 #include "logic/field.h"
 #include "logic/levels.h"
-#include "platform/packaging.h"
+#include "platform/files/packaging.h"
 #include "rules/level_id.h"
 #include "scenes/scene_host.h"
 

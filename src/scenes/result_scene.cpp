@@ -2,7 +2,7 @@
 
 #include "scenes/scene_host.h"
 #include "config/colors.h"
-#include "logic/text_names.h"
+#include "text/text_names.h"
 
 namespace {
 

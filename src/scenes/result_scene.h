@@ -5,7 +5,7 @@
 
 #include "logic/highscore_table.h"
 #include "objects/input_text.h"
-#include "platform/text_label.h"
+#include "platform/text/text_label.h"
 #include "scenes/base_scene.h"
 #include "scenes/scene_switch.h"
 #include "widgets/button.h"

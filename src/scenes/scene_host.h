@@ -3,7 +3,7 @@
 #include <string>
 
 #include "logic/settings.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "scenes/scene_switch.h"
 
 class BaseScene;

@@ -7,7 +7,7 @@
 #include "config/constants.h"
 #include "config/settings_layout.h"
 #include "logic/field.h"
-#include "platform/packaging.h"
+#include "platform/files/packaging.h"
 #include "scenes/scene_host.h"
 
 using namespace settings_layout;

@@ -7,7 +7,7 @@
 #include "logic/levels.h"
 #include "logic/settings.h"
 #include "objects/level_thumbnail.h"
-#include "platform/text_label.h"
+#include "platform/text/text_label.h"
 #include "scenes/base_scene.h"
 #include "widgets/button.h"
 #include "widgets/focus_frame.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "config/colors.h"
-#include "platform/shapes.h"
-#include "platform/text_label.h"
+#include "platform/draw/shapes.h"
+#include "platform/text/text_label.h"
 
 // A filled rectangle with a caption centred on it. It does not listen to events: its
 // scene passes mouse presses to on_click and decides what a hit does.

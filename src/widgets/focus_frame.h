@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shapes.h"
+#include "platform/draw/shapes.h"
 
 // A thin frame drawn around the control the keyboard would act on.
 class FocusFrame {

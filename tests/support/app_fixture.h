@@ -5,7 +5,7 @@
 
 #include "application.h"
 #include "config/constants.h"
-#include "platform/clock.h"
+#include "platform/window/clock.h"
 
 // A real Application on SDL's dummy video driver, driven by a clock stepped by hand.
 struct AppDriver {

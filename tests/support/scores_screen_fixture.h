@@ -8,7 +8,7 @@
 
 #include "app_fixture.h"
 #include "config/colors.h"
-#include "platform/exit_hooks.h"
+#include "platform/process/exit_hooks.h"
 #include "score_service.h"
 #include "temp_dir.h"
 #include "widgets/button.h"

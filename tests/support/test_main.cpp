@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "platform/window/headless.h"
 
 int main(int argc, char** argv) {
     use_headless_drivers();

@@ -6,7 +6,8 @@
 
 #include "app_fixture.h"
 #include "logic/field.h"
-#include "platform/canvas.h"
+#include "platform/draw/canvas.h"
+#include "platform/window/internal/display_fit.h"
 #include "program_root_copy.h"
 #include "rules/level_id.h"
 #include "score_service.h"

@@ -16,7 +16,7 @@
 #include "build_paths.h"
 #include "capture_stdout.h"
 #include "game_root.h"
-#include "platform/packaging.h"
+#include "platform/files/packaging.h"
 #include "png_bytes.h"
 #include "scenes/game_scene.h"
 #include "temp_dir.h"

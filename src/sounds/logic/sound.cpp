@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "config/constants.h"
-#include "platform/packaging.h"
-#include "platform/paths.h"
+#include "platform/files/packaging.h"
+#include "platform/files/paths.h"
 
 namespace fs = std::filesystem;
 

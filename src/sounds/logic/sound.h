@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/audio_clip.h"
+#include "platform/media/audio_clip.h"
 
 // One short clip, found by its own search and loaded whole when constructed.
 // A clip that cannot be found or loaded leaves the object silent.

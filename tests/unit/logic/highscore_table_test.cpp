@@ -128,7 +128,7 @@ TEST_F(HighscoreTableTest, AFailedRequestOrReplyFallsBackToTheFileWithAServerLin
         EXPECT_THAT(out.lines()[0], StartsWith(SERVER_FAILED)) << body;
         EXPECT_EQ(out.lines()[1], local_rows(1)) << body;
     }
-    service.set_scores_reply(200, R"({"scores": [], "pad": ")" + std::string(HttpClient::MAX_REPLY_BYTES, ' ') + "\"}");
+    service.set_scores_reply(200, R"({"scores": [], "pad": ")" + std::string(HttpRequests::MAX_REPLY_BYTES, ' ') + "\"}");
     CaptureStdout out;
     EXPECT_EQ(make()->get_scores(), (Rows{{"Ann", 70}}));
     EXPECT_THAT(out.lines(), ElementsAre(HasSubstr("reply larger than"), local_rows(1)));

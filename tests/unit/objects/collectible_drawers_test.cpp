@@ -7,7 +7,7 @@
 #include "app_fixture.h"
 #include "game_root.h"
 #include "grids.h"
-#include "platform/canvas.h"
+#include "platform/draw/canvas.h"
 #include "objects/big_seed_drawer.h"
 #include "objects/cherry_drawer.h"
 #include "objects/seed_drawer.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
+#include "platform/draw/canvas.h"
 #include "scores_screen_fixture.h"
 
 namespace {

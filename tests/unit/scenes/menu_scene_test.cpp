@@ -5,7 +5,7 @@
 #include "app_fixture.h"
 #include "capture_stdout.h"
 #include "logic/key_bindings.h"
-#include "platform/canvas.h"
+#include "platform/draw/canvas.h"
 #include "program_root_copy.h"
 #include "scenes/game_scene.h"
 #include "scenes/highscore_scene.h"

@@ -13,7 +13,7 @@
 #include "capture_stdout.h"
 #include "game_root.h"
 #include "logic/field.h"
-#include "platform/packaging.h"
+#include "platform/files/packaging.h"
 #include "rules/replay.h"
 #include "scenes/game_over_scene.h"
 #include "scenes/game_scene.h"

@@ -11,7 +11,7 @@
 
 #include "build_paths.h"
 #include "capture_stdout.h"
-#include "platform/packaging.h"
+#include "platform/files/packaging.h"
 #include "temp_dir.h"
 #include "unwritten_fifo.h"
 #include "wav_bytes.h"
