@@ -6,7 +6,7 @@
 // The ten-minute game is made with the replay tool on the shipped maze twice as wide, its ghosts
 // shut in a wall (no bot of ours lasts ten minutes beside them): a scrub through it runs the
 // ticks without the ghosts' path searches, so the same scrub is also timed through the longest
-// game the greedy bot plays, and scaled to 36,000 ticks (its draw and frame wait scaled too).
+// game the greedy bot plays, its seek scaled to 36,000 ticks.
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');
@@ -86,14 +86,16 @@ async function firstFrames(browser, base) {
   return times;
 }
 
-// From tick 0 to the last tick with the scrubber, until the next frame is shown: milliseconds, per run.
+// From tick 0 to the last tick with the scrubber, per run in milliseconds: until the seek and its
+// drawing return (`seek`), and until the next frame is shown (`shown`).
 async function scrubs(browser, base) {
   await browser.go(`${base}/nomnik/watch/${WATCHED}`);
   await browser.waitFor('!document.getElementById("play").disabled', 60000);
   return browser.evaluate(`(async () => {
     const scrubber = document.getElementById('scrubber');
     const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
-    const times = [];
+    const seek = [];
+    const shown = [];
     for (let run = 0; run < ${RUNS}; ++run) {
       scrubber.value = '0';
       scrubber.dispatchEvent(new Event('input'));
@@ -101,10 +103,11 @@ async function scrubs(browser, base) {
       const start = performance.now();
       scrubber.value = scrubber.max;
       scrubber.dispatchEvent(new Event('input'));
+      seek.push(performance.now() - start);
       await frame();
-      times.push(performance.now() - start);
+      shown.push(performance.now() - start);
     }
-    return { times, ticks: Number(scrubber.max), reached: self.testRules.ticks() };
+    return { seek, shown, ticks: Number(scrubber.max), reached: self.testRules.ticks() };
   })()`);
 }
 
@@ -148,13 +151,16 @@ async function main() {
       `(<= ${FIRST_FRAME_MS} ms: ${verdict(Math.max(...first.cold) <= FIRST_FRAME_MS)})`);
     console.log(`  files cached: median ${ms(median(first.warm))}, worst ${ms(Math.max(...first.warm))} ` +
       `(<= ${FIRST_FRAME_MS} ms: ${verdict(Math.max(...first.warm) <= FIRST_FRAME_MS)})`);
-    console.log(`scrub from tick 0 to the last tick, until its frame shows (${RUNS} runs):`);
+    console.log(`scrub from tick 0 to the last tick, until its frame shows (${RUNS} runs; in brackets the seek alone):`);
     console.log(`  ten-minute game, ${scrub.ticks} ticks (ghosts shut in; reached tick ${scrub.reached}): ` +
-      `median ${ms(median(scrub.times))}, worst ${ms(Math.max(...scrub.times))} ` +
-      `(<= ${SCRUB_MS} ms: ${verdict(Math.max(...scrub.times) <= SCRUB_MS)})`);
-    const scaled = (median(botScrub.times) * TEN_MINUTES) / botScrub.reached;
-    console.log(`  greedy bot's longest Hunt game, ${botScrub.reached} ticks: median ${ms(median(botScrub.times))}, ` +
-      `${ms(scaled)} scaled to ${TEN_MINUTES} ticks (<= ${SCRUB_MS} ms: ${verdict(scaled <= SCRUB_MS)})`);
+      `median ${ms(median(scrub.shown))} (${ms(median(scrub.seek))}), worst ${ms(Math.max(...scrub.shown))} ` +
+      `(<= ${SCRUB_MS} ms: ${verdict(Math.max(...scrub.shown) <= SCRUB_MS)})`);
+    // The seek scales with the ticks; the wait for the frame does not.
+    const seek = median(botScrub.seek);
+    const scaled = (seek * TEN_MINUTES) / botScrub.reached + (median(botScrub.shown) - seek);
+    console.log(`  greedy bot's longest Hunt game, ${botScrub.reached} ticks: median ${ms(median(botScrub.shown))} ` +
+      `(${ms(seek)}); its seek scaled to ${TEN_MINUTES} ticks: ${ms(scaled)} (<= ${SCRUB_MS} ms: ${verdict(scaled <= SCRUB_MS)})`);
+    console.log(`(load average over the last minute: ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores)`);
   } finally {
     for (const child of [browser && browser.child, scores.child].filter(Boolean)) {
       const ended = new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));

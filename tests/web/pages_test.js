@@ -6,7 +6,7 @@
 // /nomnik/. Bad input: an unknown and a hidden score (404), a replay that does not parse, a
 // replay that no longer earns its listed score, a refused score (not posted again), a game
 // that expired before its end (nothing posted). Screenshots of both pages on a phone and a
-// wide screen are kept in the test's folder (printed at the end).
+// wide screen stay in a folder of their own, or $NOMNIK_E2E_KEEP (printed at the end).
 //   node --experimental-websocket tests/web/pages_test.js BUILD/nomnik-scores
 'use strict';
 const assert = require('node:assert/strict');
@@ -101,6 +101,7 @@ async function main() {
   const binary = path.resolve(process.argv[2] || '');
   assert.ok(fs.existsSync(binary), `${binary} is missing: build nomnik-scores`);
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'nomnik-pages-'));
+  const shots = process.env.NOMNIK_E2E_KEEP || fs.mkdtempSync(path.join(os.tmpdir(), 'nomnik-pages-shots-'));
   const database = path.join(folder, 'scores.db');
   const service = await startProcess(binary, ['--port', '0', '--db', database, '--verify-replays',
     '--level', otherLevel(folder), '--quiet'], /listening on (\S+)/, 'stdout');
@@ -114,16 +115,16 @@ async function main() {
     await browser.size(SIZES.wide);
     await browser.go(`${base}/nomnik/play`);
     await browser.waitFor('document.getElementById("status").textContent.startsWith("Playing")');
-    await browser.screenshot(path.join(folder, 'play-wide.png'));
+    await browser.screenshot(path.join(shots, 'play-wide.png'));
     await browser.size(SIZES.phone);
-    await browser.screenshot(path.join(folder, 'play-phone.png'));
+    await browser.screenshot(path.join(shots, 'play-phone.png'));
     await browser.size(SIZES.phoneLandscape);
-    await browser.screenshot(path.join(folder, 'play-phone-landscape.png'));
+    await browser.screenshot(path.join(shots, 'play-phone-landscape.png'));
     await browser.size(SIZES.wide);
     await playToResult(browser);
     assert.equal(await browser.text('result-title'), 'GAME OVER!');
     const shown = Number((await browser.text('result-score')).replace('Your score: ', ''));
-    await browser.screenshot(path.join(folder, 'result-wide.png'));
+    await browser.screenshot(path.join(shots, 'result-wide.png'));
     await browser.evaluate('document.activeElement.id') === 'name' || assert.fail('the name entry has no focus');
     await typeName(browser, 'Tester');
     await browser.waitFor('location.pathname === "/nomnik/"', 30000);
@@ -139,9 +140,9 @@ async function main() {
     assert.match(await browser.text('status'), new RegExp(`^Score ${listed.score} in `));
     const shippedLevel = await browser.evaluate('self.testRules.levelId()');
     assert.equal(await browser.text('player'), `Tester on level ${shippedLevel}, ${listed.ticks.toLocaleString('en')} ticks`);
-    await browser.screenshot(path.join(folder, 'watch-wide.png'));
+    await browser.screenshot(path.join(shots, 'watch-wide.png'));
     await browser.size(SIZES.phone);
-    await browser.screenshot(path.join(folder, 'watch-phone.png'));
+    await browser.screenshot(path.join(shots, 'watch-phone.png'));
     await browser.evaluate('document.querySelector("[data-speed=\'4\']").click()');
     await browser.key('Space', ' ', 32, ' ');
     await browser.waitFor('document.getElementById("score").textContent.includes("Game over")');
@@ -185,7 +186,7 @@ async function main() {
       assert.equal(await browser.evaluate('document.getElementById("status").classList.contains("unearned")'), true);
     }
     await browser.size(SIZES.phone);
-    await browser.screenshot(path.join(folder, 'watch-unearned-phone.png'));
+    await browser.screenshot(path.join(shots, 'watch-unearned-phone.png'));
     await browser.size(SIZES.wide);
 
     // The other level, from its board's link on the top ten page: played, posted, listed on
@@ -195,7 +196,7 @@ async function main() {
       .find((level) => level !== shippedLevel);
     assert.ok(otherId, 'the top ten page links to no other level to play');
     await browser.go(`${base}/nomnik/`);
-    await browser.screenshot(path.join(folder, 'top-ten-wide.png'));
+    await browser.screenshot(path.join(shots, 'top-ten-wide.png'));
     await browser.evaluate(`document.querySelector('a[href="/nomnik/play?level=${otherId}"]').click()`);
     await browser.waitFor('location.pathname === "/nomnik/play"', 30000);
     await browser.waitFor('document.readyState === "complete"');
@@ -237,7 +238,7 @@ async function main() {
     assert.equal(await browser.text('result-status'), 'This game expired before it ended: its score cannot be recorded.');
     assert.equal(await browser.evaluate('document.getElementById("name").disabled'), true);
     await browser.size(SIZES.phone);
-    await browser.screenshot(path.join(folder, 'result-expired-phone.png'));
+    await browser.screenshot(path.join(shots, 'result-expired-phone.png'));
     await browser.key('Enter', 'Enter', 13, '\r');
     await sleep(500);
     assert.equal(browser.posts, postsBeforeExpired, 'an expired game was posted');
@@ -246,10 +247,15 @@ async function main() {
     assert.equal(browser.console.filter((line) => /Refused|Content Security Policy/.test(line)).length, 0,
       `the policy refused something:\n${browser.console.join('\n')}`);
   } finally {
-    if (browser) browser.close();
-    service.child.kill();
+    for (const child of [browser && browser.child, service.child].filter(Boolean)) {
+      const ended = new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
+      if (browser && child === browser.child) browser.close();
+      else child.kill();
+      await ended;
+    }
+    fs.rmSync(folder, { recursive: true, force: true });
   }
-  console.log(`pages: played, posted, listed as verified and watched; screenshots in ${folder}`);
+  console.log(`pages: played, posted, listed as verified and watched; screenshots in ${shots}`);
 }
 
 main().catch((error) => {
