@@ -199,7 +199,8 @@ async function main() {
     await browser.screenshot(path.join(shots, 'top-ten-wide.png'));
     await browser.evaluate(`document.querySelector('a[href="/nomnik/play?level=${otherId}"]').click()`);
     await browser.waitFor('location.pathname === "/nomnik/play"', 30000);
-    await browser.waitFor('document.readyState === "complete"');
+    await browser.waitFor('document.getElementById("status").textContent.startsWith("Playing")');
+    await browser.screenshot(path.join(shots, 'play-other-level-wide.png'));
     await playToResult(browser);
     assert.equal(await browser.evaluate('self.testRules.levelId()'), otherId);
     await typeName(browser, 'Lev');
