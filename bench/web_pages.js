@@ -1,6 +1,5 @@
 // The browser's pages as nomnik-scores serves them, beside their targets: the bytes of each page
-// with every file it loads (as served, and gzip-compressed as a compressing proxy would send
-// them); the watch page's first frame after its request, in headless Chromium, for a game the
+// with every file it loads (as served, and as the HAProxy example sends them, compressed); the watch page's first frame after its request, in headless Chromium, for a game the
 // service issued and lists (the scripted player's shortest of a few, posted once it could have
 // been played); a scrub to the last tick of a ten-minute game (36,000 ticks), until the frame
 // that shows it.
@@ -29,16 +28,22 @@ const WATCHED = 424242;  // the id the benchmark's replay is served under
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const verdict = (ok) => (ok ? 'ok' : 'MISSED');
 
-// A page and every file it names under /nomnik/web/: bytes as served and gzip -6 of each.
+// What the HAProxy example (server/deploy/haproxy.cfg) compresses; the rest goes as it is.
+const COMPRESSED_TYPES = ['text/javascript', 'text/css', 'application/wasm'];
+
+// A page and every file it names under /nomnik/web/: bytes as served, and as the HAProxy
+// example sends them (gzip at zlib's default level where it compresses).
 async function pageBytes(base, page) {
   const html = await (await fetch(base + page)).text();
   const files = [...new Set([...html.matchAll(/(?:href|src)="(\/nomnik\/web\/[^"]+)"/g)].map((found) => found[1]))];
   let served = Buffer.byteLength(html);
-  let compressed = zlib.gzipSync(html, { level: 6 }).length;
+  let compressed = served;
   for (const file of files) {
-    const body = Buffer.from(await (await fetch(base + file)).arrayBuffer());
+    const reply = await fetch(base + file);
+    const body = Buffer.from(await reply.arrayBuffer());
+    const type = (reply.headers.get('content-type') || '').split(';')[0];
     served += body.length;
-    compressed += zlib.gzipSync(body, { level: 6 }).length;
+    compressed += COMPRESSED_TYPES.includes(type) ? zlib.gzipSync(body, { level: 6 }).length : body.length;
   }
   return { files: files.length + 1, served, compressed };
 }
@@ -146,14 +151,14 @@ async function main() {
   try {
     // Its wait for the game's length overlaps the bytes' count.
     const listing = listedGame(base, tool, folder);
-    console.log(`| ${'page with its files'.padEnd(30)} | ${'files'.padStart(5)} | ${'as served'.padStart(10)} | ${'gzip -6'.padStart(10)} | ${'target'.padEnd(22)} | ${''.padEnd(6)} |`);
+    console.log(`| ${'page with its files'.padEnd(30)} | ${'files'.padStart(5)} | ${'as served'.padStart(10)} | ${'haproxy'.padStart(10)} | ${'target'.padEnd(22)} | ${''.padEnd(6)} |`);
     console.log(`|${'-'.repeat(32)}|${'-'.repeat(7)}|${'-'.repeat(12)}|${'-'.repeat(12)}|${'-'.repeat(24)}|${'-'.repeat(8)}|`);
     for (const [page, target] of [['/nomnik/play', PLAY_PAGE_KB], ['/nomnik/watch/1', null]]) {
       const bytes = await pageBytes(base, page);
       const kb = (count) => `${(count / 1024).toFixed(1)} KiB`;
-      console.log(`| ${page.padEnd(30)} | ${String(bytes.files).padStart(5)} | ${kb(bytes.served).padStart(10)} | ${kb(bytes.compressed).padStart(10)} | ${(target ? `gzip <= ${target} KB` : '(recorded)').padEnd(22)} | ${(target ? verdict(bytes.compressed <= target * 1000) : '').padEnd(6)} |`);
+      console.log(`| ${page.padEnd(30)} | ${String(bytes.files).padStart(5)} | ${kb(bytes.served).padStart(10)} | ${kb(bytes.compressed).padStart(10)} | ${(target ? `<= ${target} KB on the wire` : '(recorded)').padEnd(22)} | ${(target ? verdict(bytes.compressed <= target * 1000) : '').padEnd(6)} |`);
     }
-    console.log('(nomnik-scores sends no compression itself: "gzip -6" is what a compressing proxy would send)');
+    console.log('(nomnik-scores compresses nothing itself; "haproxy": as the HAProxy example sends them, scripts, style and wasm gzipped)');
 
     execFileSync(tool, ['record', longLevel(folder), '1', '5', path.join(folder, 'ten-minutes'), String(TEN_MINUTES)],
       { stdio: 'ignore' });
