@@ -55,6 +55,13 @@ if [ -x "$build/nomnik_bench" ] && [ -f "$build/web/nomnik_rules.js" ]; then
   node "$bench/wasm_rules.js" "$build/web/nomnik_rules.js" "$source_dir/tests/data/replays" "$work/rules-native.json"
 fi
 
+# The pages are built into nomnik-scores only where emscripten built the rules for them.
+if [ -x "$build/nomnik-scores" ] && [ -f "$build/web/nomnik_rules.js" ] && command -v chromium >/dev/null; then
+  echo
+  echo "== The browser's pages: bytes, the watch page's first frame, a scrub (nomnik-scores, headless Chromium)"
+  node --experimental-websocket "$bench/web_pages.js" "$build/nomnik-scores" "$build/nomnik-replay-tool"
+fi
+
 # A private program root, so the game writes nothing into the checkout.
 root="$work/root"
 mkdir -p "$root/logic"
@@ -67,7 +74,7 @@ export NOMNIK_ROOT="$root"
 start_display 1280x1024
 
 echo
-echo "== Whole process under Xvfb (10 s each; this takes about three minutes)"
+echo "== Whole process under Xvfb (10 s each; this takes about five minutes)"
 python3 "$bench/measure.py" "$build/nomnik-floor" --cwd "$root" >"$work/floor.json"
 python3 "$bench/measure.py" "$build/nomnik-floor-surface" --cwd "$root" >"$work/floor-surface.json"
 python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" >"$work/menu.json"
@@ -87,6 +94,19 @@ for round in 2 3 4 5 6 7 8; do
 done
 "$build/nomnik-soak" 100000 2>"$work/soak.txt" >/dev/null
 
+# Play in Hunt beside Classic: a root of its own whose settings.json picks the mode; each round a
+# Classic and a Hunt run back to back, as the spread between rounds is larger than the gap.
+hunt_root="$work/hunt-root"
+cp -r "$root" "$hunt_root"
+echo '{"mode": "hunt"}' >"$hunt_root/settings.json"
+mode_rounds=()
+for round in 1 2 3 4 5; do
+  python3 "$bench/measure.py" "$build/nomnik" --cwd "$root" --mode play --startup-runs 0 >"$work/classic-$round.json"
+  NOMNIK_ROOT="$hunt_root" python3 "$bench/measure.py" "$build/nomnik" --cwd "$hunt_root" --mode play \
+    --startup-runs 0 >"$work/hunt-$round.json"
+  mode_rounds+=("$work/classic-$round.json" "$work/hunt-$round.json")
+done
+
 # A scripted session with F11 in it, in a window and at 3840 x 2160 fullscreen, beside the bare
 # surface filled at that size.
 start_display 1280x1024 wm
@@ -99,6 +119,10 @@ NOMNIK_FLOOR_FULLSCREEN=1 python3 "$bench/measure.py" "$build/nomnik-floor-surfa
 python3 "$bench/table.py" "$work/floor.json" "$work/menu.json" "$work/settings.json" "$work/records.json" \
   "$work/play.json" "$work/soak.txt" "$work/floor-surface.json" "$work/session.json" "$work/session-4k.json" \
   "$work/floor-surface-4k.json" "$work/floor-dirty.json" "${play_rounds[@]}"
+
+echo
+echo "== Play in each mode beside Classic (10 s each, in pairs)"
+python3 "$bench/mode_cpu.py" "${mode_rounds[@]}"
 
 echo
 echo "== The largest level the game accepts, open everywhere (10 s of play)"

@@ -1,6 +1,7 @@
 // nomnik-replay-tool: records golden replays by playing scripted games, prints what a replay
 // plays to, and lets the same bot play each mode.
-//   nomnik-replay-tool record LEVEL GAME_SEED PLAYER_SEED OUT_PREFIX  writes OUT_PREFIX.replay and .events
+//   nomnik-replay-tool record LEVEL GAME_SEED PLAYER_SEED OUT_PREFIX [TICKS]
+//                                                 writes OUT_PREFIX.replay and .events, at most TICKS long
 //   nomnik-replay-tool record-bot LEVEL GAME_SEED MODE OUT_PREFIX    the same, played by the greedy bot
 //   nomnik-replay-tool events REPLAY                                  prints the outcome, the score and the events
 //   nomnik-replay-tool modes LEVEL GAMES                              how long the greedy bot lasts in each mode
@@ -48,10 +49,11 @@ const char* outcome_name(Outcome outcome) {
     return "?";
 }
 
-int record(const std::string& level_path, std::uint64_t game_seed, std::uint64_t player_seed, const std::string& out) {
+int record(const std::string& level_path, std::uint64_t game_seed, std::uint64_t player_seed, const std::string& out,
+           int max_ticks) {
     FieldGrid level;
     parse_field_text(read_all(level_path), level_path, level);
-    const ScriptedGame game = play_scripted(level, game_seed, player_seed, MAX_TICKS);
+    const ScriptedGame game = play_scripted(level, game_seed, player_seed, max_ticks);
     write_all(out + ".replay", replay_text(game.replay));
     write_all(out + ".events", events_text(game.events));
     std::cout << outcome_name(game.outcome) << " after " << game.replay.ticks << " ticks, score " << game.replay.score
@@ -123,15 +125,16 @@ int events(const std::string& path) {
 int main(int argc, char** argv) {
     try {
         const std::string command = argc > 1 ? argv[1] : "";
-        if (command == "record" && argc == 6) {
-            return record(argv[2], std::stoull(argv[3]), std::stoull(argv[4]), argv[5]);
+        if (command == "record" && (argc == 6 || argc == 7)) {
+            return record(argv[2], std::stoull(argv[3]), std::stoull(argv[4]), argv[5],
+                          argc == 7 ? std::stoi(argv[6]) : MAX_TICKS);
         }
         if (command == "record-bot" && argc == 6) {
             return record_bot(argv[2], std::stoull(argv[3]), mode_named(argv[4]), argv[5]);
         }
         if (command == "events" && argc == 3) return events(argv[2]);
         if (command == "modes" && argc == 4) return modes(argv[2], std::stoi(argv[3]));
-        std::cerr << "usage: nomnik-replay-tool record LEVEL GAME_SEED PLAYER_SEED OUT_PREFIX\n"
+        std::cerr << "usage: nomnik-replay-tool record LEVEL GAME_SEED PLAYER_SEED OUT_PREFIX [TICKS]\n"
                      "       nomnik-replay-tool record-bot LEVEL GAME_SEED MODE OUT_PREFIX\n"
                      "       nomnik-replay-tool events REPLAY\n"
                      "       nomnik-replay-tool modes LEVEL GAMES\n";

@@ -1,6 +1,7 @@
 // The play page: a new game from the score service, played in the browser with the rules in
 // WebAssembly at 60 ticks a second, its replay recorded as the game writes it and posted with
-// the name typed on the result screen. Keys as in the game: W A S D or the arrows steer, Space
+// the name typed on the result screen. /nomnik/play?level=ID plays another of the service's
+// levels than the shipped one. Keys as in the game: W A S D or the arrows steer, Space
 // stops, Esc or P pauses; on a touch screen a swipe steers.
 (function () {
   'use strict';
@@ -34,6 +35,11 @@
 
   let rules = null;
   let levelText = '';
+  // The level asked for in the address (16 hex digits), or null for the shipped one.
+  const askedLevel = (() => {
+    const level = new URLSearchParams(window.location.search).get('level');
+    return level && /^[0-9a-f]{16}$/.test(level) ? level : null;
+  })();
   let game = null;  // as the service issued it: { game, seed, level, expires }
   let running = false;
   let paused = false;
@@ -59,12 +65,12 @@
     return `status ${reply.status}`;
   }
 
-  // A game issued by the service on the level this page carries.
+  // A game issued by the service on the level this page plays.
   async function newGame() {
     const reply = await fetch('/nomnik/api/games', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: '{}',
+      body: JSON.stringify(askedLevel ? { level: askedLevel } : {}),
     });
     if (!reply.ok) throw new Error(`The score service cannot start a game now (${await refusal(reply)}).`);
     const issued = await reply.json();
@@ -236,11 +242,13 @@
 
   async function start() {
     try {
+      // The shipped level is built into the page's files; another comes from the service.
       const [loaded, level] = await Promise.all([
         NomnikRulesView.load(NomnikRules, null, NomnikFieldView.asset('nomnik_rules.wasm')),
-        fetch(NomnikFieldView.asset('levels/shipped.txt')),
+        fetch(askedLevel ? `/nomnik/levels/${askedLevel}` : NomnikFieldView.asset('levels/shipped.txt')),
       ]);
       rules = loaded;
+      if (level.status === 404 && askedLevel) throw new Error('this service does not play that level');
       if (!level.ok) throw new Error(`no level (${level.status})`);
       levelText = await level.text();
     } catch (error) {

@@ -1,6 +1,6 @@
 // The watch page: plays a recorded game with the rules in WebAssembly and draws it on the
-// canvas. The score's id is the last part of the address (/nomnik/watch/ID); its replay comes
-// from the service. Play, pause, back to the start, ×1/×2/×4 and a scrubber over every tick;
+// canvas. The score's id is the last part of the address (/nomnik/watch/ID); its row (who
+// played it) and its replay come from the service. Play, pause, back to the start, ×1/×2/×4 and a scrubber over every tick;
 // #t=TICK in the address opens it at that tick.
 (function () {
   'use strict';
@@ -15,6 +15,7 @@
   const scrubber = document.getElementById('scrubber');
   const clock = document.getElementById('clock');
   const scoreLine = document.getElementById('score');
+  const playerLine = document.getElementById('player');
   const speedButtons = Array.from(document.querySelectorAll('[data-speed]'));
 
   let rules = null;
@@ -106,18 +107,40 @@
     });
   }
 
+  // The listed row: its player's name and score; null where the service has none to give.
+  async function listedRow(id) {
+    try {
+      const reply = await fetch(`/nomnik/api/scores/${encodeURIComponent(id)}`, { headers: { Accept: 'application/json' } });
+      return reply.ok ? await reply.json() : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  function showPlayer(row) {
+    const level = header.levelId ? ` on level ${header.levelId}` : '';
+    const ticks = `${header.ticks.toLocaleString('en')} ticks`;
+    // Text, never markup: a name is whatever its player typed.
+    playerLine.textContent = row && typeof row.player === 'string'
+      ? `${row.player}${level}, ${ticks}`
+      : `Played${level}, ${ticks}`;
+  }
+
   async function start() {
     const id = scoreId();
     if (!id) {
       status.textContent = 'No score named in the address.';
       return;
     }
+    let row = null;
     try {
-      const [loaded, reply] = await Promise.all([
+      const [loaded, reply, listed] = await Promise.all([
         NomnikRulesView.load(NomnikRules, null, NomnikFieldView.asset('nomnik_rules.wasm')),
         fetch(`/nomnik/api/scores/${encodeURIComponent(id)}/replay`, { headers: { Accept: 'text/plain' } }),
+        listedRow(id),
       ]);
       rules = loaded;
+      row = listed;
       if (!reply.ok) {
         status.textContent = reply.status === 404 ? 'This score has no replay.' : `The replay did not load (${reply.status}).`;
         return;
@@ -128,23 +151,33 @@
       return;
     }
     view.size(rules);
-    // A replay that plays to another score than it claims: the rules changed, or it was made up.
-    const claimed = header.score;
+    showPlayer(row);
+    // A replay that plays to another score than the one listed (or than it claims itself): the
+    // rules changed, or it was made up.
+    const listed = row && Number.isInteger(row.score) ? row.score : header.score;
     rules.seek(header.ticks);
     const earned = rules.outcome() === 'playing' ? null : rules.score();
     rules.seek(0);
     scrubber.max = String(header.ticks);
     scrubber.disabled = false;
     playButton.disabled = false;
-    status.textContent = earned === claimed
-      ? `Score ${header.score} in ${minutes(header.ticks)}`
-      : `Score ${header.score} in ${minutes(header.ticks)}: this replay no longer earns it (it plays to ${earned === null ? 'no ending' : earned}).`;
-    if (earned !== claimed) status.classList.add('unearned');
+    const honest = earned === listed && header.score === listed;
+    const shown = `Score ${listed} in ${minutes(header.ticks)}`;
+    if (earned !== listed) {
+      status.textContent = `${shown}: this replay no longer earns it (it plays to ${earned === null ? 'no ending' : earned}).`;
+    } else if (!honest) {
+      status.textContent = `${shown}: this replay claims ${header.score}, not the listed score.`;
+    } else {
+      status.textContent = shown;
+    }
+    if (!honest) status.classList.add('unearned');
     wire();
     // #t=TICK in the address opens the game at that tick.
     const at = /^#t=(\d+)$/.exec(window.location.hash);
     if (at) seekTo(Number(at[1]));
     else draw();
+    // For the benchmark: the first frame drawn, from the page's request.
+    performance.mark('nomnik-first-frame');
   }
 
   start();

@@ -36,6 +36,8 @@ public:
 
     // The ids of the accepted levels, the shipped one first.
     const std::vector<std::string>& level_ids() const { return level_ids_; }
+    // The accepted levels, in the order of their ids.
+    const std::vector<FieldGrid>& levels() const { return levels_; }
     bool accepts(const std::string& level_id) const;
 
 private:

@@ -14,6 +14,7 @@
 #include "rules/level_id.h"
 #include "log_line.h"
 #include "submission.h"
+#include "web_pages.h"
 
 namespace {
 
@@ -96,6 +97,25 @@ std::size_t check_threads(std::size_t asked) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// The row id in "/nomnik/api/scores/ID" + suffix; none for anything but a positive number.
+std::optional<std::int64_t> row_id(std::string_view path, std::string_view suffix) {
+    const std::string_view prefix = "/nomnik/api/scores/";
+    const std::string_view text = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    std::int64_t id = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (failure != std::errc() || end != text.data() + text.size() || id <= 0) return std::nullopt;
+    return id;
+}
+
+// The game id a stored replay names ("" when it names none).
+std::string game_named_in(std::string_view replay) {
+    try {
+        return parse_replay(replay).game;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 HttpReply with_retry_after(HttpReply reply, std::int64_t seconds) {
     reply.headers.emplace_back("Retry-After", std::to_string(seconds));
     return reply;
@@ -124,6 +144,8 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size
     for (const std::string& level : levels_) {
         boards_.emplace(level, std::make_unique<TopTenCache>(store, limit, PAGE_ROWS, judge_ != nullptr, level));
     }
+    const std::vector<FieldGrid> levels = judge_ != nullptr ? judge_->levels() : std::vector<FieldGrid>{shipped_level()};
+    for (const FieldGrid& level : levels) level_rows_.emplace(level_id(level), level_rows_text(level));
 }
 
 void ScoreHttpServer::each_board(const std::function<void(TopTenCache&)>& use) {
@@ -165,6 +187,8 @@ HttpRoutes ScoreHttpServer::routes() {
         // The first game may read the service's secret from the store.
         .add("POST", GAMES_PATH, [this](const HttpRequest& request) { return answer_game(request); })
         .add("GET", REPLAY_PATH, [this](const HttpRequest& request) { return answer_replay(request); })
+        .add("GET", ROW_PATH, [this](const HttpRequest& request) { return answer_row(request); })
+        .add("GET", LEVEL_PATH, [this](const HttpRequest& request) { return answer_level(request); }, HandlerRuns::at_once)
         // From the state the probe and the submissions keep: no store call, no worker.
         .add("GET", HEALTH_PATH, [this](const HttpRequest&) { return answer_health(); }, HandlerRuns::at_once)
         .add("GET", PAGE_PATH, [this](const HttpRequest& request) { return answer_page(request); }, HandlerRuns::at_once)
@@ -292,19 +316,41 @@ HttpReply ScoreHttpServer::answer_game(const HttpRequest& request) {
 }
 
 HttpReply ScoreHttpServer::answer_replay(const HttpRequest& request) {
-    // The path is REPLAY_PATH: the id sits between "/scores/" and "/replay".
-    const std::string_view prefix = "/nomnik/api/scores/";
-    const std::string_view id_text =
-        std::string_view(request.path).substr(prefix.size(), request.path.size() - prefix.size() - 7);
-    std::int64_t id = 0;
-    const auto [end, failure] = std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);
-    if (failure != std::errc() || end != id_text.data() + id_text.size() || id <= 0) return refusal(404, "no such replay");
+    const auto id = row_id(request.path, "/replay");
+    if (!id) return refusal(404, "no such replay");
     const auto unavailable = [this] { store_unavailable(); };
     return with_store(metrics_, unavailable, "cannot read a replay", [&] {
-        const auto replay = store_.shown_replay(id);
+        const auto replay = store_.shown_replay(*id);
         if (!replay) return refusal(404, "no such replay");
         return HttpReply{200, *replay, {}, "text/plain; charset=utf-8"};
     });
+}
+
+HttpReply ScoreHttpServer::answer_row(const HttpRequest& request) {
+    const auto id = row_id(request.path, "");
+    if (!id) return refusal(404, "no such score");
+    const auto unavailable = [this] { store_unavailable(); };
+    return with_store(metrics_, unavailable, "cannot read a score", [&] {
+        // Only a shown row with a replay is watched; its replay names the game that finds the row.
+        const auto replay = store_.shown_replay(*id);
+        if (!replay) return refusal(404, "no such score");
+        const auto row = store_.game_row(game_named_in(*replay));
+        if (!row || row->id != *id || row->hidden) return refusal(404, "no such score");
+        return reply(200, {{"id", row->id},
+                           {"player", row->player},
+                           {"score", row->score},
+                           {"ticks", row->ticks ? json(*row->ticks) : json(nullptr)},
+                           {"level", row->level},
+                           {"when", row->arrived_at},
+                           {"verified", row->verified}});
+    });
+}
+
+HttpReply ScoreHttpServer::answer_level(const HttpRequest& request) const {
+    const std::string_view id = std::string_view(request.path).substr(std::string_view(LEVEL_PATH).size() - 1);
+    const auto found = level_rows_.find(id);
+    if (found == level_rows_.end()) return refusal(404, "this service does not accept that level");
+    return level_rows_reply(found->first, found->second, request);
 }
 
 HttpReply ScoreHttpServer::answer_submission(const HttpRequest& request) {

@@ -26,6 +26,10 @@ constexpr const char* SCORES_PATH = "/nomnik/api/scores";
 constexpr const char* GAMES_PATH = "/nomnik/api/games";
 // "*" is the row's id.
 constexpr const char* REPLAY_PATH = "/nomnik/api/scores/*/replay";
+// "*" is the row's id: who played it, on which level, for the watch page.
+constexpr const char* ROW_PATH = "/nomnik/api/scores/*";
+// "*" is an accepted level's id: its rows as a replay writes them, for the play page.
+constexpr const char* LEVEL_PATH = "/nomnik/levels/*";
 constexpr const char* HEALTH_PATH = "/nomnik/api/health";
 constexpr const char* METRICS_PATH = "/nomnik/api/metrics";
 constexpr const char* PAGE_PATH = "/nomnik/";
@@ -81,6 +85,8 @@ private:
     std::optional<HttpReply> admit_submission(const HttpRequest& request);
     HttpReply answer_game(const HttpRequest& request);
     HttpReply answer_replay(const HttpRequest& request);
+    HttpReply answer_row(const HttpRequest& request);
+    HttpReply answer_level(const HttpRequest& request) const;
     HttpReply answer_submission(const HttpRequest& request);
     // A submission checked against its game and played again; stored when it passes.
     HttpReply answer_checked(const Submission& submission, const std::string& client);
@@ -126,6 +132,8 @@ private:
     // One board per accepted level, the shipped level's first.
     std::vector<std::string> levels_;
     std::map<std::string, std::unique_ptr<TopTenCache>> boards_;
+    // Each accepted level's rows by its id, as the play page fetches them.
+    std::map<std::string, std::string, std::less<>> level_rows_;
     StoreHealth health_;
     HttpServer server_;
 };

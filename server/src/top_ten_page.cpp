@@ -23,6 +23,8 @@ th{color:#ffa500;font-weight:bold}
 .name{overflow-wrap:anywhere}
 tbody tr:nth-child(1) .name{color:#ff0080}
 p{text-align:center;color:#808080}
+.play{text-align:start;margin:0 0 .5rem}
+.play a{color:#ff0}
 @media (max-width:32rem){.when{display:none}.rank{width:2.5rem}.score{width:5.5rem}}
 )";
 
@@ -148,6 +150,8 @@ TopTenPage TopTenPage::render_boards(const std::vector<Board>& boards, const std
     html += HEAD_AFTER_STYLE;
     for (const Board& board : boards) {
         html += "<h2>Level " + escape_html(board.level) + "</h2>\n";
+        html += "<p class=\"play\"><a href=\"/nomnik/play?level=" + escape_html(board.level) +
+                "\">Play this level in the browser</a></p>\n";
         append_table(html, board.rows);
     }
     append_foot(html, read_at);
@@ -158,6 +162,7 @@ TopTenPage TopTenPage::render(const std::vector<StoredRow>& rows, const std::str
     std::string html = HEAD_BEFORE_STYLE;
     html += STYLE;
     html += HEAD_AFTER_STYLE;
+    html += "<p class=\"play\"><a href=\"/nomnik/play\">Play in the browser</a></p>\n";
     append_table(html, rows);
     append_foot(html, read_at);
     return page_of(std::move(html));

@@ -130,6 +130,11 @@ HttpReply answer_web(const HttpRequest& request) {
 
 }  // namespace
 
+HttpReply level_rows_reply(std::string_view id, const std::string& rows, const HttpRequest& request) {
+    const Served served{rows, "text/plain; charset=utf-8", '"' + std::string(id) + '"', WEB_ASSET_CACHE, false};
+    return answer(served, request);
+}
+
 const HttpRoutes::Route* web_page_route(std::string_view path) {
     static const HttpRoutes::Route route{"GET", "/nomnik/web/", answer_web, HandlerRuns::at_once, {}};
     const bool ours = path == PLAY_PATH || (path.starts_with(WATCH_PATH_PREFIX) && path.size() > WATCH_PATH_PREFIX.size()) ||

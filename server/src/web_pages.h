@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "http_routes.h"
@@ -9,6 +10,10 @@
 // The HTML names each file with ?v=HASH, so the files are cached for a year as immutable.
 // The route for such a path (GET), or nullptr when the path is none of these.
 const HttpRoutes::Route* web_page_route(std::string_view path);
+
+// An accepted level's rows (rules/replay.h's level_rows_text) under its id: the play page
+// starts a game on it. The id is a hash of the rows, so the answer never changes.
+HttpReply level_rows_reply(std::string_view id, const std::string& rows, const HttpRequest& request);
 
 // The paths and their answers, for the tests.
 inline constexpr std::string_view WATCH_PATH_PREFIX = "/nomnik/watch/";

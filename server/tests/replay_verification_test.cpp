@@ -12,6 +12,7 @@
 #include "game_keys.h"
 #include "replay_judge.h"
 #include "rules/level_id.h"
+#include "rules/level_text.h"
 #include "rules/replay.h"
 #include "scripted_player.h"
 #include "server_in_thread.h"
@@ -167,6 +168,63 @@ TEST_F(CheckedService, EachLevelHasItsOwnBoard) {
     const auto foreign = client.Get(std::string(SCORES_PATH) + "?level=" + level_id(FOREIGN_LEVEL));
     ASSERT_TRUE(foreign);
     EXPECT_EQ(foreign->status, 404);
+}
+
+// The watch page's row: who played a shown score, on which level; a hidden or unknown one is
+// not found, like its replay.
+TEST_F(CheckedService, AShownScoreNamesItsPlayerAndLevelUntilItIsHidden) {
+    const Replay extra = honest_game(4, EXTRA_LEVEL);
+    wait_out(extra);
+    post("Ann", extra.score, replay_text(extra), 200);
+    const long long id = scores("?level=" + level_id(EXTRA_LEVEL))["scores"][0]["id"];
+    const std::string path = "/nomnik/api/scores/" + std::to_string(id);
+    auto client = server_.client();
+    const auto shown = client.Get(path);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->status, 200);
+    const json row = json::parse(shown->body);
+    EXPECT_EQ(row["id"], id);
+    EXPECT_EQ(row["player"], "Ann");
+    EXPECT_EQ(row["score"], extra.score);
+    EXPECT_EQ(row["ticks"], extra.ticks);
+    EXPECT_EQ(row["level"], level_id(EXTRA_LEVEL));
+    EXPECT_EQ(row["verified"], true);
+
+    ASSERT_EQ(store_.set_hidden(id, true, "a test"), Moderation::changed);
+    for (const std::string& missing : {path, path + "/replay", std::string("/nomnik/api/scores/999"),
+                                       std::string("/nomnik/api/scores/0"), std::string("/nomnik/api/scores/-1"),
+                                       std::string("/nomnik/api/scores/x")}) {
+        const auto none = client.Get(missing);
+        ASSERT_TRUE(none);
+        EXPECT_EQ(none->status, 404) << missing;
+        EXPECT_EQ(none->get_header_value("Content-Type"), "application/json") << missing;
+    }
+}
+
+// The play page starts a game on any accepted level from its rows, which never change under
+// their id; other levels are not served.
+TEST_F(CheckedService, EachAcceptedLevelIsServedToPlayUnderItsId) {
+    auto client = server_.client();
+    for (const FieldGrid& level : {shipped_level(), EXTRA_LEVEL}) {
+        const std::string path = "/nomnik/levels/" + level_id(level);
+        const auto served = client.Get(path);
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->status, 200) << path;
+        EXPECT_EQ(served->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+        EXPECT_EQ(served->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+        EXPECT_EQ(served->body, level_rows_text(level));
+        FieldGrid read;
+        parse_field_text(served->body, "the served level", read);
+        EXPECT_EQ(level_id(read), level_id(level));
+        const auto again = client.Get(path, {{"If-None-Match", served->get_header_value("ETag")}});
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->status, 304);
+    }
+    for (const std::string& id : {level_id(FOREIGN_LEVEL), std::string("shipped"), std::string("")}) {
+        const auto refused = client.Get("/nomnik/levels/" + id);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 404) << id;
+    }
 }
 
 TEST_F(CheckedService, ARetryOfTheSameReplayUnderTheSameNameGetsTheFirstAnswer) {

@@ -72,6 +72,15 @@ TEST(TopTenPage, AScoreWithAReplayLinksToItsWatchPage) {
     EXPECT_NE(body.find("<td class=\"score\">70</td>"), std::string::npos) << body;
 }
 
+TEST(TopTenPage, EachBoardLinksToPlayingItsLevel) {
+    const std::string one = TopTenPage::render({row(1, "Ann", 70)}).body;
+    EXPECT_EQ(count(one, "<a href=\"/nomnik/play\">"), 1u) << one;
+    const std::string two = TopTenPage::render_boards({{"00000000000000aa", {row(1, "Ann", 70)}}, {"00000000000000bb", {}}}).body;
+    for (const char* level : {"00000000000000aa", "00000000000000bb"}) {
+        EXPECT_EQ(count(two, std::string("<a href=\"/nomnik/play?level=") + level + "\">"), 1u) << two;
+    }
+}
+
 TEST(TopTenPage, EmptyTableSaysSo) {
     const std::string body = TopTenPage::render({}).body;
     EXPECT_NE(body.find("No scores yet"), std::string::npos);
