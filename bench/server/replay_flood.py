@@ -7,7 +7,7 @@ long ago as they take to play). Meanwhile one client polls /nomnik/api/health on
 connection; the table gives its latency alone and beside the flood, the worst beside its target.
 
 usage: bench/server/replay_flood.py BUILD_DIR [ADDRESSES [PER_ADDRESS [IDLE_TICKS]]]"""
-import http.client, json, multiprocessing, os, selectors, socket, subprocess, sys, tempfile, time
+import http.client, json, multiprocessing, os, resource, selectors, socket, subprocess, sys, tempfile, time
 
 build = sys.argv[1]
 addresses = int(sys.argv[2]) if len(sys.argv) > 2 else 400
@@ -43,6 +43,8 @@ def request(body):
 
 def flood(port, bodies, sent, done, results):
     """Every POST sent at once, each from its client's address; the replies read as they come."""
+    # A socket each: more than the usual soft limit of open files.
+    resource.setrlimit(resource.RLIMIT_NOFILE, (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
     selector = selectors.DefaultSelector()
     replies = {}
     for i, body in enumerate(bodies):
