@@ -12,7 +12,7 @@ import http.client, json, multiprocessing, os, resource, selectors, socket, subp
 build = sys.argv[1]
 addresses = int(sys.argv[2]) if len(sys.argv) > 2 else 400
 per_address = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-# Twenty minutes of play with the sweep: three of them fit one client's budget of checked ticks.
+# About 18 minutes of play with the sweep: three of them fit one client's budget of checked ticks.
 idle = int(sys.argv[4]) if len(sys.argv) > 4 else 66000
 TARGET_MS = 200
 BASELINE_SECONDS = 2
