@@ -1,11 +1,11 @@
 // A flood of long games, each issued by the service, posted at once from many addresses while
-// the health check is polled: the replays take the cores and fill the check queue, and health
-// is still answered, again and again, before the checks are done.
+// the health check is polled: the replays keep the checker busy with a queue behind it, and
+// health is still answered, again and again, before the checks are done.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
