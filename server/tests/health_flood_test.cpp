@@ -1,5 +1,5 @@
 // Health checks by the hundred beside a load of submissions, as a balancer or anyone else may
-// send them: every check is 200, every submission is acknowledged, and the store sees no more of
+// send them (the last failure's status, or minus httplib's error, is shown when one fails): every check is 200, every submission is acknowledged, and the store sees no more of
 // the health route than its own probe, at most once a second, whatever the number of checks.
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(HealthFlood, CostsTheStoreNothingAndHoldsUpNoSubmission) {
     const auto start = std::chrono::steady_clock::now();
 
     std::atomic<bool> done = false;
-    std::atomic<int> healthy = 0, unhealthy = 0;
+    std::atomic<int> healthy = 0, unhealthy = 0, last_failure = 0;
     std::vector<std::thread> checkers;
     for (int i = 0; i < CHECKERS; ++i) {
         checkers.emplace_back([&] {
@@ -46,6 +46,9 @@ TEST(HealthFlood, CostsTheStoreNothingAndHoldsUpNoSubmission) {
             while (!done) {
                 const auto result = client.Get(HEALTH_PATH);
                 ++(result && result->status == 200 ? healthy : unhealthy);
+                if (!(result && result->status == 200)) last_failure = result ? result->status : -static_cast<int>(result.error());
+                // Hundreds a second still, without four busy loops taking a two-core machine.
+                std::this_thread::sleep_for(2ms);
             }
         });
     }
@@ -60,7 +63,7 @@ TEST(HealthFlood, CostsTheStoreNothingAndHoldsUpNoSubmission) {
     for (std::thread& checker : checkers) checker.join();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
 
-    EXPECT_EQ(unhealthy, 0);
+    EXPECT_EQ(unhealthy, 0) << "the last: " << last_failure;
     EXPECT_GE(healthy, 200);
     EXPECT_LE(store.checks - checks_before, seconds + 2) << healthy << " health checks in " << seconds << " s";
 }
