@@ -140,6 +140,7 @@ if [ -x "$bench/server/run.sh" ]; then
   echo "== High-score service"
   "$bench/server/run.sh" "$build"
   python3 "$bench/server/verified_post.py" "$build"
+  python3 "$bench/server/replay_flood.py" "$build"
 fi
 
 echo

@@ -22,7 +22,7 @@ constexpr const char* SUPERUSER = "nomnik";
 
 }  // namespace
 
-PostgresServer::PostgresServer() {
+PostgresServer::PostgresServer(std::string settings) : settings_(std::move(settings)) {
     if (!std::filesystem::exists(std::filesystem::path(BINARIES) / "initdb")) {
         throw std::runtime_error(std::string("PostgreSQL 15 is not installed (no ") + BINARIES +
                                  "/initdb); make deps installs it");
@@ -80,7 +80,7 @@ void PostgresServer::run_as_owner(const std::string& command) const {
 // they check, and it makes each CREATE DATABASE far quicker.
 void PostgresServer::start() {
     const std::string options = "-p " + std::to_string(port_) + " -h 127.0.0.1 -k '" + dir_.path().string() +
-                                "' -c max_connections=200 -c fsync=off";
+                                "' -c max_connections=200 -c fsync=off " + settings_;
     run_as_owner(std::string(BINARIES) + "/pg_ctl -w -t 60 -D '" + (dir_ / "data").string() + "' -l '" +
                  (dir_ / "postgres.log").string() + "' -o \"" + options + "\" start");
     running_ = true;

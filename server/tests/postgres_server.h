@@ -10,7 +10,8 @@
 // Throws std::runtime_error saying why when it cannot start: tests that need it fail, loudly.
 class PostgresServer {
 public:
-    PostgresServer();
+    // `settings`: more of the server's own, "-c name=value" each, after the tests' defaults.
+    explicit PostgresServer(std::string settings = "");
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
@@ -37,6 +38,7 @@ private:
     void signal_all(int signal) const;
 
     TempDir dir_;
+    std::string settings_;
     int port_ = 0;
     int databases_made_ = 0;
     bool running_ = false;

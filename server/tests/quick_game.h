@@ -23,18 +23,21 @@ inline FieldGrid quick_level() {
     return level;
 }
 
-// Sweeps right and left along the corridor, turning every SWEEP ticks, until the game ends.
-inline Replay quick_game(std::uint64_t seed, const std::string& game) {
+// Stands still for `idle` ticks (nothing can reach the player), then sweeps right and left
+// along the corridor, turning every SWEEP ticks, until the game ends: a long game whose replay
+// is a few lines, as costly to check as its ticks.
+inline Replay quick_game(std::uint64_t seed, const std::string& game, int idle = 0) {
     constexpr int SWEEP = 12 * 16;
-    constexpr int MOST = 60 * 60;
+    const int most = idle + 60 * 60;
     const FieldGrid level = quick_level();
     Simulation play(level, seed);
     ReplayRecorder recorder(level, seed);
     std::vector<Steer> steers;
-    while (play.outcome() == Outcome::Playing && play.ticks < MOST) {
+    while (play.outcome() == Outcome::Playing && play.ticks < most) {
         steers.clear();
-        if (play.ticks % SWEEP == 0) {
-            steers.push_back((play.ticks / SWEEP) % 2 == 0 ? Steer::Right : Steer::Left);
+        const int swept = play.ticks - idle;
+        if (swept >= 0 && swept % SWEEP == 0) {
+            steers.push_back((swept / SWEEP) % 2 == 0 ? Steer::Right : Steer::Left);
             recorder.record(play.ticks, steers.back());
         }
         play.step(steers);
