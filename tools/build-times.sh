@@ -121,7 +121,7 @@ rows = [line.rstrip("\n").split("\t") for line in open(os.path.join(work, "table
 table = collections.OrderedDict()
 for phase, step, cpu, wall in rows:
     table.setdefault(step, {})[phase] = (float(cpu), float(wall))
-phases = ["cold", "warm", "change"]
+phases = [p for p in ("cold", "warm", "change") if any(p in by_phase for by_phase in table.values())]
 print("%-12s" % "step" + "".join("%22s" % (p + " CPU-s / wall s") for p in phases))
 total = {p: [0.0, 0.0] for p in phases}
 for step, by_phase in table.items():
