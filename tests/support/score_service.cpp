@@ -10,7 +10,11 @@ class ScoreService::Server {
 public:
     Server() {
         http.Get("/nomnik/api/scores", [this](const httplib::Request& request, httplib::Response& response) {
-            record(boards_read, request.get_param_value("level"));
+            {
+                std::lock_guard lock(mutex);
+                boards_read.push_back(request.get_param_value("level"));
+                modes_read.push_back(request.get_param_value("mode"));
+            }
             answer(scores_reply, response);
         });
         http.Post("/nomnik/api/scores", [this](const httplib::Request& request, httplib::Response& response) {
@@ -20,6 +24,10 @@ public:
                 content_types.push_back(request.get_header_value("Content-Type"));
             }
             answer(submit_reply, response);
+        });
+        http.Get(R"(/nomnik/api/scores/([^/]+)/replay)", [this](const httplib::Request& request, httplib::Response& response) {
+            record(replays_asked, request.matches[1]);
+            answer(replay_reply, response);
         });
         http.Post("/nomnik/api/games", [this](const httplib::Request& request, httplib::Response& response) {
             record(game_requests, request.body);
@@ -61,10 +69,13 @@ public:
     Reply scores_reply{200, R"({"scores": []})"};
     Reply submit_reply{200, R"({"success": true})"};
     Reply games_reply{404, R"({"error": "not found"})"};
+    Reply replay_reply{404, R"({"error": "not found"})"};
     std::vector<std::string> submissions;
     std::vector<std::string> content_types;
     std::vector<std::string> game_requests;
     std::vector<std::string> boards_read;
+    std::vector<std::string> modes_read;
+    std::vector<std::string> replays_asked;
 
 private:
     void record(std::vector<std::string>& list, std::string value) {
@@ -91,6 +102,7 @@ int ScoreService::port() const { return server_->port; }
 void ScoreService::set_scores_reply(int status, std::string body) { server_->set(server_->scores_reply, status, std::move(body)); }
 void ScoreService::set_submit_reply(int status, std::string body) { server_->set(server_->submit_reply, status, std::move(body)); }
 void ScoreService::set_games_reply(int status, std::string body) { server_->set(server_->games_reply, status, std::move(body)); }
+void ScoreService::set_replay_reply(int status, std::string body) { server_->set(server_->replay_reply, status, std::move(body)); }
 
 void ScoreService::hang() {
     std::lock_guard lock(server_->mutex);
@@ -99,6 +111,8 @@ void ScoreService::hang() {
 
 std::vector<std::string> ScoreService::submissions() const { return server_->copy(server_->submissions); }
 std::vector<std::string> ScoreService::boards_read() const { return server_->copy(server_->boards_read); }
+std::vector<std::string> ScoreService::modes_read() const { return server_->copy(server_->modes_read); }
+std::vector<std::string> ScoreService::replays_asked() const { return server_->copy(server_->replays_asked); }
 std::vector<std::string> ScoreService::game_requests() const { return server_->copy(server_->game_requests); }
 std::vector<std::string> ScoreService::content_types() const { return server_->copy(server_->content_types); }
 
