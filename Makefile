@@ -83,9 +83,11 @@ bench: deps-bench
 	bench/run.sh $(BENCH_BUILD)
 
 # Where make run's and make test's build time goes: cold, warm (a fresh clone on a used
-# machine) and after a one-line change, in private folders and a private ccache (slow).
+# machine) and after a one-line change, in private folders and a private ccache (slow);
+# make build-times BUILD_TIMES_ARGS="--cold --only sanitizer" for one tree's cold table.
+BUILD_TIMES_ARGS ?=
 build-times: deps-test
-	@tools/build-times.sh --jobs $(JOBS)
+	@tools/build-times.sh --jobs $(JOBS) $(BUILD_TIMES_ARGS)
 
 # Over the same database as make run, in the player's data folder; make serve PORT=8081 picks the port.
 PORT ?= 8080

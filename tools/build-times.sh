@@ -7,22 +7,24 @@
 # of it and its children, which is what counts on a machine shared with other work.
 # Prints the table, then the ten files and the ten headers that cost the cold build most.
 #
-#   tools/build-times.sh [--jobs N] [--keep] [--only STEP...]
+#   tools/build-times.sh [--jobs N] [--keep] [--cold] [--only STEP...]
 #
 # STEP: run, optimised, sanitizer, fuzz (default: all, in that order). --keep leaves the
-# folders in /tmp for a closer look.
+# folders in /tmp for a closer look; --cold builds only the cold phase (half the CPU).
 set -uo pipefail
 export PATH="/usr/bin:/bin:$PATH"
 
 jobs=$(nproc)
 keep=0
+cold_only=0
 steps=(run optimised sanitizer fuzz)
 while [ $# -gt 0 ]; do
   case $1 in
     --jobs) jobs=$2; shift 2 ;;
     --keep) keep=1; shift ;;
+    --cold) cold_only=1; shift ;;
     --only) shift; steps=("$@"); break ;;
-    *) echo "usage: $0 [--jobs N] [--keep] [--only STEP...]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--jobs N] [--keep] [--cold] [--only STEP...]" >&2; exit 2 ;;
   esac
 done
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -78,7 +80,7 @@ copy_checkout() {
     tar --null -T - -cf -) | tar -C "$1" -xf -
 }
 copy_checkout "$work/a"
-copy_checkout "$work/b"
+[ "$cold_only" -eq 1 ] || copy_checkout "$work/b"
 export CCACHE_DIR=$work/ccache
 mkdir -p "$CCACHE_DIR"
 
@@ -102,10 +104,12 @@ measure() {
 }
 
 for step in "${steps[@]}"; do measure cold "$work/a" "$step"; done
-for step in "${steps[@]}"; do measure warm "$work/b" "$step"; done
-# One line added to a file that the rules, and so every tree, compile.
-echo '// one more line' >>"$work/b/src/rules/simulation.cpp"
-for step in "${steps[@]}"; do measure change "$work/b" "$step"; done
+if [ "$cold_only" -eq 0 ]; then
+  for step in "${steps[@]}"; do measure warm "$work/b" "$step"; done
+  # One line added to a file that the rules, and so every tree, compile.
+  echo '// one more line' >>"$work/b/src/rules/simulation.cpp"
+  for step in "${steps[@]}"; do measure change "$work/b" "$step"; done
+fi
 
 # The headers: every <header> our sources name, counted in the cold build's dependency files,
 # each compiled alone with the flags of a file that includes it.
@@ -117,7 +121,7 @@ rows = [line.rstrip("\n").split("\t") for line in open(os.path.join(work, "table
 table = collections.OrderedDict()
 for phase, step, cpu, wall in rows:
     table.setdefault(step, {})[phase] = (float(cpu), float(wall))
-phases = ["cold", "warm", "change"]
+phases = [p for p in ("cold", "warm", "change") if any(p in by_phase for by_phase in table.values())]
 print("%-12s" % "step" + "".join("%22s" % (p + " CPU-s / wall s") for p in phases))
 total = {p: [0.0, 0.0] for p in phases}
 for step, by_phase in table.items():
