@@ -49,6 +49,6 @@ void ResultScene::record(const std::string& typed) {
     const std::string name = trimmed_name(typed);
     if (recording || name.empty()) return;
     recording = true;
-    scores->record(name, input_field.score_value, window.last_game_replay,
-                   while_active([this] { window.scene_activate("menu"); }));
+    scores->add_score(name, input_field.score_value, window.last_game_replay,
+                      while_active([this] { window.scene_activate("menu"); }));
 }

@@ -48,7 +48,7 @@ protected:
         table.add_score(name, score);
         table.settle();
     }
-    // What the name entry does with a confirmed name: a fresh load, then one add.
+    // A records screen's table, then the name entry's add (which loads again first).
     void submit(const std::string& name, long long score) { add(*make(), name, score); }
 
     std::string run_exit_hooks() {
@@ -74,7 +74,7 @@ TEST_F(HighscoreTableWithServiceTest, AnAcceptedScoreIsWrittenFirstThenReloadedF
     CaptureStdout out;
     const auto table = make();
     add(*table, "Ann", 70);
-    EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), service_rows(1), SENT));
+    EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), service_rows(0), service_rows(1), SENT));
     EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}}));
     EXPECT_EQ(dir.read(BACKUP), "Ann 70\n");
 
@@ -106,7 +106,7 @@ TEST_F(HighscoreTableWithServiceTest, ARefusedNameIsKeptLocallyWithALine) {
         CaptureStdout out;
         const auto table = make();
         add(*table, c.name, 5);
-        EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), SERVICE_REFUSED + c.name + " 5"));
+        EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), service_rows(0), SERVICE_REFUSED + c.name + " 5"));
         EXPECT_EQ(table->get_scores(), (Rows{{c.name, 5}}));
         EXPECT_EQ(dir.read(BACKUP), c.line);
     }
@@ -127,7 +127,8 @@ TEST_F(HighscoreTableWithServiceTest, AStoppedServiceLeavesTheBackupFile) {
     const auto table = make();
     EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}}));
     add(*table, "Bob", 90);
-    EXPECT_THAT(out.lines(), ElementsAre(StartsWith(SERVER_FAILED), local_rows(1), StartsWith(NOT_SENT)));
+    EXPECT_THAT(out.lines(), ElementsAre(StartsWith(SERVER_FAILED), local_rows(1), StartsWith(SERVER_FAILED), local_rows(1),
+                                         StartsWith(NOT_SENT)));
     EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 90}, {"Ann", 70}}));
     EXPECT_EQ(dir.read(BACKUP), "Bob 90\nAnn 70\n");
 }
@@ -136,8 +137,8 @@ TEST_F(HighscoreTableWithServiceTest, AStoppedServiceLeavesTheBackupFile) {
 // reach it oldest first (ties keep the order they came in) and the exit saves keep them.
 TEST_F(HighscoreTableWithServiceTest, ScoresMadeWhileTheServiceWasDownReachItWhenItAnswers) {
     const auto offline = HighscoreTable::create(dead_api_url(), 10, hooks);
-    offline->record("Bob", 50);
-    offline->record("Ann", 50);
+    offline->add_score("Bob", 50);
+    offline->add_score("Ann", 50);
     offline->settle();
     EXPECT_EQ(dir.read(BACKUP), "Bob 50\nAnn 50\n");
 
