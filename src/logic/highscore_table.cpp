@@ -1,5 +1,6 @@
 #include "logic/highscore_table.h"
 
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
