@@ -23,9 +23,9 @@ TEST(Controls, KeysBecomeCommands) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(command_of(c.key), c.command) << key_name(c.key);
-        const auto steer = steer_of(c.key);
-        EXPECT_EQ(steer.has_value(), c.command.kind == Kind::Steer) << key_name(c.key);
-        if (steer) EXPECT_EQ(*steer, c.command.steer) << key_name(c.key);
+        const std::optional<Steer> steer =
+            c.command.kind == Kind::Steer ? std::optional(c.command.steer) : std::nullopt;
+        EXPECT_EQ(steer_of(c.key), steer) << key_name(c.key);
     }
 }
 
