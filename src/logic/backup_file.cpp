@@ -37,8 +37,11 @@ void BackupFile::write(const std::vector<ScoreEntry>& rows, std::size_t max_rows
 }
 
 std::string level_backup_file(const std::string& shipped_file, const std::string& level,
-                              const std::string& shipped_level) {
-    if (level.empty() || level == shipped_level) return shipped_file;
+                              const std::string& shipped_level, GameMode mode) {
+    std::string suffix;
+    if (!level.empty() && level != shipped_level) suffix = "-" + level;
+    if (mode != GameMode::Classic) suffix += "-" + std::string(mode_name(mode));
+    if (suffix.empty()) return shipped_file;
     const std::filesystem::path file(shipped_file);
-    return (file.parent_path() / (file.stem().string() + "-" + level + file.extension().string())).string();
+    return (file.parent_path() / (file.stem().string() + suffix + file.extension().string())).string();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "logic/score_entry.h"
+#include "rules/game_mode.h"
 
 // One board's backup file, "name score" lines as highscore_formats.h reads and writes them.
 // The path is relative to the working directory of each use. Prints nothing: the table
@@ -29,5 +30,7 @@ private:
 
 // "logic/highscore_backup-<level>.txt" beside "logic/highscore_backup.txt"; the file itself for
 // the shipped level and for no level (the service's default board). Level ids are hex digits.
+// A mode other than Classic adds "-<mode>": "logic/highscore_backup-hunt.txt" for the shipped
+// level, "logic/highscore_backup-<level>-hunt.txt" for another; Classic's names stay as they were.
 std::string level_backup_file(const std::string& shipped_file, const std::string& level,
-                              const std::string& shipped_level);
+                              const std::string& shipped_level, GameMode mode = GameMode::Classic);

@@ -70,7 +70,7 @@ void HighscoreTable::add_score(const std::string& name, long long score, const s
     const ScoreEntry row{name, score};
     const bool local_only = played_on_own_seed(replay);
     if (local_only) std::cout << "⚠️ Игра без сервера, рекорд только в локальной таблице: " << name << " " << score << "\n";
-    outbox_.add(row, replay, level, local_only);
+    outbox_.add(row, replay, level, mode, local_only);
     took_score_ = true;
     operations_.add(
         [this](Done next) {
@@ -96,9 +96,13 @@ void HighscoreTable::send_waiting(Done done) {
 
 // --- loading ---
 
-// Level ids are hex digits: nothing in them needs escaping.
+// Level ids are hex digits and mode names letters: nothing in them needs escaping. Classic
+// names no mode, so a service from before modes still answers.
 std::string HighscoreTable::scores_url() const {
-    return level.empty() ? api_url + "/scores" : api_url + "/scores?level=" + level;
+    std::string query;
+    if (!level.empty()) query = "level=" + level;
+    if (mode != GameMode::Classic) query += (query.empty() ? "" : "&") + std::string("mode=") + std::string(mode_name(mode));
+    return api_url + "/scores" + (query.empty() ? "" : "?" + query);
 }
 
 void HighscoreTable::load(bool send_after, Done next) {
@@ -128,7 +132,9 @@ bool HighscoreTable::take_service_reply(const HttpOutcome& outcome) {
     }
     source_ = Source::Service;
     std::cout << "Загружено " << table.size() << " рекордов (ограничено " << max_scores << ")\n";
-    outbox_.forget_listed(table, [this](const std::string& row_level) { return on_board(row_level); });
+    outbox_.forget_listed(table, [this](const std::string& row_level, GameMode row_mode) {
+        return on_board(row_level, row_mode);
+    });
     return true;
 }
 
@@ -211,10 +217,10 @@ std::vector<ScoreEntry> HighscoreTable::get_scores() const { return first_rows(t
 
 // --- the board of each level ---
 
-std::string HighscoreTable::backup_file() const { return level_backup_file(local_file, level, shipped_level); }
+std::string HighscoreTable::backup_file() const { return level_backup_file(local_file, level, shipped_level, mode); }
 
-void HighscoreTable::choose_level(std::string id, std::string shipped_id) {
-    if (level_backup_file(local_file, id, shipped_id) != backup_file()) {
+void HighscoreTable::choose_level(std::string id, std::string shipped_id, GameMode board_mode) {
+    if (level_backup_file(local_file, id, shipped_id, board_mode) != backup_file()) {
         try {
             // What the service listed; a result taken is in its file already.
             if (source_ == Source::Service && !BackupFile(backup_file()).is_not_text()) save_to_file();
@@ -227,14 +233,16 @@ void HighscoreTable::choose_level(std::string id, std::string shipped_id) {
     }
     level = std::move(id);
     shipped_level = std::move(shipped_id);
+    mode = board_mode;
 }
 
 // The outbox rows of the board read are those that go to its backup file (a row from
 // before levels has none, and goes to the shipped level's).
-bool HighscoreTable::on_board(const std::string& row_level) const {
-    return level_backup_file(local_file, row_level, shipped_level) == backup_file();
+bool HighscoreTable::on_board(const std::string& row_level, GameMode row_mode) const {
+    return level_backup_file(local_file, row_level, shipped_level, row_mode) == backup_file();
 }
 
 ScoreOutbox HighscoreTable::board_outbox() const {
-    return outbox_.held().only_levels([this](const std::string& row_level) { return on_board(row_level); });
+    return outbox_.held().only_levels(
+        [this](const std::string& row_level, GameMode row_mode) { return on_board(row_level, row_mode); });
 }

@@ -13,6 +13,7 @@
 #include "logic/score_entry.h"
 #include "platform/exit_hooks.h"
 #include "platform/http_client.h"
+#include "rules/game_mode.h"
 
 // The top results, and the one owner of the score flow: a facade over the rows
 // (score_rows.h), the backup file of each board (backup_file.h) and the outbox with its
@@ -70,11 +71,13 @@ public:
     // (Adding a score and the exit save never write over a file that is not UTF-8 text.)
     void save_to_file();
     std::vector<ScoreEntry> get_scores() const;
-    // The backup of the board read: local_file for the shipped level, a file beside it for another.
+    // The backup of the board read: local_file for the shipped level in Classic, a file beside
+    // it for another board.
     std::string backup_file() const;
-    // What the menu does for the level Start will play: rows the service listed for the former
-    // level are saved to that level's backup, then dropped, so no board's rows reach another's file.
-    void choose_level(std::string id, std::string shipped_id);
+    // What the menu does for the level and mode Start will play: rows the service listed for the
+    // former board are saved to that board's backup, then dropped, so no board's rows reach
+    // another's file.
+    void choose_level(std::string id, std::string shipped_id, GameMode mode = GameMode::Classic);
 
     std::vector<ScoreEntry> table;
     std::string api_url;
@@ -85,12 +88,14 @@ public:
     std::string level;
     // The shipped level's id: its backup keeps the name local_file had before levels came.
     std::string shipped_level;
+    // The mode of the board read: the service keeps one board a level and mode.
+    GameMode mode = GameMode::Classic;
 
 private:
     enum class Source { Nothing, Service, File };
 
     std::string scores_url() const;
-    bool on_board(const std::string& row_level) const;
+    bool on_board(const std::string& row_level, GameMode row_mode) const;
     ScoreOutbox board_outbox() const;
     void load(bool send_after, Done next);
     bool take_service_reply(const HttpOutcome& outcome);

@@ -52,18 +52,18 @@ void OutboxSender::write() {
     }
 }
 
-void OutboxSender::add(const ScoreEntry& row, const std::string& replay, const std::string& level, bool kept) {
+void OutboxSender::add(const ScoreEntry& row, const std::string& replay, const std::string& level, GameMode mode,
+                       bool kept) {
     const std::string replay_name = replay.empty() ? "" : save_replay(replay);
     read();
-    for (const auto& dropped : outbox_.add(row, replay_name, level)) {
+    for (const auto& dropped : outbox_.add(row, replay_name, level, mode)) {
         std::cout << "Очередь рекордов полна, не будет отправлен: " << row_text(dropped.row) << "\n";
     }
     if (kept) outbox_.keep(outbox_.entries().back().id);
     write();
 }
 
-void OutboxSender::forget_listed(const std::vector<ScoreEntry>& listed,
-                                 const std::function<bool(const std::string&)>& on_board) {
+void OutboxSender::forget_listed(const std::vector<ScoreEntry>& listed, const BoardTest& on_board) {
     const ScoreOutbox board = outbox_.only_levels(on_board);
     ScoreOutbox left = board;
     left.drop_listed(listed);

@@ -56,10 +56,11 @@ public:
     const ScoreOutbox& read();
     const ScoreOutbox& held() const { return outbox_; }
     // A new result, with the replay of its game when there is one; a kept row is never sent.
-    void add(const ScoreEntry& row, const std::string& replay, const std::string& level, bool kept);
+    void add(const ScoreEntry& row, const std::string& replay, const std::string& level, GameMode mode, bool kept);
     // A row the service lists has arrived, whatever became of its acknowledgement. Only the
     // rows of the board listed: an equal row on another board is another result.
-    void forget_listed(const std::vector<ScoreEntry>& listed, const std::function<bool(const std::string&)>& on_board);
+    using BoardTest = std::function<bool(const std::string& level, GameMode mode)>;
+    void forget_listed(const std::vector<ScoreEntry>& listed, const BoardTest& on_board);
     // Sends every pending row to the url, then calls back.
     void send(std::string url, Finished finished);
 
