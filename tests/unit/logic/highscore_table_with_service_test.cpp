@@ -164,10 +164,16 @@ void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.what; }
 
 class ServiceOrderTest : public HighscoreTableWithServiceTest, public testing::WithParamInterface<OrderCase> {};
 
+// The order is what counts here; the rows' ids are the service's own.
+Rows without_ids(Rows rows) {
+    for (auto& row : rows) row.id.clear();
+    return rows;
+}
+
 TEST_P(ServiceOrderTest, ANewTableReadsTheBestInTheServicesOrder) {
     for (const auto& row : GetParam().submitted) submit(row.name, row.score);
     CaptureStdout out;
-    EXPECT_EQ(make()->get_scores(), GetParam().best);
+    EXPECT_EQ(without_ids(make()->get_scores()), GetParam().best);
     EXPECT_THAT(out.lines(), ElementsAre(service_rows(GetParam().best.size())));
     EXPECT_EQ(dir.read(BACKUP), backup_lines(GetParam().best));
 }
