@@ -2,28 +2,9 @@
 
 #include "resource_manager.h"
 
-std::optional<Steer> steer_of(Key key, const KeyBindings& keys) {
-    switch (key) {
-        case Key::Up: return Steer::Up;
-        case Key::Down: return Steer::Down;
-        case Key::Left: return Steer::Left;
-        case Key::Right: return Steer::Right;
-        case Key::Space: return Steer::Stop;
-        default: break;
-    }
-    for (Steer direction : {Steer::Up, Steer::Down, Steer::Left, Steer::Right}) {
-        if (keys.of(direction) == key) return direction;
-    }
-    return std::nullopt;
-}
-
 Nomnik::Nomnik(int x, int y, int width, int height, DrawBatch* batch)
     : width(width), height(height), batch(batch), img(load_image("nomnik-right.png")),
       sprite(make_sprite(static_cast<float>(x), static_cast<float>(y))) {}
-
-void Nomnik::handle_key_press(Key symbol, const KeyBindings& keys) {
-    if (const auto steer = steer_of(symbol, keys)) face(*steer);
-}
 
 void Nomnik::face(Steer steer) {
     switch (steer) {

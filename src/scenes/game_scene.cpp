@@ -7,6 +7,7 @@
 
 #include "scenes/scene_host.h"
 #include "config/constants.h"
+#include "logic/controls.h"
 #include "logic/field.h"
 #include "logic/levels.h"
 #include "platform/files/packaging.h"
@@ -117,14 +118,19 @@ void GameScene::on_key_press(Key symbol) {
         window.scene_activate(back_to);
         return;
     }
-    if (symbol == Key::Escape || symbol == Key::P) {
+    const GameCommand command = command_of(symbol, window.settings().keys);
+    if (command.kind == GameCommand::Kind::Pause) {
         toggle_pause();
         return;
     }
-    if (paused || shown_replay) return;
-    const KeyBindings& keys = window.settings().keys;
-    nomnik.handle_key_press(symbol, keys);
-    if (const auto steer = steer_of(symbol, keys)) pending_steers.push_back(*steer);
+    if (command.kind != GameCommand::Kind::Steer || paused || shown_replay) return;
+    take_steer(command.steer);
+}
+
+// Taken on the next tick; the picture turns at once.
+void GameScene::take_steer(Steer steer) {
+    nomnik.face(steer);
+    pending_steers.push_back(steer);
 }
 
 // Losing the window (another window focused, minimised) pauses; only a key resumes.
@@ -160,11 +166,7 @@ void GameScene::play_tick() {
 }
 
 void GameScene::take_replay_steers() {
-    for (const ReplayInput& input : shown_replay->inputs) {
-        if (input.tick != game.ticks) continue;
-        nomnik.face(input.steer);
-        pending_steers.push_back(input.steer);
-    }
+    for (Steer steer : replay_steers_at(*shown_replay, game.ticks)) take_steer(steer);
 }
 
 void GameScene::show(const GameEvent& event) {

@@ -83,6 +83,7 @@ public:
     static constexpr int BLINK_PHASE_TICKS = 6;  // hidden and shown five times a second
 
 private:
+    void take_steer(Steer steer);
     void take_replay_steers();
     void show(const GameEvent& event);
     void follow_positions();

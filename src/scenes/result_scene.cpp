@@ -53,6 +53,6 @@ void ResultScene::record(const std::string& typed) {
     const std::string name = trimmed_name(typed);
     if (recording || name.empty()) return;
     recording = true;
-    scores->record(name, input_field.score_value, game.replay ? replay_text(*game.replay) : "",
-                   while_active([this] { window.scene_activate("menu"); }));
+    scores->add_score(name, input_field.score_value, game.replay ? replay_text(*game.replay) : "",
+                      while_active([this] { window.scene_activate("menu"); }));
 }

@@ -55,6 +55,8 @@ protected:
     }
     std::shared_ptr<HighscoreTable> make() { return make(service.api_url()); }
 
+    // As the name entry records a score: the table loads again first, so each add prints
+    // that load's line.
     static void add(HighscoreTable& table, const std::string& name, long long score) {
         table.add_score(name, score);
         table.settle();
@@ -217,7 +219,7 @@ TEST_F(HighscoreTableTest, GetScoresHandsOutACopy) {
 
 TEST_F(HighscoreTableTest, AScoreEqualToTheTenthIsDroppedButStillWrittenAndSubmitted) {
     const auto table = make_from_file(ten_lines_lowest_50());
-    fs::remove(BACKUP);
+    dir.write(BACKUP, ten_lines_lowest_50() + "bad line\n");  // gone once the add has written the file
     service.set_submit_reply(500, "{}");
     add(*table, "Zed", 50);
     EXPECT_EQ(table->get_scores().back(), (ScoreEntry{"P50", 50}));
@@ -232,18 +234,34 @@ TEST_F(HighscoreTableTest, ANewScoreGoesAfterEqualScoresAndIsWrittenBeforeSubmit
     add(*table, "New", 50);
     EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}, {"Bob", 50}, {"Eve", 50}, {"New", 50}, {"Kim", 20}}));
     EXPECT_EQ(dir.read(BACKUP), "Ann 70\nBob 50\nEve 50\nNew 50\nKim 20\n");
-    EXPECT_THAT(out.lines(), testing::IsEmpty());
+    EXPECT_THAT(out.lines(), ElementsAre(local_rows(4)));
 }
 
+// This service's list does not change when it takes a score, so the rows after the reload
+// are its list alone; the file was written with the new row before the submission.
 TEST_F(HighscoreTableTest, AnAcceptedSubmissionReloadsFromTheService) {
     CaptureStdout out;
     const auto table = make();
-    service.set_scores_reply(200, R"({"scores": [{"player": "Zed", "score": 50}, {"player": "Old", "score": 10}]})");
+    service.set_scores_reply(200, R"({"scores": [{"player": "Old", "score": 10}]})");
     service.set_submit_reply(200, R"({"success": true})");
     add(*table, "Zed", 50);
+    EXPECT_EQ(table->get_scores(), (Rows{{"Old", 10}}));
+    EXPECT_EQ(dir.read(BACKUP), "Zed 50\nOld 10\n");
+    EXPECT_THAT(out.lines(), ElementsAre(LOADED_0_OF_10, service_rows(1), service_rows(1), SENT));
+    EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Zed","score":50})"));
+}
+
+// The service lists the score already (its acknowledgement was lost): it is not sent again.
+TEST_F(HighscoreTableTest, AScoreTheServiceListsIsNotSubmittedAgain) {
+    const auto table = make();
+    service.set_scores_reply(200, R"({"scores": [{"player": "Zed", "score": 50}, {"player": "Old", "score": 10}]})");
+    CaptureStdout out;
+    add(*table, "Zed", 50);
     EXPECT_EQ(table->get_scores(), (Rows{{"Zed", 50}, {"Old", 10}}));
-    EXPECT_EQ(dir.read(BACKUP), "Zed 50\n");
-    EXPECT_THAT(out.lines(), ElementsAre(LOADED_0_OF_10, service_rows(2), SENT));
+    EXPECT_EQ(dir.read(BACKUP), "Zed 50\nOld 10\n");
+    EXPECT_EQ(dir.read(OUTBOX), "");
+    EXPECT_THAT(out.lines(), ElementsAre(service_rows(2)));
+    EXPECT_THAT(service.submissions(), testing::IsEmpty());
 }
 
 TEST_F(HighscoreTableTest, ARefusedSubmissionKeepsTheLocalRowsSilently) {
@@ -255,12 +273,12 @@ TEST_F(HighscoreTableTest, ARefusedSubmissionKeepsTheLocalRowsSilently) {
     for (const auto& [status, body] : refusals) {
         fs::remove(OUTBOX);
         const auto table = make_from_file("Ann 70\n");
-        service.set_scores_reply(200, R"({"scores": []})");  // a reload would empty the table
         service.set_submit_reply(status, body);
         CaptureStdout out;
         add(*table, "Bob", 5);
         EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}, {"Bob", 5}})) << status << " " << body;
-        EXPECT_THAT(out.lines(), testing::IsEmpty()) << status << " " << body;
+        // The add's own load, and no reload after it.
+        EXPECT_THAT(out.lines(), ElementsAre(local_rows(1))) << status << " " << body;
     }
 }
 
@@ -269,7 +287,8 @@ TEST_F(HighscoreTableTest, ASubmissionThatFailsPrintsItsLineAfterTheLoadLines) {
     CaptureStdout out;
     const auto table = make(dead_api_url());
     add(*table, "Bob", 90);
-    EXPECT_THAT(out.lines(), ElementsAre(StartsWith(SERVER_FAILED), local_rows(1), StartsWith(NOT_SENT)));
+    EXPECT_THAT(out.lines(), ElementsAre(StartsWith(SERVER_FAILED), local_rows(1), StartsWith(SERVER_FAILED), local_rows(1),
+                                         StartsWith(NOT_SENT)));
     EXPECT_EQ(dir.read(BACKUP), "Bob 90\nAnn 70\n");
     EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 90}, {"Ann", 70}}));
 }
@@ -280,7 +299,7 @@ TEST_F(HighscoreTableTest, ASubmissionReplyThatIsNotAnObjectIsAFailure) {
         service.set_submit_reply(200, body);
         CaptureStdout out;
         add(*table, "Bob", 1);
-        EXPECT_THAT(out.lines(), ElementsAre(StartsWith(NOT_SENT))) << body;
+        EXPECT_THAT(out.lines(), ElementsAre(testing::EndsWith(" локальных рекордов"), StartsWith(NOT_SENT))) << body;
     }
 }
 
@@ -291,7 +310,7 @@ TEST_F(HighscoreTableTest, ABackupThatCannotBeWrittenKeepsTheRowAndStillSubmits)
     const auto table = make();
     add(*table, "Bob", 5);
     EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 5}}));
-    EXPECT_THAT(out.lines(), ElementsAre(LOADED_0_OF_10, StartsWith(OUTBOX_NOT_SAVED + "[Errno 2]"),
+    EXPECT_THAT(out.lines(), ElementsAre(LOADED_0_OF_10, StartsWith(OUTBOX_NOT_SAVED + "[Errno 2]"), LOADED_0_OF_10,
                                          StartsWith(NOT_SAVED + "[Errno 2]")));
     EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Bob","score":5})"));
 }
@@ -385,7 +404,7 @@ TEST_F(HighscoreTableTest, ASaveLeavesAFifoOrADeviceAsItWas) {
         if (c.linked) fs::create_symlink(dir / c.node, BACKUP);
         const auto table = make(dead_api_url());
         CaptureStdout out;
-        table->add_score("Ann", 70);
+        add(*table, "Ann", 70);
         EXPECT_THAT(out.text(), HasSubstr("Не удалось сохранить рекорды в файл: Not a regular file: "
                                           "'logic/highscore_backup.txt'")) << c.what;
         struct stat status {};
@@ -438,7 +457,7 @@ TEST_F(HighscoreTableTest, AFileThatIsNotUtf8IsLeftAsItIs) {
     CaptureStdout out;
     add(*table, "Bob", 5);
     EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 5}}));
-    EXPECT_THAT(out.lines(), ElementsAre(StartsWith(NOT_SAVED)));
+    EXPECT_THAT(out.lines(), ElementsAre(StartsWith(FILE_FAILED), StartsWith(NOT_SAVED)));
     EXPECT_THAT(service.submissions(), ElementsAre(R"({"name":"Bob","score":5})"));
     EXPECT_EQ(run_exit_hooks(), "");
     EXPECT_EQ(dir.read(BACKUP), foreign);
@@ -525,7 +544,7 @@ TEST_F(HighscoreTableTest, ARefusedRowLeavesTheOutboxWithALineAndStaysInTheBacku
     const auto table = make();
     CaptureStdout out;
     add(*table, "Bad", 5);
-    EXPECT_THAT(out.lines(), ElementsAre(SERVICE_REFUSED + "Bad 5"));
+    EXPECT_THAT(out.lines(), ElementsAre(LOADED_0_OF_10, SERVICE_REFUSED + "Bad 5"));
     EXPECT_THAT(dir.read(OUTBOX), testing::HasSubstr(R"("kept":true)"));
     // A later load from the service does not list it, does not show it, and no save drops it.
     service.set_scores_reply(200, R"({"scores": [{"player": "Ann", "score": 70}]})");
@@ -541,7 +560,7 @@ TEST_F(HighscoreTableTest, ARecordedScoreIsKeptBeforeTheServiceAnswers) {
     dir.write(BACKUP, "Ann 70\n");
     service.hang();
     const auto table = HighscoreTable::create(service.api_url(), 10, hooks);
-    table->record("Bob", 90);
+    table->add_score("Bob", 90);
     table->poll();
     EXPECT_TRUE(table->busy());
     EXPECT_EQ(dir.read(OUTBOX), outbox_line(1, "Bob", 90));
@@ -576,8 +595,8 @@ TEST_F(HighscoreTableTest, ARecordedReplayIsKeptBesideTheBackupAndSentWithItsSco
         fresh.set_submit_reply(c.submit.status, c.submit.body);
         const auto table = HighscoreTable::create(fresh.api_url(), 10, hooks);
         // Both files are written before anything waits on the network.
-        table->record("Ann", 7, replay);
-        const auto file = fs::path("logic") / HighscoreTable::REPLAY_FOLDER / replay_file_name(replay);
+        table->add_score("Ann", 7, replay);
+        const auto file = fs::path("logic") / OutboxSender::REPLAY_FOLDER / replay_file_name(replay);
         ASSERT_EQ(dir.read(file.string()), replay);
         EXPECT_THAT(dir.read(OUTBOX), HasSubstr(R"("replay":")" + file.filename().string() + R"(")"));
         if (c.remove_file) fs::remove(file);
@@ -599,16 +618,16 @@ TEST_F(HighscoreTableTest, AGameTheServiceDidNotIssueIsKeptAndNeverSent) {
     issued.score = 8;
     const auto table = HighscoreTable::create(service.api_url(), 10, hooks);
     CaptureStdout out;
-    table->record("Ann", 7, replay_text(own));
+    table->add_score("Ann", 7, replay_text(own));
     table->settle();
-    table->record("Bob", 8, replay_text(issued));
+    table->add_score("Bob", 8, replay_text(issued));
     table->settle();
     EXPECT_THAT(out.lines().front(), HasSubstr("Ann 7"));
     ASSERT_EQ(service.submissions().size(), 1u);
     EXPECT_THAT(service.submissions()[0], HasSubstr(R"("name":"Bob","replay":"nomnik-replay 2\nrules 1\nmode classic\ngame g-1\n)"));
     EXPECT_EQ(dir.read(BACKUP), "Bob 8\nAnn 7\n");
     EXPECT_THAT(dir.read(OUTBOX), HasSubstr(R"("kept":true,"name":"Ann")"));
-    EXPECT_TRUE(fs::exists(fs::path("logic") / HighscoreTable::REPLAY_FOLDER / replay_file_name(replay_text(own))));
+    EXPECT_TRUE(fs::exists(fs::path("logic") / OutboxSender::REPLAY_FOLDER / replay_file_name(replay_text(own))));
 
     table->send_waiting();
     table->table_fill();
@@ -622,8 +641,8 @@ TEST_F(HighscoreTableTest, OperationsRunOneAfterTheOther) {
     const auto table = HighscoreTable::create(service.api_url(), 10, hooks);
     std::vector<std::string> done;
     table->table_fill([&] { done.push_back("load"); });
-    table->record("Ann", 1, [&] { done.push_back("Ann"); });
-    table->add_score("Bob", 2, [&] { done.push_back("Bob"); });
+    table->add_score("Ann", 1, "", [&] { done.push_back("Ann"); });
+    table->add_score("Bob", 2, "", [&] { done.push_back("Bob"); });
     EXPECT_TRUE(done.empty());
     table->settle();
     EXPECT_THAT(done, ElementsAre("load", "Ann", "Bob"));
@@ -683,7 +702,7 @@ TEST_F(HighscoreTableTest, EachModeReadsAndKeepsItsOwnBoard) {
     EXPECT_THAT(service.modes_read(), testing::ElementsAre("", "hunt"));
 
     service.set_scores_reply(500, "{}");
-    table->record("Ann", 90);
+    table->add_score("Ann", 90);
     table->settle();
     EXPECT_EQ(dir.read("logic/highscore_backup-0123456789abcdef-hunt.txt"), "Ann 90\n");
     EXPECT_EQ(show(OTHER, GameMode::Classic), Rows{});
@@ -707,11 +726,11 @@ TEST_F(HighscoreTableTest, EachLevelReadsAndWritesItsOwnBackup) {
         return table->get_scores();
     };
     EXPECT_EQ(show(OTHER), Rows{});
-    table->record("Ann", 90);
+    table->add_score("Ann", 90);
     table->settle();
     EXPECT_EQ(dir.read(OTHER_BACKUP), "Ann 90\n");
     EXPECT_EQ(show(SHIPPED), (Rows{{"Bob", 50}}));
-    table->record("Cid", 70);
+    table->add_score("Cid", 70);
     table->settle();
     EXPECT_EQ(show(OTHER), (Rows{{"Ann", 90}}));
     EXPECT_EQ(show(SHIPPED), (Rows{{"Cid", 70}, {"Bob", 50}}));

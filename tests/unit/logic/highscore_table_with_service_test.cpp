@@ -48,7 +48,7 @@ protected:
         table.add_score(name, score);
         table.settle();
     }
-    // What the name entry does with a confirmed name: a fresh load, then one add.
+    // A records screen's table, then the name entry's add (which loads again first).
     void submit(const std::string& name, long long score) { add(*make(), name, score); }
 
     std::string run_exit_hooks() {
@@ -74,7 +74,7 @@ TEST_F(HighscoreTableWithServiceTest, AnAcceptedScoreIsWrittenFirstThenReloadedF
     CaptureStdout out;
     const auto table = make();
     add(*table, "Ann", 70);
-    EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), service_rows(1), SENT));
+    EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), service_rows(0), service_rows(1), SENT));
     // The service's rows carry their ids, by which their replays are asked for.
     EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70, "1"}}));
     EXPECT_EQ(dir.read(BACKUP), "Ann 70\n");
@@ -107,7 +107,7 @@ TEST_F(HighscoreTableWithServiceTest, ARefusedNameIsKeptLocallyWithALine) {
         CaptureStdout out;
         const auto table = make();
         add(*table, c.name, 5);
-        EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), SERVICE_REFUSED + c.name + " 5"));
+        EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), service_rows(0), SERVICE_REFUSED + c.name + " 5"));
         EXPECT_EQ(table->get_scores(), (Rows{{c.name, 5}}));
         EXPECT_EQ(dir.read(BACKUP), c.line);
     }
@@ -128,7 +128,8 @@ TEST_F(HighscoreTableWithServiceTest, AStoppedServiceLeavesTheBackupFile) {
     const auto table = make();
     EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}}));
     add(*table, "Bob", 90);
-    EXPECT_THAT(out.lines(), ElementsAre(StartsWith(SERVER_FAILED), local_rows(1), StartsWith(NOT_SENT)));
+    EXPECT_THAT(out.lines(), ElementsAre(StartsWith(SERVER_FAILED), local_rows(1), StartsWith(SERVER_FAILED), local_rows(1),
+                                         StartsWith(NOT_SENT)));
     EXPECT_EQ(table->get_scores(), (Rows{{"Bob", 90}, {"Ann", 70}}));
     EXPECT_EQ(dir.read(BACKUP), "Bob 90\nAnn 70\n");
 }
@@ -137,8 +138,8 @@ TEST_F(HighscoreTableWithServiceTest, AStoppedServiceLeavesTheBackupFile) {
 // reach it oldest first (ties keep the order they came in) and the exit saves keep them.
 TEST_F(HighscoreTableWithServiceTest, ScoresMadeWhileTheServiceWasDownReachItWhenItAnswers) {
     const auto offline = HighscoreTable::create(dead_api_url(), 10, hooks);
-    offline->record("Bob", 50);
-    offline->record("Ann", 50);
+    offline->add_score("Bob", 50);
+    offline->add_score("Ann", 50);
     offline->settle();
     EXPECT_EQ(dir.read(BACKUP), "Bob 50\nAnn 50\n");
 
@@ -163,10 +164,16 @@ void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.what; }
 
 class ServiceOrderTest : public HighscoreTableWithServiceTest, public testing::WithParamInterface<OrderCase> {};
 
+// The order is what counts here; the rows' ids are the service's own.
+Rows without_ids(Rows rows) {
+    for (auto& row : rows) row.id.clear();
+    return rows;
+}
+
 TEST_P(ServiceOrderTest, ANewTableReadsTheBestInTheServicesOrder) {
     for (const auto& row : GetParam().submitted) submit(row.name, row.score);
     CaptureStdout out;
-    EXPECT_EQ(make()->get_scores(), GetParam().best);
+    EXPECT_EQ(without_ids(make()->get_scores()), GetParam().best);
     EXPECT_THAT(out.lines(), ElementsAre(service_rows(GetParam().best.size())));
     EXPECT_EQ(dir.read(BACKUP), backup_lines(GetParam().best));
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,61 +40,37 @@ TEST_F(NomnikTest, StartsFacingRightWithItsSpriteInTheBatch) {
 
 struct FacingCase {
     const char* name;
-    Key key;
+    Steer steer;
     std::string image;
 };
 
 class NomnikFacing : public NomnikTest, public testing::WithParamInterface<FacingCase> {};
 
-TEST_P(NomnikFacing, ChangesAtOnceOnEveryDirectionKey) {
+TEST_P(NomnikFacing, ChangesAtOnceOnEveryDirection) {
     Nomnik player = at(0, 0);
-    player.handle_key_press(GetParam().key);
+    player.face(GetParam().steer);
     EXPECT_EQ(facing_signature(player.sprite->image()), facing_signature(Image::load("images/" + GetParam().image)));
     EXPECT_EQ(batch.size(), 1u);
     EXPECT_EQ(player.sprite->width, 63);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, NomnikFacing,
-                         testing::Values(FacingCase{"W", Key::W, "nomnik-up.png"},
-                                         FacingCase{"S", Key::S, "nomnik-down.png"},
-                                         FacingCase{"A", Key::A, "nomnik-left.png"},
-                                         FacingCase{"D", Key::D, "nomnik-right.png"},
-                                         FacingCase{"Up", Key::Up, "nomnik-up.png"},
-                                         FacingCase{"Down", Key::Down, "nomnik-down.png"},
-                                         FacingCase{"Left", Key::Left, "nomnik-left.png"},
-                                         FacingCase{"Right", Key::Right, "nomnik-right.png"}),
+INSTANTIATE_TEST_SUITE_P(Steers, NomnikFacing,
+                         testing::Values(FacingCase{"Up", Steer::Up, "nomnik-up.png"},
+                                         FacingCase{"Down", Steer::Down, "nomnik-down.png"},
+                                         FacingCase{"Left", Steer::Left, "nomnik-left.png"},
+                                         FacingCase{"Right", Steer::Right, "nomnik-right.png"}),
                          [](const testing::TestParamInfo<FacingCase>& info) { return std::string(info.param.name); });
 
-struct SteerCase {
-    Key key;
-    std::optional<Steer> steer;
-};
-
-class KeySteers : public testing::TestWithParam<SteerCase> {};
-
-// The arrows steer as the letters do; Space stops; nothing else steers.
-TEST_P(KeySteers, MapKeysToSteers) { EXPECT_EQ(steer_of(GetParam().key), GetParam().steer); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeySteers,
-    testing::Values(SteerCase{Key::W, Steer::Up}, SteerCase{Key::Up, Steer::Up}, SteerCase{Key::S, Steer::Down},
-                    SteerCase{Key::Down, Steer::Down}, SteerCase{Key::A, Steer::Left},
-                    SteerCase{Key::Left, Steer::Left}, SteerCase{Key::D, Steer::Right},
-                    SteerCase{Key::Right, Steer::Right}, SteerCase{Key::Space, Steer::Stop},
-                    SteerCase{Key::Return, std::nullopt}, SteerCase{Key::Escape, std::nullopt},
-                    SteerCase{Key::Other, std::nullopt}));
-
-TEST_F(NomnikTest, EveryDirectionKeyMakesANewSpriteAndOtherKeysNone) {
+TEST_F(NomnikTest, EveryDirectionMakesANewSpriteAndStopNone) {
     Nomnik player = at(0, 0);
     const Sprite* first = player.sprite.get();
-    player.handle_key_press(Key::Return);
-    player.handle_key_press(Key::Space);
+    player.face(Steer::Stop);
     EXPECT_EQ(player.sprite.get(), first);
 
-    player.handle_key_press(Key::W);
+    player.face(Steer::Up);
     const Sprite* second = player.sprite.get();
     EXPECT_NE(second, first);
-    player.handle_key_press(Key::W);
+    player.face(Steer::Up);
     EXPECT_NE(player.sprite.get(), second);
     EXPECT_EQ(batch.size(), 1u);
     EXPECT_EQ(facing_signature(player.sprite->image()), facing_signature(Image::load("images/nomnik-up.png")));
