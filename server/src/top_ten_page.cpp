@@ -147,7 +147,7 @@ TopTenPage TopTenPage::render_boards(const std::vector<Board>& boards, const std
     html += STYLE;
     html += HEAD_AFTER_STYLE;
     for (const Board& board : boards) {
-        html += "<h2>Level " + escape_html(board.level) + "</h2>\n";
+        html += "<h2>Level " + escape_html(board.level) + ", " + escape_html(board.mode) + "</h2>\n";
         append_table(html, board.rows);
     }
     append_foot(html, read_at);

@@ -36,7 +36,7 @@ MenuScene::MenuScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, 
         // The shipped level's backup keeps its old name; its id tells the table which that is.
         this->scores->choose_level(id, file == DEFAULT_LEVEL_FILE ? id : level_id(Field().peek_field(DEFAULT_LEVEL_FILE)));
     }
-    this->next_game->ask_ahead(id);
+    this->next_game->ask_ahead(id, window.game_mode);
 }
 
 void MenuScene::on_mouse_press(int x, int y) {
