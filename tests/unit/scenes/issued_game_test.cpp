@@ -129,6 +129,7 @@ TEST_F(IssuedGameTest, AGameOfAnotherModeIsNotUsed) {
     driver->app->scene_activate("game");
     EXPECT_NE(driver->scene<GameScene>()->seed, 0xabu);
     EXPECT_FALSE(driver->scene<GameScene>()->issued_game);
+    settle_next_game();  // Start asked for the next game: again a classic one, not kept
 
     service.set_games_reply(200, issued + R"(, "mode": "hunt"})");
     driver->app->scene_activate("menu");
