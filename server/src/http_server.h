@@ -32,7 +32,7 @@ struct HttpDeadlines {
 
 // How much the connections may hold at once. The worst case, every connection at its caps, is
 // max_connections × (8 KiB + 32 KiB) + body_budget_bytes: with these, about 190 MiB, which with
-// the rest of the process fits the unit's MemoryMax of 256 MiB (README, Slow and hostile clients).
+// the rest of the process fits the unit's MemoryMax of 256 MiB (docs/hosting.md, Slow and hostile clients).
 struct HttpLimits {
     std::size_t max_connections = 4096;
     // Per client address (an IPv6 client per /64); trusted proxies are not counted.

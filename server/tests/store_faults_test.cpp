@@ -120,7 +120,7 @@ const std::vector<Fault>& faults() {
              EXPECT_EQ(sqlite3_exec(source, ("VACUUM INTO '" + copy.string() + "'").c_str(), nullptr, nullptr, nullptr),
                        SQLITE_OK);
              sqlite3_close(source);
-             // As the README's restore says: the old file's -wal and -shm go with it.
+             // As the restore in docs/hosting.md says: the old file's -wal and -shm go with it.
              fs::rename(copy, db);
              fs::remove(db.string() + "-wal");
              fs::remove(db.string() + "-shm");

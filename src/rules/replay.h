@@ -45,7 +45,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The replay as text (see README, "Replays"), always in the current version: the text of a
+// The replay as text (see docs/replays.md), always in the current version: the text of a
 // parsed replay is its one canonical spelling.
 std::string replay_text(const Replay& replay);
 // Reads replay_text's format, and version 1 (no rules, mode or game: rules 1, classic, none);

@@ -1,4 +1,4 @@
-// The watch page in headless Chromium, served as the README says (its files under /nomnik/web/,
+// The watch page in headless Chromium, served as docs/replays.md says (its files under /nomnik/web/,
 // the replay from /nomnik/api/scores/ID/replay, under the Content-Security-Policy given there)
 // by a small server of this test on 127.0.0.1: opened at a tick, it shows the score, lives and
 // clock the rules give there under node; a score without a replay says so; the browser refuses
