@@ -346,7 +346,9 @@ TEST_P(ScoreStoreTest, UpgradingKeepsTheRowsOfTheVersionBeforeModesAsClassic) {
     const auto spelled = [&rows](const char* yes, const char* no) {
         std::string sql = rows;
         for (const auto& [word, value] : {std::pair{"{yes}", yes}, std::pair{"{no}", no}}) {
-            for (auto at = sql.find(word); at != std::string::npos; at = sql.find(word)) sql.replace(at, 5, value);
+            for (auto at = sql.find(word); at != std::string::npos; at = sql.find(word)) {
+                sql.replace(at, std::string_view(word).size(), value);
+            }
         }
         return sql;
     };
