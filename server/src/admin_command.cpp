@@ -61,8 +61,10 @@ bool set_positional(AdminCommand& command, const std::string& value) {
         command.id = *id;
         return true;
     }
-    // A game id as the service issues them: "<time>-<level>-<nonce>-<mac>".
-    if (!is_game_id(value) || std::count(value.begin(), value.end(), '-') != 3) return false;
+    // A game id as the service issues them: "<time>-<level>-<mode>-<nonce>-<mac>", or without
+    // the mode as before games had one.
+    const auto dashes = std::count(value.begin(), value.end(), '-');
+    if (!is_game_id(value) || (dashes != 3 && dashes != 4)) return false;
     command.game = value;
     return true;
 }
@@ -76,12 +78,12 @@ const char* state_of(const StoredRow& row) {
 
 void print_rows(const std::vector<StoredRow>& rows, std::ostream& out) {
     out << std::left << std::setw(10) << "ID" << std::setw(26) << "ARRIVED (UTC)" << std::setw(21) << "SCORE"
-        << std::setw(8) << "TICKS" << std::setw(18) << "LEVEL" << std::setw(10) << "VERIFIED" << std::setw(10)
+        << std::setw(8) << "TICKS" << std::setw(18) << "LEVEL" << std::setw(9) << "MODE" << std::setw(10) << "VERIFIED" << std::setw(10)
         << "STATE" << std::setw(18) << "CLIENT" << "NAME\n";
     for (const StoredRow& row : rows) {
         out << std::setw(10) << row.id << std::setw(26) << row.arrived_at << std::setw(21) << row.score << std::setw(8)
             << (row.ticks ? std::to_string(*row.ticks) : "-") << std::setw(18) << (row.level.empty() ? "-" : row.level)
-            << std::setw(10) << (row.verified ? "yes" : "no") << std::setw(10) << state_of(row) << std::setw(18)
+            << std::setw(9) << row.mode << std::setw(10) << (row.verified ? "yes" : "no") << std::setw(10) << state_of(row) << std::setw(18)
             << (row.client.empty() ? "-" : row.client) << row.player << '\n';
     }
 }
@@ -120,6 +122,9 @@ std::string recheck_failure(const KeptReplay& kept) {
         replay = parse_replay(kept.replay);
     } catch (const ReplayError& error) {
         return std::string("no longer reads: ") + error.what();
+    }
+    if (mode_name(replay.mode) != kept.mode) {
+        return "the replay is played in " + std::string(mode_name(replay.mode)) + ", the row says " + kept.mode;
     }
     if (replay.score != kept.score) return "the replay ends with " + std::to_string(replay.score) + ", the row says " + std::to_string(kept.score);
     const ReplayRun run = run_replay(replay);

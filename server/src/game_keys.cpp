@@ -89,18 +89,24 @@ std::string GameKeys::mac(std::string_view purpose, std::string_view text) const
     return {reinterpret_cast<const char*>(digest), length};
 }
 
-std::string GameKeys::issue(const std::string& level, std::int64_t now_ms) const {
+std::string GameKeys::issue(const std::string& level, GameMode mode, std::int64_t now_ms) const {
     std::string nonce(NONCE_BYTES, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), static_cast<int>(nonce.size())) != 1) {
         throw std::runtime_error("no random bytes for a game");
     }
-    const std::string body = std::to_string(now_ms) + "-" + level + "-" + hex(nonce);
+    const std::string body = std::to_string(now_ms) + "-" + level + "-" + std::string(mode_name(mode)) + "-" + hex(nonce);
     return body + "-" + hex(mac("game", body).substr(0, MAC_BYTES));
 }
 
 std::optional<IssuedGame> GameKeys::check(std::string_view id) const {
-    const auto parts = split(id, '-');
-    if (parts.size() != 4 || parts[0].empty() || parts[0].size() > MAX_TIME_DIGITS ||
+    auto parts = split(id, '-');
+    // An id issued before games had modes names none: a classic game, still good until its deadline.
+    std::optional<GameMode> mode = GameMode::Classic;
+    if (parts.size() == 5) {
+        mode = mode_of_name(parts[2]);
+        parts.erase(parts.begin() + 2);
+    }
+    if (parts.size() != 4 || !mode || parts[0].empty() || parts[0].size() > MAX_TIME_DIGITS ||
         !is_lower_hex(parts[1], LEVEL_ID_DIGITS) || !is_lower_hex(parts[2], NONCE_BYTES * 2) ||
         !is_lower_hex(parts[3], MAC_BYTES * 2)) {
         return std::nullopt;
@@ -111,7 +117,7 @@ std::optional<IssuedGame> GameKeys::check(std::string_view id) const {
     const std::string_view body = id.substr(0, id.size() - MAC_BYTES * 2 - 1);
     const std::string expected = hex(mac("game", body).substr(0, MAC_BYTES));
     if (CRYPTO_memcmp(expected.data(), parts[3].data(), expected.size()) != 0) return std::nullopt;
-    return IssuedGame{issued, std::string(parts[1])};
+    return IssuedGame{issued, std::string(parts[1]), *mode};
 }
 
 std::uint64_t GameKeys::seed_of(std::string_view id) const {

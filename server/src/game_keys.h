@@ -5,14 +5,18 @@
 #include <string>
 #include <string_view>
 
-// What a game id says once its MAC checks out: when it was issued and on which level.
+#include "rules/game_mode.h"
+
+// What a game id says once its MAC checks out: when it was issued, on which level, in which mode.
 struct IssuedGame {
     std::int64_t issued_ms = 0;  // Unix time in milliseconds
     std::string level;           // the level's id
+    GameMode mode = GameMode::Classic;
 };
 
-// Games the service hands out. An id is "<issued ms>-<level id>-<nonce>-<mac>", the MAC an
-// HMAC-SHA256 of the rest under the service's secret, so no table of games is needed and any
+// Games the service hands out. An id is "<issued ms>-<level id>-<mode>-<nonce>-<mac>", the MAC an
+// HMAC-SHA256 of the rest under the service's secret (ids issued before modes lack "<mode>-" and
+// are classic games), so no table of games is needed and any
 // instance sharing the secret can check any game. The game's seed is another keyed hash of the
 // whole id: the player cannot choose it, nor learn it before asking for the game.
 class GameKeys {
@@ -20,7 +24,7 @@ public:
     // `secret` is the service's 32 random bytes.
     explicit GameKeys(std::string secret) : secret_(std::move(secret)) {}
 
-    std::string issue(const std::string& level, std::int64_t now_ms) const;
+    std::string issue(const std::string& level, GameMode mode, std::int64_t now_ms) const;
     // The game an id names, or none when it was not issued under this secret.
     std::optional<IssuedGame> check(std::string_view id) const;
     std::uint64_t seed_of(std::string_view id) const;

@@ -89,6 +89,9 @@ std::string Metrics::render() const {
     describe(out, "nomnik_scores_submissions_stored_total", "counter", "Submissions stored, by whether a replay proved them.");
     out << "nomnik_scores_submissions_stored_total{verified=\"false\"} " << stored_unverified_ << '\n';
     out << "nomnik_scores_submissions_stored_total{verified=\"true\"} " << stored_verified_ << '\n';
+    describe(out, "nomnik_scores_board_rows_stored_total", "counter", "Verified submissions stored, by the mode of their board.");
+    out << "nomnik_scores_board_rows_stored_total{mode=\"classic\"} " << stored_classic_ << '\n';
+    out << "nomnik_scores_board_rows_stored_total{mode=\"hunt\"} " << stored_hunt_ << '\n';
     describe(out, "nomnik_scores_open_connections", "gauge", "Client connections open now.");
     out << "nomnik_scores_open_connections " << open_connections_ << '\n';
     return out.str();

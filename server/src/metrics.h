@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "rules/game_mode.h"
+
 // The service's counters, read by Prometheus in its text format (version 0.0.4). Safe from
 // every thread; recording takes one short lock at most.
 class Metrics {
@@ -25,6 +27,8 @@ public:
                           std::chrono::microseconds latency);
     void store_failed() { ++store_errors_; }
     void submission_stored(bool verified) { ++(verified ? stored_verified_ : stored_unverified_); }
+    // A verified row stored on a board of this mode.
+    void board_row_stored(GameMode mode) { ++(mode == GameMode::Hunt ? stored_hunt_ : stored_classic_); }
     void connection_opened() { ++open_connections_; }
     void connection_closed() { --open_connections_; }
 
@@ -50,5 +54,7 @@ private:
     std::atomic<std::uint64_t> store_errors_ = 0;
     std::atomic<std::uint64_t> stored_verified_ = 0;
     std::atomic<std::uint64_t> stored_unverified_ = 0;
+    std::atomic<std::uint64_t> stored_classic_ = 0;
+    std::atomic<std::uint64_t> stored_hunt_ = 0;
     std::atomic<std::int64_t> open_connections_ = 0;
 };

@@ -24,7 +24,7 @@ constexpr const char* CREATE_TABLE = R"(
         hidden     BOOLEAN     NOT NULL DEFAULT false,
         verified   BOOLEAN     NOT NULL DEFAULT false
     ))";
-// Added by later versions; rows kept before them are unverified, on the shipped level.
+// Added by later versions; rows kept before them are unverified, on the shipped level, classic games.
 constexpr const char* ADD_LATER_COLUMNS = R"(
     ALTER TABLE submissions
         ADD COLUMN IF NOT EXISTS level       TEXT,
@@ -32,10 +32,13 @@ constexpr const char* ADD_LATER_COLUMNS = R"(
         ADD COLUMN IF NOT EXISTS game        TEXT,
         ADD COLUMN IF NOT EXISTS replay      TEXT,
         ADD COLUMN IF NOT EXISTS replay_hash TEXT,
-        ADD COLUMN IF NOT EXISTS client      TEXT)";
+        ADD COLUMN IF NOT EXISTS client      TEXT,
+        ADD COLUMN IF NOT EXISTS mode        TEXT NOT NULL DEFAULT 'classic')";
 constexpr const char* SET_OLD_LEVELS = "UPDATE submissions SET level = $1 WHERE level IS NULL";
+// Boards were a level's before they were a level and mode's.
+constexpr const char* DROP_LEVEL_BOARD_INDEX = "DROP INDEX IF EXISTS board_by_rank";
 constexpr const char* CREATE_BOARD_INDEX =
-    "CREATE INDEX IF NOT EXISTS board_by_rank ON submissions (level, score DESC, ticks, id) WHERE verified";
+    "CREATE INDEX IF NOT EXISTS board_by_mode_rank ON submissions (level, mode, score DESC, ticks, id) WHERE verified";
 // A game is listed once: the commit decides, whichever instance it comes through.
 constexpr const char* CREATE_GAME_INDEX = "CREATE UNIQUE INDEX IF NOT EXISTS submissions_by_game ON submissions (game)";
 // The key of the games the instances on this database issue: one for them all.
@@ -90,13 +93,13 @@ constexpr const char* CREATE_HEARTBEAT = R"(
 constexpr const char* BEAT =
     "INSERT INTO heartbeat (id, beat_at) VALUES (1, now()) ON CONFLICT (id) DO UPDATE SET beat_at = excluded.beat_at";
 constexpr const char* INSERT_ROWS =
-    "INSERT INTO submissions (player, score, verified, level, ticks, game, replay, replay_hash, client) VALUES ";
-constexpr std::size_t INSERT_COLUMNS = 9;
+    "INSERT INTO submissions (player, score, verified, level, ticks, game, replay, replay_hash, client, mode) VALUES ";
+constexpr std::size_t INSERT_COLUMNS = 10;
 // Rows whose game is already there are skipped; the games that went in come back.
 constexpr const char* INSERT_ROWS_END = " ON CONFLICT (game) DO NOTHING RETURNING game";
 #define ROW_COLUMNS                                                                                               \
     "id, player, score, to_char(arrived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), hidden, ticks, " \
-    "level, verified, game, client, replay_hash"
+    "level, verified, game, client, replay_hash, mode"
 constexpr const char* SELECT_BEST =
     "SELECT player, score FROM submissions WHERE NOT hidden ORDER BY score DESC, id ASC LIMIT $1";
 constexpr const char* SELECT_VERIFIED_BEST =
@@ -107,10 +110,10 @@ constexpr const char* SELECT_RANKED =
 constexpr const char* SELECT_VERIFIED_RANKED =
     "SELECT " ROW_COLUMNS " FROM submissions WHERE NOT hidden AND verified ORDER BY score DESC, id ASC LIMIT $1";
 constexpr const char* SELECT_BOARD =
-    "SELECT " ROW_COLUMNS " FROM submissions WHERE NOT hidden AND level = $2 "
+    "SELECT " ROW_COLUMNS " FROM submissions WHERE NOT hidden AND level = $2 AND mode = $3 "
     "ORDER BY score DESC, ticks ASC NULLS LAST, id ASC LIMIT $1";
 constexpr const char* SELECT_VERIFIED_BOARD =
-    "SELECT " ROW_COLUMNS " FROM submissions WHERE NOT hidden AND verified AND level = $2 "
+    "SELECT " ROW_COLUMNS " FROM submissions WHERE NOT hidden AND verified AND level = $2 AND mode = $3 "
     "ORDER BY score DESC, ticks ASC NULLS LAST, id ASC LIMIT $1";
 constexpr const char* SELECT_NEWEST = "SELECT " ROW_COLUMNS " FROM submissions ORDER BY id DESC LIMIT $1";
 constexpr const char* SELECT_GAME = "SELECT " ROW_COLUMNS " FROM submissions WHERE game = $2 LIMIT $1";
@@ -118,7 +121,7 @@ constexpr const char* SELECT_GAME = "SELECT " ROW_COLUMNS " FROM submissions WHE
 constexpr const char* SELECT_SHOWN_REPLAY =
     "SELECT replay FROM submissions WHERE id = $1 AND NOT hidden AND replay IS NOT NULL";
 constexpr const char* SELECT_REPLAYS =
-    "SELECT id, score, hidden, replay FROM submissions WHERE replay IS NOT NULL ORDER BY id";
+    "SELECT id, score, hidden, replay, mode FROM submissions WHERE replay IS NOT NULL ORDER BY id";
 constexpr const char* SELECT_HIDDEN = "SELECT hidden FROM submissions WHERE id = $1 FOR UPDATE";
 constexpr const char* UPDATE_HIDDEN = "UPDATE submissions SET hidden = $2 WHERE id = $1";
 constexpr const char* INSERT_MODERATION = "INSERT INTO moderation (submission_id, hidden, reason) VALUES ($1, $2, $3)";
@@ -175,6 +178,7 @@ std::vector<std::optional<std::string>> insert_values(const std::vector<GroupCom
         values.push_back(text_or_null(row->replay));
         values.push_back(text_or_null(row->replay_hash));
         values.push_back(text_or_null(row->client));
+        values.emplace_back(row->mode);
     }
     return values;
 }
@@ -192,6 +196,7 @@ StoredRow stored_row(const pqxx::row& row) {
     stored.game = row[8].is_null() ? "" : row[8].as<std::string>();
     stored.client = row[9].is_null() ? "" : row[9].as<std::string>();
     stored.replay_hash = row[10].is_null() ? "" : row[10].as<std::string>();
+    stored.mode = row[11].as<std::string>();
     return stored;
 }
 
@@ -230,6 +235,7 @@ PostgresScoreStore::Connection PostgresScoreStore::connect(Clock::time_point dea
             setup.exec_params(SET_OLD_LEVELS, shipped_level_id());
             setup.exec(CREATE_RANK_INDEX);
             setup.exec(CREATE_VERIFIED_RANK_INDEX);
+            setup.exec(DROP_LEVEL_BOARD_INDEX);
             setup.exec(CREATE_BOARD_INDEX);
             setup.exec(CREATE_GAME_INDEX);
             setup.exec(CREATE_MODERATION);
@@ -276,7 +282,7 @@ void PostgresScoreStore::add(const std::string& player, std::int64_t score, bool
 
 Added PostgresScoreStore::add(const NewRow& row) {
     const Added added = group_commit_.add(row, deadline_from_now());
-    if (added == Added::stored) run_commit_hooks({ScoreRow{row.player, row.score}, row.verified, row.level});
+    if (added == Added::stored) run_commit_hooks({ScoreRow{row.player, row.score}, row.verified, row.level, row.mode});
     return added;
 }
 
@@ -398,11 +404,13 @@ std::vector<ScoreRow> PostgresScoreStore::best(std::size_t limit, bool verified_
     });
 }
 
-std::vector<StoredRow> PostgresScoreStore::stored_rows(const char* statement, std::size_t limit, const std::string* key) {
-    return with_reader([statement, limit, key](pqxx::nontransaction& transaction) {
-        const pqxx::result result = key != nullptr
-                                        ? transaction.exec_prepared(statement, static_cast<long long>(limit), *key)
-                                        : transaction.exec_prepared(statement, static_cast<long long>(limit));
+std::vector<StoredRow> PostgresScoreStore::stored_rows(const char* statement, std::size_t limit, const std::string* key,
+                                                       const std::string* second_key) {
+    return with_reader([statement, limit, key, second_key](pqxx::nontransaction& transaction) {
+        const pqxx::result result =
+            second_key != nullptr ? transaction.exec_prepared(statement, static_cast<long long>(limit), *key, *second_key)
+            : key != nullptr      ? transaction.exec_prepared(statement, static_cast<long long>(limit), *key)
+                                  : transaction.exec_prepared(statement, static_cast<long long>(limit));
         std::vector<StoredRow> rows;
         rows.reserve(result.size());
         for (const auto& row : result) rows.push_back(stored_row(row));
@@ -410,8 +418,9 @@ std::vector<StoredRow> PostgresScoreStore::stored_rows(const char* statement, st
     });
 }
 
-std::vector<StoredRow> PostgresScoreStore::board(const std::string& level, std::size_t limit, bool verified_only) {
-    return stored_rows(verified_only ? "verified_board" : "board", limit, &level);
+std::vector<StoredRow> PostgresScoreStore::board(const std::string& level, const std::string& mode, std::size_t limit,
+                                                 bool verified_only) {
+    return stored_rows(verified_only ? "verified_board" : "board", limit, &level, &mode);
 }
 
 std::optional<StoredRow> PostgresScoreStore::game_row(const std::string& game) {
@@ -433,7 +442,7 @@ std::vector<KeptReplay> PostgresScoreStore::kept_replays() {
         std::vector<KeptReplay> replays;
         for (const auto& row : transaction.exec(SELECT_REPLAYS)) {
             replays.push_back({row[0].as<std::int64_t>(), row[1].as<std::int64_t>(), row[2].as<bool>(),
-                               row[3].as<std::string>()});
+                               row[3].as<std::string>(), row[4].as<std::string>()});
         }
         return replays;
     });

@@ -32,12 +32,14 @@ public:
 
     using ScoreStore::add;
     using ScoreStore::best;
+    using ScoreStore::board;
     void add(const std::string& player, std::int64_t score, bool verified) override;
     std::vector<ScoreRow> best(std::size_t limit, bool verified_only) override;
     std::vector<StoredRow> ranked(std::size_t limit) override;
     std::vector<StoredRow> verified_ranked(std::size_t limit) override;
     Added add(const NewRow& row) override;
-    std::vector<StoredRow> board(const std::string& level, std::size_t limit, bool verified_only) override;
+    std::vector<StoredRow> board(const std::string& level, const std::string& mode, std::size_t limit,
+                                 bool verified_only) override;
     std::optional<StoredRow> game_row(const std::string& game) override;
     std::optional<std::string> shown_replay(std::int64_t id) override;
     std::vector<KeptReplay> kept_replays() override;
@@ -58,7 +60,8 @@ private:
     using Clock = CallDeadlines::Clock;
 
     Connection connect(Clock::time_point deadline);
-    std::vector<StoredRow> stored_rows(const char* statement, std::size_t limit, const std::string* key = nullptr);
+    std::vector<StoredRow> stored_rows(const char* statement, std::size_t limit, const std::string* key = nullptr,
+                                       const std::string* second_key = nullptr);
     std::vector<Added> write(const std::vector<GroupCommit::Row>& batch);
     static std::vector<Added> outcomes(const std::vector<GroupCommit::Row>& batch, const pqxx::result& inserted);
     Clock::time_point deadline_from_now() const { return deadlines_.capped(Clock::now() + CALL_LIMIT); }

@@ -68,7 +68,6 @@ std::optional<ReplayRefusal> ReplayJudge::read(std::string_view replay_text, std
     }
     if (replay.ticks > MAX_TICKS) return ReplayRefusal{422, "the replay is longer than 30 minutes of play"};
     if (replay.rules != Replay::RULES) return ReplayRefusal{422, "the replay is played by other rules"};
-    if (replay.mode != GameMode::Classic) return ReplayRefusal{422, "the replay is played in a mode this service does not rank"};
     if (std::find(levels_.begin(), levels_.end(), replay.level) == levels_.end()) {
         return ReplayRefusal{422, "the replay is played on a level this service does not accept"};
     }

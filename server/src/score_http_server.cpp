@@ -138,14 +138,26 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, std::size_t limit, std::size
       submissions_(settings.post_rate),
       games_(settings.post_rate),
       levels_(judge_ != nullptr ? judge_->level_ids() : std::vector<std::string>{shipped_level_id()}),
+      // Unchecked rows have no replay and so no mode: they are classic.
+      modes_(judge_ != nullptr ? std::vector<GameMode>{GameMode::Classic, GameMode::Hunt}
+                               : std::vector<GameMode>{GameMode::Classic}),
       health_(store, [this] { metrics_.store_failed(); }),
       server_(routes(), threads, MAX_BODY_BYTES, deadlines, ClientAddress(std::move(settings.trusted_proxies)), this,
               settings.io_threads, settings.limits) {
     for (const std::string& level : levels_) {
-        boards_.emplace(level, std::make_unique<TopTenCache>(store, limit, PAGE_ROWS, judge_ != nullptr, level));
+        for (const GameMode mode : modes_) {
+            boards_.emplace(BoardKey{level, mode}, std::make_unique<TopTenCache>(store, limit, PAGE_ROWS, judge_ != nullptr,
+                                                                                  level, std::string(mode_name(mode))));
+        }
     }
     const std::vector<FieldGrid> levels = judge_ != nullptr ? judge_->levels() : std::vector<FieldGrid>{shipped_level()};
     for (const FieldGrid& level : levels) level_rows_.emplace(level_id(level), level_rows_text(level));
+}
+
+void ScoreHttpServer::row_stored(const std::string& level, GameMode mode) {
+    TopTenCache& board = *boards_.at({level, mode});
+    // So this client's next GET lists it; stores that report commits have done it already.
+    if (!board.sees_commits()) board.refresh();
 }
 
 void ScoreHttpServer::each_board(const std::function<void(TopTenCache&)>& use) {
@@ -214,8 +226,12 @@ void ScoreHttpServer::request_answered(const AnsweredRequest& answered) {
 
 HttpReply ScoreHttpServer::answer_scores(const HttpRequest& request) {
     const std::string asked = query_value(request.query, "level");
-    const auto board = boards_.find(asked.empty() ? levels_.front() : asked);
-    if (board == boards_.end()) return refusal(404, "no board for this level");
+    const std::string asked_mode = query_value(request.query, "mode");
+    // Without a mode, the classic board: what every client asked for before boards had modes.
+    const auto mode = asked_mode.empty() ? std::optional(GameMode::Classic) : mode_of_name(asked_mode);
+    if (!mode) return refusal(400, "no such mode");
+    const auto board = boards_.find({asked.empty() ? levels_.front() : asked, *mode});
+    if (board == boards_.end()) return refusal(404, "no board for this level and mode");
     const auto top_ten = board->second->current();
     if (top_ten->status != 200) {
         metrics_.store_failed();
@@ -231,15 +247,19 @@ HttpReply ScoreHttpServer::answer_page(const HttpRequest& request) {
     // The oldest board kept while the store is out of reach dates the page.
     std::shared_ptr<const TopTenCache::Reply> stalest;
     for (const std::string& level : levels_) {
-        const auto top_ten = boards_.at(level)->current();
-        if (top_ten->status != 200) {
-            metrics_.store_failed();
-            return refusal(top_ten->status, top_ten->error);
+        for (const GameMode mode : modes_) {
+            const auto top_ten = boards_.at({level, mode})->current();
+            if (top_ten->status != 200) {
+                metrics_.store_failed();
+                return refusal(top_ten->status, top_ten->error);
+            }
+            if (top_ten->stale && (!stalest || top_ten->read_at < stalest->read_at)) stalest = top_ten;
+            const std::vector<StoredRow>& ranked = top_ten->ranked;
+            boards.push_back({level,
+                              ranked.size() <= PAGE_ROWS ? ranked
+                                                         : std::vector<StoredRow>(ranked.begin(), ranked.begin() + PAGE_ROWS),
+                              std::string(mode_name(mode))});
         }
-        if (top_ten->stale && (!stalest || top_ten->read_at < stalest->read_at)) stalest = top_ten;
-        const std::vector<StoredRow>& ranked = top_ten->ranked;
-        boards.push_back({level, ranked.size() <= PAGE_ROWS ? ranked
-                                                             : std::vector<StoredRow>(ranked.begin(), ranked.begin() + PAGE_ROWS)});
     }
     const auto page = page_of(boards, stalest ? utc_text(stalest->read_at) : std::string());
     HttpReply answer{200,
@@ -301,16 +321,25 @@ HttpReply ScoreHttpServer::answer_game(const HttpRequest& request) {
         if (!asked->is_string()) return refusal(400, "\"level\" is not text");
         level = asked->get<std::string>();
     }
-    if (boards_.find(level) == boards_.end()) return refusal(422, "this service does not accept that level");
+    std::optional<GameMode> mode = GameMode::Classic;
+    if (const auto asked = body.find("mode"); asked != body.end()) {
+        if (!asked->is_string()) return refusal(400, "\"mode\" is not text");
+        mode = mode_of_name(asked->get<std::string>());
+    }
+    if (std::find(levels_.begin(), levels_.end(), level) == levels_.end()) {
+        return refusal(422, "this service does not accept that level");
+    }
+    if (!mode || boards_.find({level, *mode}) == boards_.end()) return refusal(422, "this service does not rank that mode");
     const auto unavailable = [this] { store_unavailable(); };
     return with_store(metrics_, unavailable, "cannot issue a game", [&] {
         const std::int64_t issued = now_ms();
-        const std::string game = keys().issue(level, issued);
+        const std::string game = keys().issue(level, *mode, issued);
         char seed[17];
         std::snprintf(seed, sizeof seed, "%016llx", static_cast<unsigned long long>(keys().seed_of(game)));
         return reply(200, {{"game", game},
                            {"seed", seed},
                            {"level", level},
+                           {"mode", std::string(mode_name(*mode))},
                            {"expires", issued / 1000 + game_deadline_.count()}});
     });
 }
@@ -366,8 +395,7 @@ HttpReply ScoreHttpServer::answer_submission(const HttpRequest& request) {
                           row.score = submission.score;
                           row.level = levels_.front();
                           store_row(row);
-                          // So this client's next GET lists it; stores that report commits have done it already.
-                          if (!boards_.at(row.level)->sees_commits()) boards_.at(row.level)->refresh();
+                          row_stored(row.level, GameMode::Classic);
                           metrics_.submission_stored(false);
                           return reply(200, {{"success", true}});
                       });
@@ -380,14 +408,14 @@ HttpReply ScoreHttpServer::answer_checked(const Submission& submission, const st
         return refusal(refused->status, refused->error);
     }
     if (replay.game.empty()) return refusal(422, "the replay names no game: ask the service for one first");
-    // The boards are of classic games; another mode's score would be ranked against them.
-    if (replay.mode != GameMode::Classic) return refusal(422, "this service lists classic games only");
     const auto unavailable = [this] { store_unavailable(); };
     return with_store(metrics_, unavailable, "cannot store a submission", [&] {
         const auto issued = keys().check(replay.game);
         if (!issued) return refusal(422, "the replay's game was not issued by this service");
         const std::string level = level_id(replay.level);
         if (issued->level != level) return refusal(422, "the replay is played on another level than its game");
+        // Each mode has a board of its own: a game counts only in the mode it was issued for.
+        if (issued->mode != replay.mode) return refusal(422, "the replay is played in another mode than its game");
         if (replay.seed != keys().seed_of(replay.game)) return refusal(422, "the replay is not played on its game's seed");
         const std::int64_t now = now_ms();
         if (now > issued->issued_ms + game_deadline_.count() * 1000) return refusal(422, "the game's time to be submitted has run out");
@@ -411,14 +439,16 @@ HttpReply ScoreHttpServer::answer_checked(const Submission& submission, const st
         row.score = submission.score;
         row.verified = true;
         row.level = level;
+        row.mode = mode_name(replay.mode);
         row.ticks = replay.ticks;
         row.game = replay.game;
         row.replay = canonical;
         row.replay_hash = hash;
         row.client = keys().client_hash(client);
         if (store_row(row) == Added::game_taken) return answer_taken(replay.game, submission.name, hash);
-        if (!boards_.at(level)->sees_commits()) boards_.at(level)->refresh();
+        row_stored(level, replay.mode);
         metrics_.submission_stored(true);
+        metrics_.board_row_stored(replay.mode);
         return reply(200, {{"success", true}});
     });
 }

@@ -43,7 +43,7 @@ struct ServiceSettings {
     std::string version = "unknown";
     // With a judge, a submission is stored only for a game this service issued, once, with a
     // replay that earns its score; GET and the page list verified rows alone, a board for each
-    // of the judge's levels. Without one, every submission is stored unverified and listed (for
+    // of the judge's levels and each mode. Without one, every submission is stored unverified and listed (for
     // private tests). The judge must outlive the server.
     const ReplayJudge* judge = nullptr;
     // How long after its issue a game may be submitted.
@@ -109,6 +109,8 @@ private:
     // The keys of the service's games, read from the store the first time.
     const GameKeys& keys();
     void each_board(const std::function<void(TopTenCache&)>& use);
+    // The board a stored row goes on; refreshed by hand where the store reports no commits.
+    void row_stored(const std::string& level, GameMode mode);
     // A store call found the store out of reach: every board and the health say so.
     void store_unavailable();
 
@@ -129,9 +131,11 @@ private:
     std::vector<TopTenPage::Board> last_page_boards_;
     std::string last_page_read_at_;
     std::shared_ptr<const TopTenPage> last_page_;
-    // One board per accepted level, the shipped level's first.
+    // One board per accepted level and ranked mode, the shipped level's first, classic before hunt.
+    using BoardKey = std::pair<std::string, GameMode>;
     std::vector<std::string> levels_;
-    std::map<std::string, std::unique_ptr<TopTenCache>> boards_;
+    std::vector<GameMode> modes_;
+    std::map<BoardKey, std::unique_ptr<TopTenCache>> boards_;
     // Each accepted level's rows by its id, as the play page fetches them.
     std::map<std::string, std::string, std::less<>> level_rows_;
     StoreHealth health_;

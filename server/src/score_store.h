@@ -28,6 +28,7 @@ struct StoredRow {
     bool hidden = false;
     std::optional<std::int64_t> ticks;  // the game's length; none for rows without a replay
     std::string level;                  // the level's id (rules/level_id.h)
+    std::string mode = "classic";       // the game's mode (rules/game_mode.h)
     bool verified = false;
     std::string game;         // the id of the game the service issued, "" for none
     std::string client;       // a keyed hash of the client's address, never the address
@@ -42,6 +43,7 @@ struct NewRow {
     std::int64_t score = 0;
     bool verified = false;
     std::string level;
+    std::string mode = "classic";
     std::optional<std::int64_t> ticks;
     std::string game;  // "" for none; otherwise stored at most once
     std::string replay;  // canonical text, "" for none
@@ -58,6 +60,7 @@ struct KeptReplay {
     std::int64_t score = 0;
     bool hidden = false;
     std::string replay;
+    std::string mode = "classic";  // the row's, which the replay must be played in
 };
 
 // What a request to hide or show a row found.
@@ -101,11 +104,16 @@ public:
         throw std::runtime_error("this store keeps no verified rows");
     }
 
-    // One level's board: its best `limit` rows not hidden, highest score first, then the shorter
-    // game, then the earlier arrival; with verified_only, of the verified rows alone. Stores
-    // that keep no levels answer with every level's rows.
-    virtual std::vector<StoredRow> board(const std::string& /*level*/, std::size_t limit, bool verified_only) {
+    // One (level, mode) board: its best `limit` rows not hidden, highest score first, then the
+    // shorter game, then the earlier arrival; with verified_only, of the verified rows alone.
+    // Stores that keep no levels or modes answer with every board's rows.
+    virtual std::vector<StoredRow> board(const std::string& /*level*/, const std::string& /*mode*/, std::size_t limit,
+                                         bool verified_only) {
         return verified_only ? verified_ranked(limit) : ranked(limit);
+    }
+    // The level's classic board.
+    std::vector<StoredRow> board(const std::string& level, std::size_t limit, bool verified_only) {
+        return board(level, "classic", limit, verified_only);
     }
 
     // The row stored for a game, hidden or not.
@@ -141,6 +149,7 @@ public:
         std::optional<ScoreRow> added;
         bool verified = false;
         std::string level;  // the added row's level
+        std::string mode;   // and its mode
     };
 
     // Runs `committed` after every change committed through this store (add(), set_hidden()),

@@ -25,6 +25,7 @@ constexpr const char* CREATE_TABLE = R"(
         hidden      INTEGER NOT NULL DEFAULT 0,
         verified    INTEGER NOT NULL DEFAULT 0,
         level       TEXT,
+        mode        TEXT    NOT NULL DEFAULT 'classic',
         ticks       INTEGER,
         game        TEXT,
         replay      TEXT,
@@ -32,7 +33,8 @@ constexpr const char* CREATE_TABLE = R"(
         client      TEXT
     ))";
 constexpr const char* HAS_COLUMN = "SELECT count(*) FROM pragma_table_info('submissions') WHERE name = ?1";
-// Files made by earlier versions lack some columns; their rows are unverified, on the shipped level.
+// Files made by earlier versions lack some columns; their rows are unverified, on the shipped level,
+// classic games.
 constexpr std::pair<const char*, const char*> LATER_COLUMNS[] = {
     {"hidden", "INTEGER NOT NULL DEFAULT 0"},
     {"verified", "INTEGER NOT NULL DEFAULT 0"},
@@ -42,14 +44,17 @@ constexpr std::pair<const char*, const char*> LATER_COLUMNS[] = {
     {"replay", "TEXT"},
     {"replay_hash", "TEXT"},
     {"client", "TEXT"},
+    {"mode", "TEXT NOT NULL DEFAULT 'classic'"},
 };
 constexpr const char* SET_OLD_LEVELS = "UPDATE submissions SET level = ?1 WHERE level IS NULL";
 constexpr const char* CREATE_VERIFIED_RANK_INDEX =
     "CREATE INDEX IF NOT EXISTS verified_by_rank ON submissions (score DESC, id) WHERE verified = 1";
 constexpr const char* CREATE_RANK_INDEX =
     "CREATE INDEX IF NOT EXISTS submissions_by_rank ON submissions (score DESC, id)";
+// Boards were a level's before they were a level and mode's.
+constexpr const char* DROP_LEVEL_BOARD_INDEX = "DROP INDEX IF EXISTS board_by_rank";
 constexpr const char* CREATE_BOARD_INDEX =
-    "CREATE INDEX IF NOT EXISTS board_by_rank ON submissions (level, score DESC, ticks, id) WHERE verified = 1";
+    "CREATE INDEX IF NOT EXISTS board_by_mode_rank ON submissions (level, mode, score DESC, ticks, id) WHERE verified = 1";
 // A game is listed once: the commit decides, whoever else is writing.
 constexpr const char* CREATE_GAME_INDEX = "CREATE UNIQUE INDEX IF NOT EXISTS submissions_by_game ON submissions (game)";
 // Every hide and unhide, never rewritten.
@@ -67,9 +72,9 @@ constexpr const char* CREATE_SECRET =
 constexpr const char* INSERT_SECRET = "INSERT OR IGNORE INTO service_secret (id, secret) VALUES (1, ?1)";
 constexpr const char* SELECT_SECRET = "SELECT secret FROM service_secret WHERE id = 1";
 constexpr const char* INSERT =
-    "INSERT INTO submissions (player, score, verified, level, ticks, game, replay, replay_hash, client) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (game) DO NOTHING";
-#define ROW_COLUMNS "id, player, score, arrived_at, hidden, ticks, level, verified, game, client, replay_hash"
+    "INSERT INTO submissions (player, score, verified, level, ticks, game, replay, replay_hash, client, mode) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT (game) DO NOTHING";
+#define ROW_COLUMNS "id, player, score, arrived_at, hidden, ticks, level, verified, game, client, replay_hash, mode"
 // The health probe's write: one row, rewritten, so a probe costs what a small submission does.
 constexpr const char* CREATE_HEARTBEAT = R"(
     CREATE TABLE IF NOT EXISTS heartbeat (
@@ -84,10 +89,10 @@ constexpr const char* SELECT_RANKED =
 constexpr const char* SELECT_VERIFIED_RANKED =
     "SELECT " ROW_COLUMNS " FROM submissions WHERE hidden = 0 AND verified = 1 ORDER BY score DESC, id ASC LIMIT ?1";
 constexpr const char* SELECT_BOARD =
-    "SELECT " ROW_COLUMNS " FROM submissions WHERE hidden = 0 AND level = ?2 "
+    "SELECT " ROW_COLUMNS " FROM submissions WHERE hidden = 0 AND level = ?2 AND mode = ?3 "
     "ORDER BY score DESC, ticks ASC NULLS LAST, id ASC LIMIT ?1";
 constexpr const char* SELECT_VERIFIED_BOARD =
-    "SELECT " ROW_COLUMNS " FROM submissions WHERE hidden = 0 AND verified = 1 AND level = ?2 "
+    "SELECT " ROW_COLUMNS " FROM submissions WHERE hidden = 0 AND verified = 1 AND level = ?2 AND mode = ?3 "
     "ORDER BY score DESC, ticks ASC NULLS LAST, id ASC LIMIT ?1";
 constexpr const char* SELECT_NEWEST = "SELECT " ROW_COLUMNS " FROM submissions ORDER BY id DESC LIMIT ?1";
 constexpr const char* SELECT_GAME = "SELECT " ROW_COLUMNS " FROM submissions WHERE game = ?2 LIMIT ?1";
@@ -95,7 +100,7 @@ constexpr const char* SELECT_GAME = "SELECT " ROW_COLUMNS " FROM submissions WHE
 constexpr const char* SELECT_SHOWN_REPLAY =
     "SELECT replay FROM submissions WHERE id = ?1 AND hidden = 0 AND replay IS NOT NULL";
 constexpr const char* SELECT_REPLAYS =
-    "SELECT id, score, hidden, replay FROM submissions WHERE replay IS NOT NULL ORDER BY id";
+    "SELECT id, score, hidden, replay, mode FROM submissions WHERE replay IS NOT NULL ORDER BY id";
 constexpr const char* SELECT_HIDDEN = "SELECT hidden FROM submissions WHERE id = ?1";
 constexpr const char* UPDATE_HIDDEN = "UPDATE submissions SET hidden = ?2 WHERE id = ?1";
 constexpr const char* INSERT_MODERATION = "INSERT INTO moderation (submission_id, hidden, reason) VALUES (?1, ?2, ?3)";
@@ -143,6 +148,7 @@ SqliteConnection open_writer(const std::filesystem::path& file) {
     run_with_text(writer, SET_OLD_LEVELS, shipped_level_id());
     writer.execute(CREATE_RANK_INDEX);
     writer.execute(CREATE_VERIFIED_RANK_INDEX);
+    writer.execute(DROP_LEVEL_BOARD_INDEX);
     writer.execute(CREATE_BOARD_INDEX);
     writer.execute(CREATE_GAME_INDEX);
     writer.execute(CREATE_MODERATION);
@@ -217,7 +223,7 @@ void SqliteScoreStore::add(const std::string& player, std::int64_t score, bool v
 
 Added SqliteScoreStore::add(const NewRow& row) {
     const Added added = group_commit_.add(row, Clock::now() + WRITE_LIMIT);
-    if (added == Added::stored) run_commit_hooks({ScoreRow{row.player, row.score}, row.verified, row.level});
+    if (added == Added::stored) run_commit_hooks({ScoreRow{row.player, row.score}, row.verified, row.level, row.mode});
     return added;
 }
 
@@ -239,6 +245,7 @@ std::vector<Added> SqliteScoreStore::write(const std::vector<GroupCommit::Row>& 
             bind_text_or_null(insert, 7, row->replay);
             bind_text_or_null(insert, 8, row->replay_hash);
             bind_text_or_null(insert, 9, row->client);
+            bind_text(insert, 10, row->mode);
             writer_.run(insert);
             added.push_back(sqlite3_changes(writer_.handle()) == 1 ? Added::stored : Added::game_taken);
         }
@@ -327,12 +334,13 @@ std::vector<StoredRow> SqliteScoreStore::ranked_locked(std::size_t limit, bool v
     return ranked_rows_;
 }
 
-std::vector<StoredRow> SqliteScoreStore::board(const std::string& level, std::size_t limit, bool verified_only) {
+std::vector<StoredRow> SqliteScoreStore::board(const std::string& level, const std::string& mode, std::size_t limit,
+                                               bool verified_only) {
     const std::lock_guard lock(read_mutex_);
     const std::int64_t version = data_version();
-    Board& kept = boards_[{level, limit, verified_only}];
+    Board& kept = boards_[{level, mode, limit, verified_only}];
     if (kept.version != version) {
-        kept.rows = select_rows(verified_only ? select_verified_board_.get() : select_board_.get(), limit, &level);
+        kept.rows = select_rows(verified_only ? select_verified_board_.get() : select_board_.get(), limit, &level, &mode);
         kept.version = version;
     }
     return kept.rows;
@@ -365,7 +373,7 @@ std::vector<KeptReplay> SqliteScoreStore::kept_replays() {
     int stepped = SQLITE_ROW;
     while ((stepped = sqlite3_step(select)) == SQLITE_ROW) {
         replays.push_back({sqlite3_column_int64(select, 0), sqlite3_column_int64(select, 1),
-                           sqlite3_column_int64(select, 2) != 0, column_text(select, 3)});
+                           sqlite3_column_int64(select, 2) != 0, column_text(select, 3), column_text(select, 4)});
     }
     const std::string error = stepped == SQLITE_DONE ? "" : sqlite3_errmsg(reader_.handle());
     sqlite3_reset(select);
@@ -394,9 +402,11 @@ std::int64_t SqliteScoreStore::data_version() {
     return version;
 }
 
-std::vector<StoredRow> SqliteScoreStore::select_rows(sqlite3_stmt* select, std::size_t limit, const std::string* key) {
+std::vector<StoredRow> SqliteScoreStore::select_rows(sqlite3_stmt* select, std::size_t limit, const std::string* key,
+                                                    const std::string* second_key) {
     sqlite3_bind_int64(select, 1, static_cast<sqlite3_int64>(limit));
     if (key != nullptr) bind_text(select, 2, *key);
+    if (second_key != nullptr) bind_text(select, 3, *second_key);
     std::vector<StoredRow> rows;
     int stepped = SQLITE_ROW;
     while ((stepped = sqlite3_step(select)) == SQLITE_ROW) {
@@ -412,6 +422,7 @@ std::vector<StoredRow> SqliteScoreStore::select_rows(sqlite3_stmt* select, std::
         row.game = column_text(select, 8);
         row.client = column_text(select, 9);
         row.replay_hash = column_text(select, 10);
+        row.mode = column_text(select, 11);
         rows.push_back(std::move(row));
     }
     const std::string error = stepped == SQLITE_DONE ? "" : sqlite3_errmsg(reader_.handle());

@@ -30,12 +30,14 @@ public:
 
     using ScoreStore::add;
     using ScoreStore::best;
+    using ScoreStore::board;
     void add(const std::string& player, std::int64_t score, bool verified) override;
     std::vector<ScoreRow> best(std::size_t limit, bool verified_only) override;
     std::vector<StoredRow> ranked(std::size_t limit) override;
     std::vector<StoredRow> verified_ranked(std::size_t limit) override;
     Added add(const NewRow& row) override;
-    std::vector<StoredRow> board(const std::string& level, std::size_t limit, bool verified_only) override;
+    std::vector<StoredRow> board(const std::string& level, const std::string& mode, std::size_t limit,
+                                 bool verified_only) override;
     std::optional<StoredRow> game_row(const std::string& game) override;
     std::optional<std::string> shown_replay(std::int64_t id) override;
     std::vector<KeptReplay> kept_replays() override;
@@ -83,7 +85,8 @@ private:
     std::int64_t data_version();
     // Runs a select of StoredRow columns with `limit` bound to its first parameter and `key`,
     // when given, to its second.
-    std::vector<StoredRow> select_rows(sqlite3_stmt* select, std::size_t limit, const std::string* key = nullptr);
+    std::vector<StoredRow> select_rows(sqlite3_stmt* select, std::size_t limit, const std::string* key = nullptr,
+                                       const std::string* second_key = nullptr);
     // ranked() without taking the read lock.
     std::vector<StoredRow> ranked_locked(std::size_t limit, bool verified_only);
 
@@ -108,6 +111,6 @@ private:
         std::int64_t version = -1;
         std::vector<StoredRow> rows;
     };
-    std::map<std::tuple<std::string, std::size_t, bool>, Board> boards_;
+    std::map<std::tuple<std::string, std::string, std::size_t, bool>, Board> boards_;  // by level, mode, limit
     std::string secret_;
 };

@@ -41,12 +41,13 @@ constexpr std::int64_t STALLED_TICKS = std::chrono::duration_cast<TopTenCache::C
 }  // namespace
 
 TopTenCache::TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranked_rows, bool verified_only,
-                         std::string level)
+                         std::string level, std::string mode)
     : store_(store),
       limit_(limit),
       ranked_rows_(std::max(limit, ranked_rows)),
       verified_only_(verified_only),
       level_(std::move(level)),
+      mode_(std::move(mode)),
       sees_commits_(store.reports_commits()),
       unavailable_(failure(503, UNAVAILABLE)) {
     // Hooked first: a commit during the first read is read again.
@@ -91,6 +92,7 @@ bool TopTenCache::may_change_rows(const ScoreStore::Commit& commit) const {
     if (!commit.added) return true;
     if (verified_only_ && !commit.verified) return false;
     if (!level_.empty() && !commit.level.empty() && commit.level != level_) return false;
+    if (!level_.empty() && !commit.mode.empty() && commit.mode != mode_) return false;
     const std::lock_guard lock(reply_mutex_);
     if (reply_->status != 200 || reply_->ranked.size() < ranked_rows_) return true;
     return commit.added->score > reply_->ranked.back().score;
@@ -108,7 +110,7 @@ void TopTenCache::read() {
     std::shared_ptr<const Reply> reply;
     std::string failure_text;
     try {
-        std::vector<StoredRow> ranked = !level_.empty() ? store_.board(level_, ranked_rows_, verified_only_)
+        std::vector<StoredRow> ranked = !level_.empty() ? store_.board(level_, mode_, ranked_rows_, verified_only_)
                                         : verified_only_ ? store_.verified_ranked(ranked_rows_)
                                                          : store_.ranked(ranked_rows_);
         std::vector<ScoreRow> rows;

@@ -42,9 +42,9 @@ public:
     };
 
     // Reads the store once before returning; hooks onto its commits where it reports them.
-    // With verified_only, of the verified rows alone; with a level, that level's board alone.
+    // With verified_only, of the verified rows alone; with a level, that level's board in `mode` alone.
     TopTenCache(ScoreStore& store, std::size_t limit, std::size_t ranked_rows = 0, bool verified_only = false,
-                std::string level = {});
+                std::string level = {}, std::string mode = "classic");
     ~TopTenCache();
     TopTenCache(const TopTenCache&) = delete;
     TopTenCache& operator=(const TopTenCache&) = delete;
@@ -85,6 +85,7 @@ private:
     std::size_t ranked_rows_;
     bool verified_only_;
     std::string level_;
+    std::string mode_;
 
     bool sees_commits_;
 

@@ -149,9 +149,12 @@ TopTenPage TopTenPage::render_boards(const std::vector<Board>& boards, const std
     html += STYLE;
     html += HEAD_AFTER_STYLE;
     for (const Board& board : boards) {
-        html += "<h2>Level " + escape_html(board.level) + "</h2>\n";
-        html += "<p class=\"play\"><a href=\"/nomnik/play?level=" + escape_html(board.level) +
-                "\">Play this level in the browser</a></p>\n";
+        html += "<h2>Level " + escape_html(board.level) + ", " + escape_html(board.mode) + "</h2>\n";
+        // The browser plays the classic rules only.
+        if (board.mode == "classic") {
+            html += "<p class=\"play\"><a href=\"/nomnik/play?level=" + escape_html(board.level) +
+                    "\">Play this level in the browser</a></p>\n";
+        }
         append_table(html, board.rows);
     }
     append_foot(html, read_at);

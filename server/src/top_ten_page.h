@@ -11,16 +11,17 @@ struct TopTenPage {
     std::string body;
     std::string etag;  // strong, quoted, from the body's bytes
 
-    // One level's rows, under its id.
+    // One (level, mode) board's rows, under the level's id and the mode's name.
     struct Board {
         std::string level;
         std::vector<StoredRow> rows;
+        std::string mode = "classic";
         bool operator==(const Board&) const = default;
     };
 
     // With `read_at` (UTC text), the rows are an old copy: the page says when they were read.
     static TopTenPage render(const std::vector<StoredRow>& rows, const std::string& read_at = {});
-    // Each board under a heading that names its level; one board alone as render() shows it.
+    // Each board under a heading that names its level and mode; one board alone as render() shows it.
     static TopTenPage render_boards(const std::vector<Board>& boards, const std::string& read_at = {});
 
     static constexpr const char* CONTENT_TYPE = "text/html; charset=utf-8";

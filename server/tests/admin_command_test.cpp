@@ -24,7 +24,10 @@ AdminCommand command(std::string name, std::string db, std::size_t limit = 50, s
     return {std::move(name), std::move(db), limit, id, std::move(reason), std::move(file), "", false};
 }
 
+// Ids of the form before games had modes, and of today's.
 constexpr const char* GAME = "1800000000000-0123456789abcdef-0123456789abcdef-0123456789abcdef0123456789abcdef";
+constexpr const char* HUNT_GAME =
+    "1800000000000-0123456789abcdef-hunt-0123456789abcdef-0123456789abcdef0123456789abcdef";
 
 AdminCommand game_command(std::string name, std::string db, std::string game) {
     AdminCommand made = command(std::move(name), std::move(db));
@@ -99,6 +102,7 @@ TEST(AdminCommand, ParsesEachCommandAndRefusesBadArguments) {
         {{"unhide", "--db", "postgresql://u@h/d", "7", "--reason="}, command("unhide", "postgresql://u@h/d", 50, 7)},
         {{"backup", "--db", "s.db", "copy.db"}, command("backup", "s.db", 50, 0, "", "copy.db")},
         {{"hide", "--db", "s.db", GAME}, game_command("hide", "s.db", GAME)},
+        {{"unhide", "--db", "s.db", HUNT_GAME}, game_command("unhide", "s.db", HUNT_GAME)},
         {{"recheck", "--db", "s.db"}, command("recheck", "s.db")},
         {{"recheck", "--hide", "--db", "s.db"}, rechecking_and_hiding("s.db")},
         {{"recheck", "--db", "s.db", "3"}, std::nullopt},
@@ -215,21 +219,23 @@ TEST_F(AdminCommandOnFile, BackupIsAWholeSingleFileCopy) {
 
 namespace {
 
-// Rows with kept replays, as a checking service stores them: two honest games, one of them
-// with its claimed score since edited in the database.
+// Rows with kept replays, as a checking service stores them: two honest classic games, one of
+// them with its claimed score since edited in the database, and an honest hunt game.
 class AdminCommandOnReplays : public testing::Test {
 protected:
     void SetUp() override {
         SqliteScoreStore store(db_);
-        for (std::uint64_t seed : {1, 2}) {
-            const ScriptedGame game = play_scripted(shipped_level(), seed, seed + 7, ReplayJudge::MAX_TICKS);
+        for (std::uint64_t seed : {1, 2, 3}) {
+            const GameMode mode = seed == 3 ? GameMode::Hunt : GameMode::Classic;
+            const ScriptedGame game = play_scripted(shipped_level(), seed, seed + 7, ReplayJudge::MAX_TICKS, 30, mode);
             NewRow row;
             row.player = "P" + std::to_string(seed);
             row.score = game.replay.score;
             row.verified = true;
             row.level = shipped_level_id();
+            row.mode = mode_name(mode);
             row.ticks = game.replay.ticks;
-            row.game = std::string(GAME).replace(0, 1, std::to_string(seed));
+            row.game = std::string(mode == GameMode::Hunt ? HUNT_GAME : GAME).replace(0, 1, std::to_string(seed));
             row.replay = replay_text(game.replay);
             ASSERT_EQ(store.add(row), Added::stored);
         }
@@ -248,15 +254,29 @@ TEST_F(AdminCommandOnReplays, RecheckNamesTheRowsThatNoLongerEarnTheirScoreAndHi
     ASSERT_EQ(report.status, 0) << report.err;
     EXPECT_EQ(report.out.find("row 1"), std::string::npos) << report.out;
     EXPECT_EQ(report.out.rfind("row 2: ", 0), 0u) << report.out;
-    EXPECT_NE(report.out.find("checked 2 replays; 1 no longer earn their score"), std::string::npos) << report.out;
+    EXPECT_EQ(report.out.find("row 3"), std::string::npos) << report.out;
+    EXPECT_NE(report.out.find("checked 3 replays; 1 no longer earn their score"), std::string::npos) << report.out;
     EXPECT_FALSE(SqliteScoreStore(db_).newest(1).front().hidden);
 
     const Ran hiding = run({"recheck", "--db", db_, "--hide"});
     ASSERT_EQ(hiding.status, 0) << hiding.err;
     EXPECT_NE(hiding.out.find("; hidden"), std::string::npos) << hiding.out;
-    const auto rows = SqliteScoreStore(db_).newest(2);
-    EXPECT_TRUE(rows[0].hidden);
-    EXPECT_FALSE(rows[1].hidden);
+    const auto rows = SqliteScoreStore(db_).newest(3);
+    EXPECT_FALSE(rows[0].hidden);
+    EXPECT_TRUE(rows[1].hidden);
+    EXPECT_FALSE(rows[2].hidden);
+}
+
+// A hunt replay on a row that says classic (edited in the database) would rank on the wrong board.
+TEST_F(AdminCommandOnReplays, RecheckNamesAReplayOfAnotherModeThanItsRow) {
+    sqlite3* db = nullptr;
+    sqlite3_open(db_.c_str(), &db);
+    sqlite3_exec(db, "UPDATE submissions SET mode = 'classic' WHERE id = 3", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    const Ran report = run({"recheck", "--db", db_});
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find("row 3: the replay is played in hunt, the row says classic"), std::string::npos)
+        << report.out;
 }
 
 TEST_F(AdminCommandOnReplays, HideTakesAGameIdAndListShowsWhatAModeratorNeeds) {
@@ -266,12 +286,15 @@ TEST_F(AdminCommandOnReplays, HideTakesAGameIdAndListShowsWhatAModeratorNeeds) {
     EXPECT_EQ(hidden.out, "row 1 hidden\n");
     EXPECT_EQ(run({"hide", "--db", db_, std::string(GAME).replace(0, 1, "9")}).status, 1);
     const Ran list = run({"list", "--db", db_});
-    for (const char* column : {"ID", "ARRIVED", "SCORE", "TICKS", "LEVEL", "VERIFIED", "STATE", "CLIENT", "NAME"}) {
+    EXPECT_EQ(run({"hide", "--db", db_, std::string(HUNT_GAME).replace(0, 1, "3")}).out, "row 3 hidden\n");
+    for (const char* column : {"ID", "ARRIVED", "SCORE", "TICKS", "LEVEL", "MODE", "VERIFIED", "STATE", "CLIENT", "NAME"}) {
         EXPECT_NE(list.out.find(column), std::string::npos) << column;
     }
     EXPECT_NE(list.out.find(shipped_level_id()), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("hidden"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("listed"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(" hunt "), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(" classic "), std::string::npos) << list.out;
 }
 
 }  // namespace

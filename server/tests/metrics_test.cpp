@@ -34,6 +34,7 @@ TEST(Metrics, CountsRequestsConnectionsAndStoreEvents) {
     metrics.store_failed();
     metrics.submission_stored(false);
     metrics.submission_stored(false);
+    metrics.board_row_stored(GameMode::Hunt);
     metrics.connection_opened();
     metrics.connection_opened();
     metrics.connection_closed();
@@ -58,6 +59,8 @@ TEST(Metrics, CountsRequestsConnectionsAndStoreEvents) {
              "nomnik_scores_store_errors_total 1",
              R"(nomnik_scores_submissions_stored_total{verified="false"} 2)",
              R"(nomnik_scores_submissions_stored_total{verified="true"} 0)",
+             R"(nomnik_scores_board_rows_stored_total{mode="classic"} 0)",
+             R"(nomnik_scores_board_rows_stored_total{mode="hunt"} 1)",
              "nomnik_scores_open_connections 1",
          }) {
         EXPECT_TRUE(has(lines, expected)) << expected << "\nin\n" << metrics.render();
@@ -84,7 +87,7 @@ TEST(Metrics, EveryFamilyIsTypedOnceBeforeItsSamples) {
         }
         EXPECT_TRUE(typed.count(name)) << line;
     }
-    EXPECT_EQ(typed.size(), 6u);
+    EXPECT_EQ(typed.size(), 7u);
 }
 
 TEST(Metrics, LabelValuesAreEscaped) {

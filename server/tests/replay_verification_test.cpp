@@ -3,6 +3,7 @@
 // earns its score. Each cheat of the table is refused and stores nothing.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <openssl/hmac.h>
 
 #include <atomic>
 #include <cctype>
@@ -41,8 +42,9 @@ constexpr std::chrono::seconds DEADLINE{600};
 std::uint64_t seed_of(const json& game) { return std::stoull(game.at("seed").get<std::string>(), nullptr, 16); }
 
 // A game played to its end by the scripted player, naming `game`.
-Replay played(const FieldGrid& level, std::uint64_t seed, const std::string& game = "") {
-    const ScriptedGame scripted = play_scripted(level, seed, seed + 1, ReplayJudge::MAX_TICKS);
+Replay played(const FieldGrid& level, std::uint64_t seed, const std::string& game = "",
+              GameMode mode = GameMode::Classic) {
+    const ScriptedGame scripted = play_scripted(level, seed, seed + 1, ReplayJudge::MAX_TICKS, 30, mode);
     EXPECT_TRUE(scripted.outcome == Outcome::GameOver || scripted.outcome == Outcome::Won);
     Replay replay = scripted.replay;
     replay.game = game;
@@ -75,8 +77,11 @@ protected:
         EXPECT_EQ(result->status, expected_status) << body.dump().substr(0, 300) << "\n" << result->body;
         return json::parse(result->body, nullptr, false);
     }
-    json new_game(const std::string& level = "") {
-        return request(GAMES_PATH, level.empty() ? json::object() : json{{"level", level}}, 200);
+    json new_game(const std::string& level = "", const std::string& mode = "") {
+        json body = json::object();
+        if (!level.empty()) body["level"] = level;
+        if (!mode.empty()) body["mode"] = mode;
+        return request(GAMES_PATH, body, 200);
     }
     json post(const std::string& name, long long score, const std::string& replay, int expected_status) {
         return request(SCORES_PATH, {{"name", name}, {"score", score}, {"replay", replay}}, expected_status);
@@ -84,17 +89,17 @@ protected:
     // The clock moved on by the game's length: as soon as it may be submitted.
     void wait_out(const Replay& replay) { now_ms_ += replay.ticks * 1000 / 60 + 1; }
     // A game issued by the service and played honestly on it.
-    Replay honest_game(std::uint64_t player, const FieldGrid& level = shipped_level()) {
-        const json game = new_game(level_id(level));
-        const ScriptedGame scripted = play_scripted(level, seed_of(game), player, ReplayJudge::MAX_TICKS);
+    Replay honest_game(std::uint64_t player, const FieldGrid& level = shipped_level(), GameMode mode = GameMode::Classic) {
+        const json game = new_game(level_id(level), std::string(mode_name(mode)));
+        const ScriptedGame scripted = play_scripted(level, seed_of(game), player, ReplayJudge::MAX_TICKS, 30, mode);
         Replay replay = scripted.replay;
         replay.game = game.at("game");
         return replay;
     }
-    json scores(const std::string& query = "") {
+    json scores(const std::string& query = "", int expected_status = 200) {
         auto client = server_.client();
         const auto result = client.Get(std::string(SCORES_PATH) + query);
-        EXPECT_TRUE(result && result->status == 200);
+        EXPECT_TRUE(result && result->status == expected_status) << query;
         return result ? json::parse(result->body, nullptr, false) : json();
     }
 
@@ -120,7 +125,15 @@ TEST_F(CheckedService, IssuesGamesOnAcceptedLevelsOnly) {
     EXPECT_EQ(game.at("seed").get<std::string>().size(), 16u);
     EXPECT_NE(new_game().at("seed"), game.at("seed"));
     EXPECT_EQ(new_game(level_id(EXTRA_LEVEL)).at("level"), level_id(EXTRA_LEVEL));
+    EXPECT_EQ(game.at("mode"), "classic");
+    const json hunt = new_game(level_id(EXTRA_LEVEL), "hunt");
+    EXPECT_EQ(hunt.at("mode"), "hunt");
+    EXPECT_EQ(hunt.at("level"), level_id(EXTRA_LEVEL));
+    EXPECT_TRUE(is_game_id(hunt.at("game").get<std::string>()));
     request(GAMES_PATH, {{"level", level_id(FOREIGN_LEVEL)}}, 422);
+    request(GAMES_PATH, {{"level", level_id(FOREIGN_LEVEL)}, {"mode", "hunt"}}, 422);
+    request(GAMES_PATH, {{"mode", "Hunt"}}, 422);
+    request(GAMES_PATH, {{"mode", 1}}, 400);
     request(GAMES_PATH, {{"level", 5}}, 400);
     request(GAMES_PATH, json::array(), 400);
 }
@@ -225,6 +238,74 @@ TEST_F(CheckedService, EachAcceptedLevelIsServedToPlayUnderItsId) {
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->status, 404) << id;
     }
+}
+
+TEST_F(CheckedService, EachModeHasItsOwnBoard) {
+    const Replay classic = honest_game(3);
+    const Replay hunt = honest_game(4, shipped_level(), GameMode::Hunt);
+    ASSERT_EQ(hunt.mode, GameMode::Hunt);
+    wait_out(hunt.ticks > classic.ticks ? hunt : classic);
+    post("Ann", classic.score, replay_text(classic), 200);
+    post("Hal", hunt.score, replay_text(hunt), 200);
+    // Without a mode, the classic board, as every client of today asks.
+    for (const std::string& query : std::vector<std::string>{"", "?mode=classic", "?level=" + shipped_level_id() + "&mode=classic"}) {
+        const json board = scores(query)["scores"];
+        ASSERT_EQ(board.size(), 1u) << query;
+        EXPECT_EQ(board[0]["player"], "Ann") << query;
+    }
+    const json hunt_board = scores("?mode=hunt&level=" + shipped_level_id())["scores"];
+    ASSERT_EQ(hunt_board.size(), 1u);
+    EXPECT_EQ(hunt_board[0]["player"], "Hal");
+    EXPECT_EQ(hunt_board[0]["ticks"], hunt.ticks);
+    EXPECT_TRUE(scores("?level=" + level_id(EXTRA_LEVEL) + "&mode=hunt")["scores"].empty());
+    EXPECT_EQ(store_.newest(1).front().mode, "hunt");
+    for (const char* bad : {"?mode=Hunt", "?mode=chase", "?mode=hunt%00"}) {
+        EXPECT_EQ(scores(bad, 400)["success"], false) << bad;
+    }
+    scores("?level=" + level_id(FOREIGN_LEVEL) + "&mode=hunt", 404);
+    // The page shows every board under its level and mode.
+    auto client = server_.client();
+    const auto page = client.Get(PAGE_PATH);
+    ASSERT_TRUE(page);
+    for (const std::string& level : {shipped_level_id(), level_id(EXTRA_LEVEL)}) {
+        for (const char* mode : {"classic", "hunt"}) {
+            EXPECT_NE(page->body.find("<h2>Level " + level + ", " + mode + "</h2>"), std::string::npos) << level << mode;
+        }
+    }
+    const std::size_t hunt_heading = page->body.find("<h2>Level " + shipped_level_id() + ", hunt</h2>");
+    EXPECT_GT(page->body.find("Hal"), hunt_heading);
+    EXPECT_LT(page->body.find("Ann"), hunt_heading);
+}
+
+// An id issued before games had modes, under this service's secret: "<ms>-<level>-<nonce>-<mac>".
+std::string old_form_id(const std::string& secret, std::int64_t issued_ms) {
+    const std::string body = std::to_string(issued_ms) + "-" + shipped_level_id() + "-0011223344556677";
+    const std::string message = "game\n" + body;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()), reinterpret_cast<const unsigned char*>(message.data()),
+         message.size(), digest, &length);
+    std::string mac;
+    for (unsigned int i = 0; i < 16; ++i) {
+        mac += "0123456789abcdef"[digest[i] >> 4];
+        mac += "0123456789abcdef"[digest[i] & 15];
+    }
+    return body + "-" + mac;
+}
+
+// Games issued before the upgrade are still in flight for a day: they count as classic ones.
+TEST_F(CheckedService, AGameIssuedBeforeModesIsAClassicGame) {
+    const GameKeys keys(store_.game_secret());
+    const std::string id = old_form_id(store_.game_secret(), now_ms_);
+    ASSERT_TRUE(keys.check(id));
+    EXPECT_EQ(keys.check(id)->mode, GameMode::Classic);
+    const Replay hunt = played(shipped_level(), keys.seed_of(id), id, GameMode::Hunt);
+    EXPECT_NE(post("Hal", hunt.score, replay_text(hunt), 422)["error"].get<std::string>().find("mode"), std::string::npos);
+    const Replay classic = played(shipped_level(), keys.seed_of(id), id);
+    wait_out(classic);
+    post("Ann", classic.score, replay_text(classic), 200);
+    EXPECT_EQ(scores()["scores"][0]["player"], "Ann");
+    EXPECT_TRUE(scores("?mode=hunt")["scores"].empty());
 }
 
 TEST_F(CheckedService, ARetryOfTheSameReplayUnderTheSameNameGetsTheFirstAnswer) {
@@ -349,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
                   c.now_ms_ += DEADLINE.count() * 1000 + 1;
                   return replay_text(replay);
               }},
-        Cheat{"AHuntGameOnTheClassicBoard", 422,
+        Cheat{"AClassicGamePlayedInHunt", 422,
               [](CheckedService& s, std::string&, long long& score) {
                   auto& c = static_cast<Cheats&>(s);
                   const json game = c.new_game();
@@ -358,6 +439,19 @@ INSTANTIATE_TEST_SUITE_P(
                   Replay replay = hunt.replay;
                   replay.game = game.at("game");
                   return replay_text(score_taken(c, replay, score));
+              }},
+        Cheat{"AHuntGamePlayedInClassic", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  const json game = c.new_game("", "hunt");
+                  return replay_text(score_taken(c, played(shipped_level(), seed_of(game), game.at("game")), score));
+              }},
+        Cheat{"AHuntGameRenamedClassic", 422,
+              [](CheckedService& s, std::string&, long long& score) {
+                  auto& c = static_cast<Cheats&>(s);
+                  const json game = c.new_game("", "hunt");
+                  const std::string id = replace(game.at("game").get<std::string>(), "-hunt-", "-classic-");
+                  return replay_text(score_taken(c, played(shipped_level(), seed_of(game), id), score));
               }},
         Cheat{"AnotherLevelsGame", 422,
               [](CheckedService& s, std::string&, long long& score) {
@@ -369,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
               [](CheckedService& s, std::string&, long long& score) {
                   auto& c = static_cast<Cheats&>(s);
                   const GameKeys other(random_secret());
-                  const std::string id = other.issue(shipped_level_id(), c.now_ms_);
+                  const std::string id = other.issue(shipped_level_id(), GameMode::Classic, c.now_ms_);
                   return replay_text(score_taken(c, played(shipped_level(), other.seed_of(id), id), score));
               }},
         Cheat{"LevelNoLongerAccepted", 422,
@@ -377,8 +471,8 @@ INSTANTIATE_TEST_SUITE_P(
                   auto& c = static_cast<Cheats&>(s);
                   // Issued under this service's own key while the level was still accepted.
                   const GameKeys keys(c.store_.game_secret());
-                  const std::string id = keys.issue(level_id(FOREIGN_LEVEL), c.now_ms_);
-                  return replay_text(score_taken(c, played(FOREIGN_LEVEL, keys.seed_of(id), id), score));
+                  const std::string id = keys.issue(level_id(FOREIGN_LEVEL), GameMode::Hunt, c.now_ms_);
+                  return replay_text(score_taken(c, played(FOREIGN_LEVEL, keys.seed_of(id), id, GameMode::Hunt), score));
               }},
         Cheat{"ScorePlusOne", 422,
               [](CheckedService& s, std::string&, long long& score) {
@@ -444,10 +538,12 @@ TEST(ReplayJudge, RefusesALevelNotGivenAndAcceptsTheShippedOneWithoutAny) {
 
 TEST(GameKeys, IdsCheckOnlyUnderTheirOwnSecretAndUnchanged) {
     const GameKeys keys(random_secret());
-    const std::string id = keys.issue("0123456789abcdef", 1234567);
+    const std::string id = keys.issue("0123456789abcdef", GameMode::Hunt, 1234567);
     ASSERT_TRUE(keys.check(id));
     EXPECT_EQ(keys.check(id)->issued_ms, 1234567);
     EXPECT_EQ(keys.check(id)->level, "0123456789abcdef");
+    EXPECT_EQ(keys.check(id)->mode, GameMode::Hunt);
+    EXPECT_EQ(keys.check(keys.issue("0123456789abcdef", GameMode::Classic, 1))->mode, GameMode::Classic);
     EXPECT_TRUE(is_game_id(id));
     EXPECT_FALSE(GameKeys(random_secret()).check(id));
     // Another time or level under the same MAC.
@@ -455,8 +551,11 @@ TEST(GameKeys, IdsCheckOnlyUnderTheirOwnSecretAndUnchanged) {
     std::string other_level = id;
     other_level[other_level.find('-') + 1] = 'f';
     EXPECT_FALSE(keys.check(other_level));
-    for (const char* bad : {"", "-", "1-2-3-4", "x"}) EXPECT_FALSE(keys.check(bad)) << bad;
-    EXPECT_NE(keys.seed_of(id), keys.seed_of(keys.issue("0123456789abcdef", 1234567)));
+    // Another mode, or none, under the same MAC.
+    EXPECT_FALSE(keys.check(replace(id, "-hunt-", "-classic-")));
+    EXPECT_FALSE(keys.check(replace(id, "-hunt-", "-")));
+    for (const char* bad : {"", "-", "1-2-3-4", "1-2-hunt-3-4", "x"}) EXPECT_FALSE(keys.check(bad)) << bad;
+    EXPECT_NE(keys.seed_of(id), keys.seed_of(keys.issue("0123456789abcdef", GameMode::Hunt, 1234567)));
 }
 
 }  // namespace

@@ -213,8 +213,9 @@ TEST_P(ScoreStoreTest, HiddenRowsAreNeverServedAndComeBackWhenShown) {
 namespace {
 
 NewRow game_row(std::string player, std::int64_t score, std::int64_t ticks, std::string game,
-                std::string level = "00000000000000aa") {
+                std::string level = "00000000000000aa", std::string mode = "classic") {
     NewRow row;
+    row.mode = std::move(mode);
     row.player = std::move(player);
     row.score = score;
     row.verified = true;
@@ -250,14 +251,23 @@ void run_sql(const std::string& db, const std::string& sqlite_sql, const std::st
 
 }  // namespace
 
-// Equal scores go to the shorter game, then to the earlier one; each level is a board of its own.
-TEST_P(ScoreStoreTest, BoardsRankByScoreThenShorterGameThenArrivalAndKeepToTheirLevel) {
+// Equal scores go to the shorter game, then to the earlier one; each (level, mode) is a board of its own.
+TEST_P(ScoreStoreTest, BoardsRankByScoreThenShorterGameThenArrivalAndKeepToTheirLevelAndMode) {
     const auto store = open();
     for (const NewRow& row : {game_row("Slow", 50, 900, "g1"), game_row("Fast", 50, 300, "g2"),
                               game_row("Late", 50, 300, "g3"), game_row("Best", 70, 2000, "g4"),
-                              game_row("Other", 90, 100, "g5", "00000000000000bb")}) {
+                              game_row("Other", 90, 100, "g5", "00000000000000bb"),
+                              game_row("HuntLong", 60, 900, "h1", "00000000000000aa", "hunt"),
+                              game_row("HuntTop", 95, 4000, "h2", "00000000000000aa", "hunt"),
+                              game_row("HuntShort", 60, 500, "h3", "00000000000000aa", "hunt")}) {
         EXPECT_EQ(store->add(row), Added::stored);
     }
+    EXPECT_EQ(players(store->board("00000000000000aa", "hunt", 10, true)),
+              (std::vector<std::string>{"HuntTop", "HuntShort", "HuntLong"}));
+    EXPECT_EQ(players(store->board("00000000000000aa", "classic", 10, true)), players(store->board("00000000000000aa", 10, true)));
+    EXPECT_TRUE(store->board("00000000000000bb", "hunt", 10, true).empty());
+    EXPECT_EQ(store->game_row("h2")->mode, "hunt");
+    EXPECT_EQ(store->game_row("g5")->mode, "classic");
     store->add("Unchecked", 100, false);
     EXPECT_EQ(players(store->board("00000000000000aa", 10, true)),
               (std::vector<std::string>{"Best", "Fast", "Late", "Slow"}));
@@ -272,7 +282,10 @@ TEST_P(ScoreStoreTest, BoardsRankByScoreThenShorterGameThenArrivalAndKeepToTheir
     EXPECT_EQ(store->shown_replay(best.id), "replay of g4");
     EXPECT_EQ(store->game_row("g4"), best);
     EXPECT_FALSE(store->game_row("g9"));
-    EXPECT_EQ(store->kept_replays().size(), 5u);
+    const auto kept = store->kept_replays();
+    ASSERT_EQ(kept.size(), 8u);
+    EXPECT_EQ(kept.front().mode, "classic");
+    EXPECT_EQ(kept.back().mode, "hunt");
 }
 
 // The database decides: however many instances race to store one game, one row is kept.
@@ -321,6 +334,48 @@ TEST_P(ScoreStoreTest, UpgradingKeepsTheRowsOfAnEarlierVersion) {
     EXPECT_TRUE(store->board(shipped_level_id(), 10, true).empty());
     EXPECT_EQ(players(store->board(shipped_level_id(), 10, false)), (std::vector<std::string>{"Bob", "Ann"}));
     EXPECT_EQ(store->add(game_row("Cid", 5, 60, "g1", shipped_level_id())), Added::stored);
+}
+
+// A database of the version before modes keeps its boards: every row is a classic game's.
+TEST_P(ScoreStoreTest, UpgradingKeepsTheRowsOfTheVersionBeforeModesAsClassic) {
+    const std::string level = shipped_level_id();
+    const std::string rows = "INSERT INTO submissions (player, score, verified, level, ticks, game, replay, replay_hash) "
+                             "VALUES ('Ann', 70, {yes}, '" + level + "', 600, 'g1', 'replay 1', 'h1'), "
+                             "('Bob', 80, {yes}, '" + level + "', 900, 'g2', 'replay 2', 'h2'), "
+                             "('Cid', 90, {no}, '" + level + "', NULL, NULL, NULL, NULL);";
+    const auto spelled = [&rows](const char* yes, const char* no) {
+        std::string sql = rows;
+        for (const auto& [word, value] : {std::pair{"{yes}", yes}, std::pair{"{no}", no}}) {
+            for (auto at = sql.find(word); at != std::string::npos; at = sql.find(word)) {
+                sql.replace(at, std::string_view(word).size(), value);
+            }
+        }
+        return sql;
+    };
+    run_sql(db_,
+            "CREATE TABLE submissions (id INTEGER PRIMARY KEY, player TEXT NOT NULL, score INTEGER NOT NULL, "
+            "arrived_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')), "
+            "hidden INTEGER NOT NULL DEFAULT 0, verified INTEGER NOT NULL DEFAULT 0, level TEXT, ticks INTEGER, "
+            "game TEXT, replay TEXT, replay_hash TEXT, client TEXT);"
+            "CREATE INDEX board_by_rank ON submissions (level, score DESC, ticks, id) WHERE verified = 1;"
+            "CREATE UNIQUE INDEX submissions_by_game ON submissions (game);" +
+                spelled("1", "0"),
+            "CREATE TABLE submissions (id BIGSERIAL PRIMARY KEY, player TEXT NOT NULL, score BIGINT NOT NULL, "
+            "arrived_at TIMESTAMPTZ NOT NULL DEFAULT now(), hidden BOOLEAN NOT NULL DEFAULT false, "
+            "verified BOOLEAN NOT NULL DEFAULT false, level TEXT, ticks BIGINT, game TEXT, replay TEXT, "
+            "replay_hash TEXT, client TEXT);"
+            "CREATE INDEX board_by_rank ON submissions (level, score DESC, ticks, id) WHERE verified;"
+            "CREATE UNIQUE INDEX submissions_by_game ON submissions (game);" +
+                spelled("true", "false"));
+    const auto store = open();
+    for (const StoredRow& row : store->newest(10)) EXPECT_EQ(row.mode, "classic") << row.player;
+    EXPECT_EQ(players(store->board(level, "classic", 10, true)), (std::vector<std::string>{"Bob", "Ann"}));
+    EXPECT_TRUE(store->board(level, "hunt", 10, true).empty());
+    for (const KeptReplay& kept : store->kept_replays()) EXPECT_EQ(kept.mode, "classic");
+    EXPECT_EQ(store->add(game_row("Hal", 5, 60, "g3", level, "hunt")), Added::stored);
+    EXPECT_EQ(players(store->board(level, "hunt", 10, true)), std::vector<std::string>{"Hal"});
+    // A second start finds the schema upgraded already.
+    EXPECT_EQ(players(open()->board(level, "classic", 10, true)), (std::vector<std::string>{"Bob", "Ann"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -153,7 +153,9 @@ bool submission_accepted(std::string_view body) {
     return success != reply.end() && is_truthy(*success);
 }
 
-std::string game_request_body(const std::string& level_id) { return json{{"level", level_id}}.dump(); }
+std::string game_request_body(const std::string& level_id, GameMode mode) {
+    return json{{"level", level_id}, {"mode", std::string(mode_name(mode))}}.dump();
+}
 
 namespace {
 
@@ -186,5 +188,11 @@ std::optional<IssuedGame> parse_game_reply(std::string_view body) {
     if (expires->is_number_unsigned() && expires->get<unsigned long long>() > LLONG_MAX) return std::nullopt;
     const auto seed = parse_seed(*seed_text);
     if (!is_game_id(*id) || !seed || level->empty()) return std::nullopt;
-    return IssuedGame{*id, *seed, *level, expires->get<long long>()};
+    std::optional<GameMode> mode = GameMode::Classic;
+    if (reply.contains("mode")) {
+        const std::string* name = text_member(reply, "mode");
+        mode = name ? mode_of_name(*name) : std::nullopt;
+    }
+    if (!mode) return std::nullopt;
+    return IssuedGame{*id, *seed, *level, expires->get<long long>(), *mode};
 }

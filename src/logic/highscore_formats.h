@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "logic/score_entry.h"
+#include "rules/game_mode.h"
 
 // The two formats of the high-score table: the backup file's lines and the service's JSON.
 
@@ -33,21 +34,23 @@ std::string submission_body(const std::string& name, long long score, const std:
 // null, 0, "", [] or {}. Throws when the reply is not a JSON object.
 bool submission_accepted(std::string_view body);
 
-// A game the service issued: its id, the seed to play it on, its level's id and the Unix
-// time after which the service takes no score for it.
+// A game the service issued: its id, the seed to play it on, its level's id, the Unix time
+// after which the service takes no score for it, and the mode it must be played in.
 struct IssuedGame {
     std::string id;
     std::uint64_t seed = 0;
     std::string level;
     long long expires = 0;
+    GameMode mode = GameMode::Classic;
 
     friend bool operator==(const IssuedGame&, const IssuedGame&) = default;
 };
 
-// The body of a POST /games asking for a game on the level with this id.
-std::string game_request_body(const std::string& level_id);
+// The body of a POST /games asking for a game on the level with this id, in this mode.
+std::string game_request_body(const std::string& level_id, GameMode mode);
 
 // The game of a POST /games reply; nothing when the reply is not a JSON object, or its id,
 // seed, level or expiry is missing or out of form (an id as is_game_id takes it, a seed of 16
-// hex digits). Other members are ignored.
+// hex digits), or its mode is not a mode's name. Without a mode, a classic game (a service
+// older than modes). Other members are ignored.
 std::optional<IssuedGame> parse_game_reply(std::string_view body);

@@ -27,13 +27,16 @@ public:
     NextGame(const NextGame&) = delete;
     NextGame& operator=(const NextGame&) = delete;
 
-    // Asks for a game on the level with this id, unless one is held that is still good for
-    // it or a request is already on its way.
-    void ask_ahead(const std::string& level_id);
-    // The held game for this level, when it still has time enough, and asks for the next one.
-    std::optional<IssuedGame> take(const std::string& level_id);
+    // Asks for a game on the level with this id, in this mode, unless one is held that is still
+    // good for them or a request is already on its way (poll() asks again once it is back, if
+    // it was for another level or mode).
+    void ask_ahead(const std::string& level_id, GameMode mode);
+    // The held game for this level and mode, when it still has time enough, and asks for the
+    // next one. A game issued for another level or mode is never handed out.
+    std::optional<IssuedGame> take(const std::string& level_id, GameMode mode);
 
-    // Moves the request on without blocking; asks again when the held game grows old.
+    // Moves the request on without blocking; asks again when the held game grows old or is not
+    // for the level and mode last asked for.
     void poll();
     // Sleeps until the request has something to do, at most for the given time (tests).
     void wait(std::chrono::milliseconds at_most) { requests_.wait(at_most); }
@@ -43,12 +46,20 @@ public:
     std::string api_url;
 
 private:
-    bool good_for(const std::string& level_id) const;
+    // A level and a mode: what a game is issued for.
+    struct Choice {
+        std::string level;
+        GameMode mode = GameMode::Classic;
+        bool operator==(const Choice&) const = default;
+    };
+
+    bool good_for(const Choice& choice) const;
     long long now() const;
 
     UnixClock clock_;
     HttpRequests requests_;
     std::optional<IssuedGame> held_;
-    std::string level_asked_;
+    std::optional<Choice> wanted_;  // what the next Start plays, as last asked
+    Choice asked_;                  // what the request on its way, or the last one, asked for
     bool asking_ = false;
 };

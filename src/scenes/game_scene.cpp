@@ -59,10 +59,10 @@ void erase_any_at(std::vector<std::unique_ptr<Circle>>& circles, GridPos cell) {
     });
 }
 
-// The game held for this level, and the next one asked for; none for an empty level.
-std::optional<IssuedGame> take_issued(NextGame* next_game, const FieldGrid& level) {
+// The game held for this level and mode, and the next one asked for; none for an empty level.
+std::optional<IssuedGame> take_issued(NextGame* next_game, const FieldGrid& level, GameMode mode) {
     if (!next_game || level.empty()) return std::nullopt;
-    return next_game->take(level_id(level));
+    return next_game->take(level_id(level), mode);
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ GameScene::GameScene(SceneHost& window, std::shared_ptr<NextGame> next_game, con
                              : Field().load_field(level_file(window.settings().level, base_directory()))),
       shown_replay(with.replay),
       back_to(with.back_to),
-      issued_game(shown_replay ? std::nullopt : take_issued(next_game.get(), field_data)),
+      issued_game(shown_replay ? std::nullopt : take_issued(next_game.get(), field_data, window.game_mode)),
       seed(shown_replay ? shown_replay->seed : issued_game ? issued_game->seed : entropy_seed()),
       mode(shown_replay ? shown_replay->mode : window.game_mode),
       game(field_data, seed, mode),

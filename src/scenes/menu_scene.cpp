@@ -37,7 +37,7 @@ MenuScene::MenuScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, 
         this->scores->choose_level(id, file == DEFAULT_LEVEL_FILE ? id : level_id(Field().peek_field(DEFAULT_LEVEL_FILE)),
                                    window.settings().mode);
     }
-    this->next_game->ask_ahead(id);
+    this->next_game->ask_ahead(id, window.game_mode);
 }
 
 void MenuScene::on_mouse_press(int x, int y) {

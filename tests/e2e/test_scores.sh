@@ -117,7 +117,7 @@ sys.exit(not any(sorted(body) == ["name", "replay", "score"] and body["name"] ==
                  for body in bodies))
 PY
   fail "the service did not receive Ann with $score and a replay: $(cat "$E2E_TMP/requests.log" 2>&1)"
-grep -q '^POST /nomnik/api/games application/json {"level":"[0-9a-f]\{16\}"}$' "$E2E_TMP/requests.log" ||
+grep -q '^POST /nomnik/api/games application/json {"level":"[0-9a-f]\{16\}","mode":"classic"}$' "$E2E_TMP/requests.log" ||
   fail "the game did not ask for its game: $(cat "$E2E_TMP/requests.log" 2>&1)"
 
 click 500 330   # Records

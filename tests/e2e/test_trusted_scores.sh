@@ -2,7 +2,8 @@
 # Scores anyone can trust: against a real nomnik-scores that checks every game, the game asks
 # for each game ahead (the menu, then Start for the next), plays it on the issued seed, and
 # the games it won and lost through the window are both listed on the board, verified. A
-# watched replay's result screen records nothing.
+# watched replay's result screen records nothing. With Hunt chosen in settings.json, the game
+# asks for a hunt game and its score is listed on the hunt board alone.
 source "$(dirname "$0")/lib.sh"
 
 BUILD=${NOMNIK_BUILD_DIR:?set by CTest}
@@ -30,11 +31,13 @@ record() {
   on_menu "$(wait_for_pixel 480 430 255,255,0)" || fail "no menu after recording $1"
 }
 
-# board LEVEL_ID: that level's rows at the service as "name score verified", one a line.
+# board LEVEL_ID [MODE]: that level's rows at the service as "name score verified", one a line;
+# without a mode, the classic board.
 board() {
-  python3 - "$URL" "$1" <<'PY'
+  python3 - "$URL" "$1" "${2:-}" <<'PY'
 import json, sys, urllib.request
-with urllib.request.urlopen(sys.argv[1] + "/scores?level=" + sys.argv[2], timeout=5) as reply:
+mode = "&mode=" + sys.argv[3] if sys.argv[3] else ""
+with urllib.request.urlopen(sys.argv[1] + "/scores?level=" + sys.argv[2] + mode, timeout=5) as reply:
     for row in json.load(reply)["scores"]:
         print(row["player"], row["score"], str(row.get("verified", "")).lower())
 PY
@@ -133,4 +136,32 @@ wait_for_exit 10 || fail "exit status $?"
 (board "$WIN"; board "$LOSE") | grep -q "^Eve " && fail "the watched game was listed under Eve"
 grep -q "^Eve " "$BACKUP" && fail "the watched game was kept in the backup"
 [ "$(grep -v '^Eve ' "$BACKUP")" = "$backup_before" ] || fail "the backup changed: $(cat "$BACKUP")"
-echo "trusted scores: ok (won $won_score, lost $lost_score)"
+
+# --- a hunt game, chosen in settings.json, on the losing level ---
+[ -z "$(board "$LOSE" hunt)" ] || fail "the hunt board is not empty before a hunt game: $(board "$LOSE" hunt)"
+echo '{"mode": "hunt"}' >"$ROOT/settings.json"
+start_game
+sleep 1   # the menu's request for the next game, a hunt one, is answered
+click 500 400   # Start
+ended=""
+for step in $(seq 400); do
+  xdotool key --window "$WID" "${KEYS[RANDOM % ${#KEYS[@]}]}"
+  sleep 0.$((2 + RANDOM % 4))
+  if [ $((step % 4)) = 0 ]; then
+    if on_result_screen "$(screenshot hunt)"; then ended=yes; break; fi
+  fi
+done
+[ -n "$ended" ] || fail "no result screen of the hunt game after $step random keys"
+record Hun
+hunt_score=$(sed -n 's/^Hun \([0-9]*\)$/\1/p' "$BACKUP")
+[ -n "$hunt_score" ] || fail "the backup holds no Hun: $(cat "$BACKUP" 2>&1)"
+hunt_replay=$(grep -l '^mode hunt$' "$ROOT"/logic/replays/*.replay | head -n1)
+[ -n "$hunt_replay" ] || fail "no replay of the hunt game"
+grep -qx 'game [A-Za-z0-9_-]*-hunt-[A-Za-z0-9_-]*' "$hunt_replay" || fail "the hunt game was not issued for hunt: $(head -n5 "$hunt_replay")"
+for _ in $(seq 20); do board "$LOSE" hunt | grep -qx "Hun $hunt_score true" && break; sleep 0.25; done
+board "$LOSE" hunt | grep -qx "Hun $hunt_score true" ||
+  fail "the hunt board does not list Hun $hunt_score verified: $(board "$LOSE" hunt; cat "$E2E_TMP/service.log")"
+board "$LOSE" | grep -q "^Hun " && fail "the hunt game is on the classic board: $(board "$LOSE")"
+click 500 250   # Exit
+wait_for_exit 10 || fail "exit status $?"
+echo "trusted scores: ok (won $won_score, lost $lost_score, hunt $hunt_score)"

@@ -96,7 +96,7 @@ TEST_F(IssuedGameTest, StartPlaysTheIssuedSeedAndTheScoreGoesWithItsGame) {
     service.set_games_reply(200, R"({"game": "g-1", "seed": "00000000000000ab", "level": ")" + level +
                                      R"(", "expires": 4102444800})");
     open_menu();
-    EXPECT_THAT(service.game_requests(), ElementsAre(R"({"level":")" + level + R"("})"));
+    EXPECT_THAT(service.game_requests(), ElementsAre(R"({"level":")" + level + R"(","mode":"classic"})"));
 
     EXPECT_EQ(start_and_lose(), 0xabu);
     ASSERT_NE(driver->scene<GameOverScene>(), nullptr);
@@ -114,6 +114,32 @@ TEST_F(IssuedGameTest, StartPlaysTheIssuedSeedAndTheScoreGoesWithItsGame) {
     // The game was used: the next one was asked for at Start.
     settle_next_game();
     EXPECT_EQ(service.game_requests().size(), 2u);
+}
+
+// Hunt chosen in the settings: a game issued for classic is not played as a hunt; a hunt one is.
+TEST_F(IssuedGameTest, AGameOfAnotherModeIsNotUsed) {
+    const std::string issued = R"({"game": "g-1", "seed": "00000000000000ab", "level": ")" + level +
+                               R"(", "expires": 4102444800)";
+    service.set_games_reply(200, issued + "}");  // a service older than modes: a classic game
+    open_menu();
+    driver->app->game_mode = GameMode::Hunt;
+    driver->app->scene_activate("menu");
+    settle_next_game();
+    EXPECT_EQ(service.game_requests().back(), R"({"level":")" + level + R"(","mode":"hunt"})");
+    driver->app->scene_activate("game");
+    EXPECT_NE(driver->scene<GameScene>()->seed, 0xabu);
+    EXPECT_FALSE(driver->scene<GameScene>()->issued_game);
+    settle_next_game();  // Start asked for the next game: again a classic one, not kept
+
+    service.set_games_reply(200, issued + R"(, "mode": "hunt"})");
+    driver->app->scene_activate("menu");
+    settle_next_game();
+    driver->app->scene_activate("game");
+    const GameScene& hunt = *driver->scene<GameScene>();
+    EXPECT_EQ(hunt.seed, 0xabu);
+    ASSERT_TRUE(hunt.issued_game);
+    EXPECT_EQ(hunt.issued_game->mode, GameMode::Hunt);
+    EXPECT_EQ(hunt.mode, GameMode::Hunt);
 }
 
 TEST_F(IssuedGameTest, WithoutAnIssuedGameTheScoreIsKeptLocallyAndNeverSent) {
