@@ -20,13 +20,13 @@ namespace {
 
 template <typename Scene>
 Application::SceneFactory factory() {
-    return [](Application& window) { return std::make_unique<Scene>(window); };
+    return [](Application& window, const SceneSwitch&) { return std::make_unique<Scene>(window); };
 }
 
-// Screens of the score flow get the one table.
+// The result screens get the one table, and the game just played from the switch.
 template <typename Scene>
-Application::SceneFactory with_scores() {
-    return [](Application& window) { return std::make_unique<Scene>(window, window.scores); };
+Application::SceneFactory result_screen() {
+    return [](Application& window, const SceneSwitch& with) { return std::make_unique<Scene>(window, window.scores, with); };
 }
 
 }  // namespace
@@ -35,14 +35,24 @@ Application::Application(std::shared_ptr<Clock> clock)
     : SceneHost(WALL_SIZE * WINDOW_WIDTH, WALL_SIZE * WINDOW_HEIGHT, "Nomnik", std::move(clock)),
       scores(HighscoreTable::create()),
       next_game(std::make_shared<NextGame>(HighscoreTable::default_api_url())),
+      replays(std::make_shared<ReplayDownload>(HighscoreTable::default_api_url())),
       scenes{
-          {"menu", [](Application& window) { return std::make_unique<MenuScene>(window, window.scores, window.next_game); }},
-          {"game", [](Application& window) { return std::make_unique<GameScene>(window, window.next_game); }},
+          {"menu",
+           [](Application& window, const SceneSwitch&) {
+               return std::make_unique<MenuScene>(window, window.scores, window.next_game);
+           }},
+          {"game",
+           [](Application& window, const SceneSwitch& with) {
+               return std::make_unique<GameScene>(window, window.next_game, with);
+           }},
           {"pause", factory<PauseScene>()},
           {"settings", factory<SettingsScene>()},
-          {"highscore", with_scores<HighscoreScene>()},
-          {"win", with_scores<WinScene>()},
-          {"gameOver", with_scores<GameOverScene>()},
+          {"highscore",
+           [](Application& window, const SceneSwitch&) {
+               return std::make_unique<HighscoreScene>(window, window.scores, window.replays);
+           }},
+          {"win", result_screen<WinScene>()},
+          {"gameOver", result_screen<GameOverScene>()},
       } {
     show_icon();
     settings_path_ = base_directory() / SETTINGS_FILE;
@@ -56,11 +66,11 @@ Application::Application(std::shared_ptr<Clock> clock)
     keep_update_timer();
 }
 
-// Scenes leave update() empty, so the tick only moves the requests to the service on (scores
-// and the next game); without one in flight it is not scheduled, and a screen that shows
+// Scenes leave update() empty, so the tick only moves the requests to the service on (scores,
+// the next game and a replay to watch); without one in flight it is not scheduled, and a screen that shows
 // nothing changing can sleep.
 void Application::keep_update_timer() {
-    const bool wanted = scores->busy() || next_game->busy();
+    const bool wanted = scores->busy() || next_game->busy() || replays->busy();
     if (wanted && !update_timer_.active()) {
         update_timer_ = schedule_interval(TICK_SECONDS, [this](double dt) { update(dt); });
     } else if (!wanted && update_timer_.active()) {
@@ -101,8 +111,8 @@ Application::~Application() {
     retired_scenes_.clear();
 }
 
-void Application::scene_activate(const std::string& key) {
-    auto next = scenes.at(key)(*this);
+void Application::scene_activate(const std::string& key, const SceneSwitch& with) {
+    auto next = scenes.at(key)(*this, with);
     // The replaced scene may be the one whose handler is running right now.
     if (scene) retired_scenes_.push_back(std::move(scene));
     scene = std::move(next);
@@ -118,6 +128,7 @@ void Application::on_draw() { scene->draw(); }
 void Application::update(double dt) {
     scores->poll();
     next_game->poll();
+    replays->poll();
     scene->update(dt);
 }
 

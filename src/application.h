@@ -8,6 +8,7 @@
 
 #include "logic/highscore_table.h"
 #include "logic/next_game.h"
+#include "logic/replay_download.h"
 #include "logic/settings.h"
 #include "scenes/base_scene.h"
 #include "scenes/scene_host.h"
@@ -17,13 +18,14 @@
 // screen and the name entry share.
 class Application : public SceneHost {
 public:
-    using SceneFactory = std::function<std::unique_ptr<BaseScene>(Application&)>;
+    using SceneFactory = std::function<std::unique_ptr<BaseScene>(Application&, const SceneSwitch&)>;
 
     // A null clock means the steady system clock; tests pass a ManualClock.
     explicit Application(std::shared_ptr<Clock> clock = nullptr);
     ~Application() override;
 
-    void scene_activate(const std::string& key) override;
+    using SceneHost::scene_activate;
+    void scene_activate(const std::string& key, const SceneSwitch& with) override;
     bool is_active(const BaseScene& scene) const override { return this->scene.get() == &scene; }
     const Settings& settings() const override { return settings_; }
     void change_settings(const Settings& settings) override;
@@ -32,6 +34,8 @@ public:
     const std::shared_ptr<HighscoreTable> scores;
     // The game the service issued for the next Start; asked for by the menu, taken by Start.
     const std::shared_ptr<NextGame> next_game;
+    // The replays the records screen asks the service for, to show one.
+    const std::shared_ptr<ReplayDownload> replays;
     std::unique_ptr<BaseScene> scene;
     const std::map<std::string, SceneFactory> scenes;
 

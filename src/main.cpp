@@ -15,10 +15,7 @@ namespace {
 int play(const std::optional<Replay>& replay = std::nullopt) {
     try {
         Application application;
-        if (replay) {
-            application.replay_to_show = replay;
-            application.scene_activate("game");
-        }
+        if (replay) application.scene_activate("game", SceneSwitch{.replay = replay});
         application.run();
     } catch (const std::exception& error) {
         // One line and a status, at once: whoever started us (a menu, a script) sees why.

@@ -132,6 +132,10 @@ std::vector<ScoreEntry> parse_scores_reply(std::string_view body, std::size_t ma
             if (score->is_number_unsigned() && score->get<unsigned long long>() > LLONG_MAX) continue;
             row.score = score->get<long long>();
         }
+        // Only a whole number: the id goes into the path of the replay's URL.
+        if (const auto id = element.find("id"); id != element.end() && id->is_number_unsigned()) {
+            row.id = std::to_string(id->get<unsigned long long>());
+        }
         rows.push_back(std::move(row));
     }
     return rows;

@@ -22,7 +22,8 @@ std::string backup_text(const std::vector<ScoreEntry>& rows, std::size_t max_row
 
 // The first max_rows usable rows of a GET /scores reply, in the service's order. Throws
 // when the reply is not a JSON object, "scores" is not an array or an element is not an
-// object; elements whose "player" is not text or "score" not an integer are skipped.
+// object; elements whose "player" is not text or "score" not an integer are skipped. A row's
+// "id" is kept when it is a whole number (0 or more), else the row has none.
 std::vector<ScoreEntry> parse_scores_reply(std::string_view body, std::size_t max_rows);
 
 // The body of a POST /scores; the replay member only when there is one.

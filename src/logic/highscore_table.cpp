@@ -131,9 +131,13 @@ void HighscoreTable::send_waiting(Done done) {
 
 // --- loading ---
 
-// Level ids are hex digits: nothing in them needs escaping.
+// Level ids are hex digits and mode names letters: nothing in them needs escaping. Classic
+// names no mode, so a service from before modes still answers.
 std::string HighscoreTable::scores_url() const {
-    return level.empty() ? api_url + "/scores" : api_url + "/scores?level=" + level;
+    std::string query;
+    if (!level.empty()) query = "level=" + level;
+    if (mode != GameMode::Classic) query += (query.empty() ? "" : "&") + std::string("mode=") + std::string(mode_name(mode));
+    return api_url + "/scores" + (query.empty() ? "" : "?" + query);
 }
 
 void HighscoreTable::load(bool send_after, Done next) {
@@ -273,17 +277,20 @@ std::vector<ScoreEntry> HighscoreTable::get_scores() const {
 // --- the backup file of each level ---
 
 std::string level_backup_file(const std::string& shipped_file, const std::string& level,
-                              const std::string& shipped_level) {
-    if (level.empty() || level == shipped_level) return shipped_file;
+                              const std::string& shipped_level, GameMode mode) {
+    std::string suffix;
+    if (!level.empty() && level != shipped_level) suffix = "-" + level;
+    if (mode != GameMode::Classic) suffix += "-" + std::string(mode_name(mode));
+    if (suffix.empty()) return shipped_file;
     const std::filesystem::path file(shipped_file);
-    return (file.parent_path() / (file.stem().string() + "-" + level + file.extension().string())).string();
+    return (file.parent_path() / (file.stem().string() + suffix + file.extension().string())).string();
 }
 
-std::string HighscoreTable::backup_file() const { return level_backup_file(local_file, level, shipped_level); }
+std::string HighscoreTable::backup_file() const { return level_backup_file(local_file, level, shipped_level, mode); }
 
-void HighscoreTable::choose_level(std::string id, std::string shipped_id) {
+void HighscoreTable::choose_level(std::string id, std::string shipped_id, GameMode board_mode) {
     const std::string former = backup_file();
-    if (level_backup_file(local_file, id, shipped_id) != former) {
+    if (level_backup_file(local_file, id, shipped_id, board_mode) != former) {
         try {
             // What the service listed; a result taken is in its file already.
             if (source_ == Source::Service && !file_is_not_text()) save_to_file();
@@ -296,14 +303,16 @@ void HighscoreTable::choose_level(std::string id, std::string shipped_id) {
     }
     level = std::move(id);
     shipped_level = std::move(shipped_id);
+    mode = board_mode;
 }
 
 // The outbox rows of the board read: those that go to its backup file (a row from before
 // levels has none, and goes to the shipped level's).
 ScoreOutbox HighscoreTable::board_outbox() const {
     const std::string file = backup_file();
-    return read_outbox().only_levels(
-        [&](const std::string& row_level) { return level_backup_file(local_file, row_level, shipped_level) == file; });
+    return read_outbox().only_levels([&](const std::string& row_level, GameMode row_mode) {
+        return level_backup_file(local_file, row_level, shipped_level, row_mode) == file;
+    });
 }
 
 // --- the outbox ---
@@ -338,7 +347,7 @@ void HighscoreTable::write_outbox(const ScoreOutbox& outbox) const {
 // A kept row is never sent; the backup holds it as it holds a refused one.
 void HighscoreTable::add_to_outbox(const ScoreEntry& row, const std::string& replay_name, bool kept) const {
     ScoreOutbox outbox = read_outbox();
-    for (const auto& dropped : outbox.add(row, replay_name, level)) {
+    for (const auto& dropped : outbox.add(row, replay_name, level, mode)) {
         std::cout << "Очередь рекордов полна, не будет отправлен: " << row_text(dropped.row) << "\n";
     }
     if (kept) outbox.keep(outbox.entries().back().id);

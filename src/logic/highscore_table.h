@@ -13,6 +13,7 @@
 #include "logic/score_outbox.h"
 #include "platform/process/exit_hooks.h"
 #include "platform/net/http_client.h"
+#include "rules/game_mode.h"
 
 // The top results, and the one owner of the score flow. Read from the high-score service or,
 // when it cannot be used, from the backup file. A new result goes into the outbox file at
@@ -74,11 +75,13 @@ public:
     // (Adding a score and the exit save never write over a file that is not UTF-8 text.)
     void save_to_file() const;
     std::vector<ScoreEntry> get_scores() const;
-    // The backup of the board read: local_file for the shipped level, a file beside it for another.
+    // The backup of the board read: local_file for the shipped level in Classic, a file beside
+    // it for another board.
     std::string backup_file() const;
-    // What the menu does for the level Start will play: rows the service listed for the former
-    // level are saved to that level's backup, then dropped, so no board's rows reach another's file.
-    void choose_level(std::string id, std::string shipped_id);
+    // What the menu does for the level and mode Start will play: rows the service listed for the
+    // former board are saved to that board's backup, then dropped, so no board's rows reach
+    // another's file.
+    void choose_level(std::string id, std::string shipped_id, GameMode mode = GameMode::Classic);
     std::string outbox_file() const;
     std::filesystem::path replay_folder() const;
 
@@ -91,6 +94,8 @@ public:
     std::string level;
     // The shipped level's id: its backup keeps the name local_file had before levels came.
     std::string shipped_level;
+    // The mode of the board read: the service keeps one board a level and mode.
+    GameMode mode = GameMode::Classic;
 
 private:
     ScoreOutbox board_outbox() const;
@@ -129,5 +134,7 @@ private:
 
 // "logic/highscore_backup-<level>.txt" beside "logic/highscore_backup.txt"; the file itself for
 // the shipped level and for no level (the service's default board). Level ids are hex digits.
+// A mode other than Classic adds "-<mode>": "logic/highscore_backup-hunt.txt" for the shipped
+// level, "logic/highscore_backup-<level>-hunt.txt" for another; Classic's names stay as they were.
 std::string level_backup_file(const std::string& shipped_file, const std::string& level,
-                              const std::string& shipped_level);
+                              const std::string& shipped_level, GameMode mode = GameMode::Classic);

@@ -33,9 +33,13 @@ std::optional<OutboxEntry> parse_entry(std::string_view line) {
     if (level != object.end() && level->is_string() && is_level_id(level->get<std::string>())) {
         level_id = level->get<std::string>();
     }
+    // A row without a mode, or one this build does not know, is Classic's, as rows from before modes.
+    const auto mode = object.find("mode");
+    std::optional<GameMode> board_mode;
+    if (mode != object.end() && mode->is_string()) board_mode = mode_of_name(mode->get<std::string>());
     return OutboxEntry{id->get<std::uint64_t>(), {name->get<std::string>(), score->get<long long>()},
                        kept != object.end() && kept->is_boolean() && kept->get<bool>(), std::move(replay_name),
-                       std::move(level_id)};
+                       std::move(level_id), board_mode.value_or(GameMode::Classic)};
 }
 
 // Takes one entry of the pool equal to the row, if any.
@@ -66,16 +70,18 @@ std::string ScoreOutbox::text() const {
         if (entry.kept) object["kept"] = true;
         if (!entry.replay.empty()) object["replay"] = entry.replay;
         if (!entry.level.empty()) object["level"] = entry.level;
+        if (entry.mode != GameMode::Classic) object["mode"] = mode_name(entry.mode);
         // Names that are not UTF-8 are written with replacement characters, not refused.
         text += object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
     }
     return text;
 }
 
-std::vector<OutboxEntry> ScoreOutbox::add(const ScoreEntry& row, const std::string& replay, const std::string& level) {
+std::vector<OutboxEntry> ScoreOutbox::add(const ScoreEntry& row, const std::string& replay, const std::string& level,
+                                          GameMode mode) {
     std::uint64_t next_id = 1;
     for (const auto& entry : entries_) next_id = std::max(next_id, entry.id + 1);
-    entries_.push_back({next_id, row, false, replay, level});
+    entries_.push_back({next_id, row, false, replay, level, mode});
     std::vector<OutboxEntry> dropped;
     while (entries_.size() > MAX_ENTRIES) {
         auto oldest = std::find_if(entries_.begin(), entries_.end(), [](const OutboxEntry& e) { return e.kept; });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "logic/score_entry.h"
+#include "rules/game_mode.h"
 
 // Results the service has not taken yet, oldest first, as kept in the outbox file: one JSON
 // object a line, so a torn last line costs that line only. A pending row waits to be sent;
@@ -19,6 +20,7 @@ struct OutboxEntry {
     bool kept = false;
     std::string replay;  // a file name in the replay folder, or empty
     std::string level;   // the id of the board read when it was recorded, or empty
+    GameMode mode = GameMode::Classic;  // the mode of that board
 
     friend bool operator==(const OutboxEntry&, const OutboxEntry&) = default;
 };
@@ -33,7 +35,8 @@ public:
 
     // Appends a pending row with a fresh id. Over MAX_ENTRIES the oldest kept rows go first,
     // then the oldest pending ones, which are returned.
-    std::vector<OutboxEntry> add(const ScoreEntry& row, const std::string& replay = "", const std::string& level = "");
+    std::vector<OutboxEntry> add(const ScoreEntry& row, const std::string& replay = "", const std::string& level = "",
+                                 GameMode mode = GameMode::Classic);
     // False when the id is not held, as for a second acknowledgement of one row.
     bool remove(std::uint64_t id);
     bool keep(std::uint64_t id);
@@ -43,12 +46,13 @@ public:
     // The oldest pending row whose id is above the given one (ids grow from old to new).
     std::optional<OutboxEntry> oldest_pending(std::uint64_t after_id = 0) const;
     const std::vector<OutboxEntry>& entries() const { return entries_; }
-    // The entries recorded on levels the test accepts, for showing and backing up one board.
+    // The entries recorded on boards (level and mode) the test accepts, for showing and backing
+    // up one board.
     template <typename Test>
     ScoreOutbox only_levels(Test test) const {
         ScoreOutbox some;
         for (const auto& entry : entries_) {
-            if (test(entry.level)) some.entries_.push_back(entry);
+            if (test(entry.level, entry.mode)) some.entries_.push_back(entry);
         }
         return some;
     }

@@ -21,7 +21,7 @@ void HighscoreTableDrawer::create_elements() {
     labels.push_back(std::make_unique<TextLabel>("ТАБЛИЦА РЕКОРДОВ:", title_style(), x + 120, y));
     const auto rows = highscore_table->get_scores();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int baseline = y - 30 - 25 * static_cast<int>(i);
+        const int baseline = row_baseline(i);
         labels.push_back(std::make_unique<TextLabel>(std::to_string(i + 1) + ". " + rows[i].name,
                                                      row_style(HAlign::Left), x + 10, baseline));
         labels.push_back(std::make_unique<TextLabel>(std::to_string(rows[i].score), row_style(HAlign::Right),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
 
     void create_elements();
     void draw(Canvas& canvas) const;
+    // The baseline of the i-th row, counted from 0.
+    int row_baseline(std::size_t i) const { return y - 30 - 25 * static_cast<int>(i); }
 
     std::shared_ptr<const HighscoreTable> highscore_table;
     int x;

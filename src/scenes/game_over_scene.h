@@ -5,5 +5,5 @@
 // Shown after the last life is lost.
 class GameOverScene : public ResultScene {
 public:
-    GameOverScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores);
+    GameOverScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, const SceneSwitch& game = {});
 };

@@ -66,11 +66,12 @@ std::optional<IssuedGame> take_issued(NextGame* next_game, const FieldGrid& leve
 
 }  // namespace
 
-GameScene::GameScene(SceneHost& window, std::shared_ptr<NextGame> next_game)
+GameScene::GameScene(SceneHost& window, std::shared_ptr<NextGame> next_game, const SceneSwitch& with)
     : BaseScene(window),
-      field_data(window.replay_to_show ? window.replay_to_show->level
-                                       : Field().load_field(level_file(window.settings().level, base_directory()))),
-      shown_replay(std::exchange(window.replay_to_show, std::nullopt)),
+      field_data(with.replay ? with.replay->level
+                             : Field().load_field(level_file(window.settings().level, base_directory()))),
+      shown_replay(with.replay),
+      back_to(with.back_to),
       issued_game(shown_replay ? std::nullopt : take_issued(next_game.get(), field_data)),
       seed(shown_replay ? shown_replay->seed : issued_game ? issued_game->seed : entropy_seed()),
       mode(shown_replay ? shown_replay->mode : window.game_mode),
@@ -112,6 +113,10 @@ void GameScene::on_mouse_press(int x, int y) {
 }
 
 void GameScene::on_key_press(Key symbol) {
+    if (symbol == Key::Escape && shown_replay && back_to != "menu") {
+        window.scene_activate(back_to);
+        return;
+    }
     if (symbol == Key::Escape || symbol == Key::P) {
         toggle_pause();
         return;
@@ -140,7 +145,7 @@ void GameScene::play_tick() {
     if (game.outcome() != Outcome::Playing) return;
     if (shown_replay && game.ticks >= shown_replay->ticks) {
         std::cout << "⚠️ Запись кончилась раньше игры\n";
-        window.scene_activate("menu");
+        window.scene_activate(back_to);
         return;
     }
     if (shown_replay) take_replay_steers();
@@ -222,13 +227,12 @@ void GameScene::finish() {
     Replay replay = shown_replay ? *shown_replay : recorder.finish(game.ticks, game.final_score());
     if (!shown_replay && issued_game) replay.game = issued_game->id;
     window.last_game_score = static_cast<int>(game.final_score());
-    window.last_game_replay = replay_text(replay);
-    window.last_game_watched = shown_replay.has_value();
+    const SceneSwitch result{.replay = std::move(replay), .watched = shown_replay.has_value(), .back_to = back_to};
     if (game.outcome() == Outcome::Won) {
-        window.scene_activate("win");
+        window.scene_activate("win", result);
         return;
     }
-    window.scene_activate("gameOver");
+    window.scene_activate("gameOver", result);
     sound_game_over.play();
 }
 
@@ -238,7 +242,7 @@ void GameScene::restart() {
     const bool level_empty = game.graph.may_be_target.empty();
     if (shown_replay || (level_empty && after_empty_restart)) {
         if (level_empty) std::cout << "⚠️ В уровне нечего собирать, возврат в меню\n";
-        window.scene_activate("menu");
+        window.scene_activate(shown_replay ? back_to : "menu");
         return;
     }
     window.empty_level_restart = level_empty;

@@ -19,17 +19,19 @@
 #include "rules/replay.h"
 #include "rules/simulation.h"
 #include "scenes/base_scene.h"
+#include "scenes/scene_switch.h"
 #include "sounds/logic/sound.h"
 #include "widgets/button.h"
 
 // One game, from Start until another scene replaces it: the rules run in `game`, one tick
 // per 1/60 s timer call, and the scene draws what they did. Keys are taken on the next
-// tick and recorded with it. A scene made while the window holds a replay to show plays
-// that replay's steers instead of the keys. A new game plays on the seed of the game the
-// service issued ahead of time, when one is held, and its replay names that game.
+// tick and recorded with it. A scene whose switch carries a replay plays that replay's steers
+// instead of the keys; one chosen on the records screen goes back there when it ends, or at
+// Esc. A new game plays on the seed of the game the service issued ahead of time, when one is
+// held, and its replay names that game.
 class GameScene : public BaseScene {
 public:
-    explicit GameScene(SceneHost& window, std::shared_ptr<NextGame> next_game = nullptr);
+    explicit GameScene(SceneHost& window, std::shared_ptr<NextGame> next_game = nullptr, const SceneSwitch& with = {});
 
     void draw() override;
     void on_mouse_press(int x, int y) override;
@@ -48,6 +50,7 @@ public:
     DrawBatch top;
     FieldGrid field_data;
     std::optional<Replay> shown_replay;  // set while a replay is shown
+    std::string back_to;                 // where a shown replay leads back to
     std::optional<IssuedGame> issued_game;  // none: the seed is this machine's own
     std::uint64_t seed;
     GameMode mode;

@@ -34,7 +34,8 @@ MenuScene::MenuScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, 
     const std::string id = level_id(level);
     if (this->scores) {
         // The shipped level's backup keeps its old name; its id tells the table which that is.
-        this->scores->choose_level(id, file == DEFAULT_LEVEL_FILE ? id : level_id(Field().peek_field(DEFAULT_LEVEL_FILE)));
+        this->scores->choose_level(id, file == DEFAULT_LEVEL_FILE ? id : level_id(Field().peek_field(DEFAULT_LEVEL_FILE)),
+                                   window.settings().mode);
     }
     this->next_game->ask_ahead(id);
 }

@@ -13,8 +13,8 @@ TextStyle centred(int font_size, Color color) {
 }  // namespace
 
 // The score is read once, here: the game wrote it just before switching.
-ResultScene::ResultScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, const std::string& title,
-                         Color title_color)
+ResultScene::ResultScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, const SceneSwitch& game,
+                         const std::string& title, Color title_color)
     : BaseScene(window),
       input_field(window.width() / 2 - 100, window.height() / 2, window, window.last_game_score,
                   [this](const std::string& name) { record(name); }),
@@ -25,8 +25,8 @@ ResultScene::ResultScene(SceneHost& window, std::shared_ptr<HighscoreTable> scor
                   window.height() / 2 - 50, &batch),
       exit_button(window.width() - 100, window.height() - 50, 100, 50, GRAY, "Menu", &batch),
       scores(std::move(scores)),
-      watched(window.last_game_watched) {
-    input_field.open = !watched;
+      game(game) {
+    input_field.open = !game.watched;
 }
 
 void ResultScene::draw() {
@@ -41,14 +41,18 @@ void ResultScene::on_mouse_press(int x, int y) {
 // The menu follows when the table's work has ended; leaving earlier by Menu keeps the
 // result, which the table holds from the first moment.
 // A name of blanks alone is no name: Return waits for one (Menu leaves without).
+void ResultScene::on_key_press(Key symbol) {
+    if (symbol == Key::Escape && game.watched) window.scene_activate(game.back_to);
+}
+
 void ResultScene::record(const std::string& typed) {
-    if (watched) {
-        window.scene_activate("menu");
+    if (game.watched) {
+        window.scene_activate(game.back_to);
         return;
     }
     const std::string name = trimmed_name(typed);
     if (recording || name.empty()) return;
     recording = true;
-    scores->record(name, input_field.score_value, window.last_game_replay,
+    scores->record(name, input_field.score_value, game.replay ? replay_text(*game.replay) : "",
                    while_active([this] { window.scene_activate("menu"); }));
 }

@@ -2,5 +2,5 @@
 
 #include "config/colors.h"
 
-WinScene::WinScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores)
-    : ResultScene(window, std::move(scores), "YOU WIN!", YELLOW) {}
+WinScene::WinScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, const SceneSwitch& game)
+    : ResultScene(window, std::move(scores), game, "YOU WIN!", YELLOW) {}

@@ -5,5 +5,5 @@
 // Shown after a cleared maze.
 class WinScene : public ResultScene {
 public:
-    WinScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores);
+    WinScene(SceneHost& window, std::shared_ptr<HighscoreTable> scores, const SceneSwitch& game = {});
 };

@@ -120,6 +120,13 @@ wait_for_window() {
 # screenshot NAME: the game's window as a PPM file in the test's folder; prints the file.
 screenshot() { "$NOMNIK_E2E_PIXELS" shot "$WID" "$E2E_TMP/$1.ppm"; echo "$E2E_TMP/$1.ppm"; }
 
+# keep_shot FILE NAME: a copy of a screenshot that outlives the test, in the build tree's
+# Testing/e2e folder, which ctest leaves; says where.
+keep_shot() {
+  local dir=${NOMNIK_BUILD_DIR:?set by CTest}/Testing/e2e
+  mkdir -p "$dir" && cp "$1" "$dir/$2" && echo "screenshot kept: $dir/$2"
+}
+
 # pixel FILE X Y -> "r,g,b" at game coordinates
 pixel() { "$NOMNIK_E2E_PIXELS" pixel "$1" "$2" $((WINDOW_HEIGHT - 1 - $3)); }
 

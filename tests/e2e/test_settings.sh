@@ -2,7 +2,7 @@
 # The settings screen: a picture of each level with the chosen one framed in yellow and the
 # keyboard's frame in white; Right and Enter choose the second level, which is kept in
 # settings.json, and Enter on the menu starts a game on it. The screenshot stays as
-# settings.ppm (NOMNIK_E2E_KEEP=folder keeps it after the test).
+# settings.ppm in the build tree's Testing/e2e folder.
 source "$(dirname "$0")/lib.sh"
 
 WALL=12,0,150      # the game's wall blue at alpha 150 over the black window
@@ -15,6 +15,7 @@ press 2
 shot=$(wait_for_pixel 191 640 "$YELLOW")   # the chosen level's frame, left of the first picture
 cp "$shot" "$E2E_TMP/settings.ppm"
 shot=$E2E_TMP/settings.ppm
+keep_shot "$shot" settings.ppm
 expect_pixel "$shot" 460 740 128,128,128   # the button back to the menu, where it always was
 expect_pixel "$shot" 195 640 "$WHITE"      # the keyboard's frame, inside the yellow one
 expect_pixel "$shot" 203 603 16,16,32      # the first picture's floor, bottom-left cell

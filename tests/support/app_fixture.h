@@ -21,10 +21,10 @@ struct AppDriver {
         }
     }
 
-    // Ticks until the requests to the service (the scores, the next game) have their answers:
+    // Ticks until the requests to the service (the scores, the next game, a replay) have their answers:
     // while one is on its way the loop wakes every tick to move it on.
     void settle() {
-        for (int i = 0; i < 600 && (app->scores->busy() || app->next_game->busy()); ++i) {
+        for (int i = 0; i < 600 && (app->scores->busy() || app->next_game->busy() || app->replays->busy()); ++i) {
             app->next_game->wait(std::chrono::milliseconds(10));
             tick();
         }

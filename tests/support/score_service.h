@@ -9,8 +9,9 @@
 #include <vector>
 
 // A high-score service on 127.0.0.1 with an ephemeral port, running in this process: it
-// answers GET and POST /nomnik/api/scores and POST /nomnik/api/games as told and records
-// every submission and every request for a game. Games are not issued (404) until told.
+// answers GET and POST /nomnik/api/scores, GET /nomnik/api/scores/ID/replay and POST
+// /nomnik/api/games as told and records every submission and every request for a game or a
+// replay. Games are not issued and replays not found (404) until told.
 class ScoreService {
 public:
     struct Reply {
@@ -23,6 +24,7 @@ public:
             {
                 std::lock_guard lock(mutex_);
                 boards_read_.push_back(request.get_param_value("level"));
+                modes_read_.push_back(request.get_param_value("mode"));
             }
             answer(scores_reply_, response);
         });
@@ -33,6 +35,13 @@ public:
                 content_types_.push_back(request.get_header_value("Content-Type"));
             }
             answer(submit_reply_, response);
+        });
+        server_.Get(R"(/nomnik/api/scores/([^/]+)/replay)", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(mutex_);
+                replays_asked_.push_back(request.matches[1]);
+            }
+            answer(replay_reply_, response);
         });
         server_.Post("/nomnik/api/games", [this](const httplib::Request& request, httplib::Response& response) {
             {
@@ -70,6 +79,7 @@ public:
     void set_scores_reply(int status, std::string body) { set(scores_reply_, status, std::move(body)); }
     void set_submit_reply(int status, std::string body) { set(submit_reply_, status, std::move(body)); }
     void set_games_reply(int status, std::string body) { set(games_reply_, status, std::move(body)); }
+    void set_replay_reply(int status, std::string body) { set(replay_reply_, status, std::move(body)); }
     // From now on requests are taken but never answered, until the service goes.
     void hang() {
         std::lock_guard lock(mutex_);
@@ -84,6 +94,16 @@ public:
     std::vector<std::string> boards_read() const {
         std::lock_guard lock(mutex_);
         return boards_read_;
+    }
+    // The mode of each GET's board, empty when none was named.
+    std::vector<std::string> modes_read() const {
+        std::lock_guard lock(mutex_);
+        return modes_read_;
+    }
+    // The row id of each replay asked for.
+    std::vector<std::string> replays_asked() const {
+        std::lock_guard lock(mutex_);
+        return replays_asked_;
     }
     std::vector<std::string> game_requests() const {
         std::lock_guard lock(mutex_);
@@ -118,10 +138,13 @@ private:
     Reply scores_reply_{200, R"({"scores": []})"};
     Reply submit_reply_{200, R"({"success": true})"};
     Reply games_reply_{404, R"({"error": "not found"})"};
+    Reply replay_reply_{404, R"({"error": "not found"})"};
     std::vector<std::string> submissions_;
     std::vector<std::string> content_types_;
     std::vector<std::string> game_requests_;
     std::vector<std::string> boards_read_;
+    std::vector<std::string> modes_read_;
+    std::vector<std::string> replays_asked_;
 };
 
 // A base URL on 127.0.0.1 where nothing listens (a port that was free a moment ago).

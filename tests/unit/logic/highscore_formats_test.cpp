@@ -102,6 +102,16 @@ TEST(ScoresReply, ElementsWithAWrongPlayerOrScoreAreSkipped) {
     EXPECT_EQ(parse_scores_reply(body, 10), (Rows{{"Ok", -2}}));
 }
 
+// The id goes into the replay's URL: only a whole number is taken, and the row stays without one.
+TEST(ScoresReply, ARowKeepsItsIdWhenItIsAWholeNumber) {
+    const char* body = R"({"scores": [
+        {"player": "A", "score": 1, "id": 12}, {"player": "B", "score": 1, "id": 0},
+        {"player": "C", "score": 1, "id": -3}, {"player": "D", "score": 1, "id": "../7"}, {"player": "E", "score": 1, "id": 1.5},
+        {"player": "F", "score": 1, "id": null}, {"player": "G", "score": 1}]})";
+    EXPECT_EQ(parse_scores_reply(body, 10),
+              (Rows{{"A", 1, "12"}, {"B", 1, "0"}, {"C", 1}, {"D", 1}, {"E", 1}, {"F", 1}, {"G", 1}}));
+}
+
 TEST(ScoresReply, ReplyOfTheWrongShapeFails) {
     for (const char* body : {"not json", "", "[1, 2]", "\"scores\"", "null", R"({"scores": {}})",
                              R"({"scores": null})", R"({"scores": "x"})", R"({"scores": [1]})",

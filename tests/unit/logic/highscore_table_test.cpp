@@ -650,16 +650,47 @@ TEST(LevelBackupFileTest, TheShippedLevelKeepsTheOldNameAndAnyOtherHasItsOwn) {
     const struct {
         const char* level;
         const char* shipped;
+        GameMode mode;
         std::string file;
     } cases[] = {
-        {"", SHIPPED, BACKUP},           // the service's default board
-        {SHIPPED, SHIPPED, BACKUP},
-        {OTHER, SHIPPED, OTHER_BACKUP},
-        {OTHER, "", OTHER_BACKUP},       // the shipped level could not be read
+        {"", SHIPPED, GameMode::Classic, BACKUP},  // the service's default board
+        {SHIPPED, SHIPPED, GameMode::Classic, BACKUP},
+        {OTHER, SHIPPED, GameMode::Classic, OTHER_BACKUP},
+        {OTHER, "", GameMode::Classic, OTHER_BACKUP},  // the shipped level could not be read
+        {SHIPPED, SHIPPED, GameMode::Hunt, "logic/highscore_backup-hunt.txt"},
+        {"", SHIPPED, GameMode::Hunt, "logic/highscore_backup-hunt.txt"},
+        {OTHER, SHIPPED, GameMode::Hunt, "logic/highscore_backup-0123456789abcdef-hunt.txt"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(level_backup_file(BACKUP, c.level, c.shipped), c.file) << c.level << " " << c.shipped;
+        EXPECT_EQ(level_backup_file(BACKUP, c.level, c.shipped, c.mode), c.file) << c.level << " " << c.shipped;
     }
+}
+
+// Each mode reads its own board: Classic names no mode, so a service from before modes
+// answers; offline, a Hunt result is shown and kept on Hunt's board alone.
+TEST_F(HighscoreTableTest, EachModeReadsAndKeepsItsOwnBoard) {
+    service.set_submit_reply(500, "{}");
+    const auto table = HighscoreTable::create(service.api_url(), 10, hooks);
+    const auto show = [&](const char* level, GameMode mode) {
+        table->choose_level(level, SHIPPED, mode);
+        table->table_fill();
+        table->settle();
+        return table->get_scores();
+    };
+    show(SHIPPED, GameMode::Classic);
+    show(OTHER, GameMode::Hunt);
+    EXPECT_THAT(service.boards_read(), testing::ElementsAre(SHIPPED, OTHER));
+    EXPECT_THAT(service.modes_read(), testing::ElementsAre("", "hunt"));
+
+    service.set_scores_reply(500, "{}");
+    table->record("Ann", 90);
+    table->settle();
+    EXPECT_EQ(dir.read("logic/highscore_backup-0123456789abcdef-hunt.txt"), "Ann 90\n");
+    EXPECT_EQ(show(OTHER, GameMode::Classic), Rows{});
+    EXPECT_EQ(show(OTHER, GameMode::Hunt), (Rows{{"Ann", 90}}));
+    EXPECT_THAT(dir.read(OUTBOX), testing::HasSubstr(R"("mode":"hunt")"));
+    EXPECT_EQ(run_exit_hooks(), "");
+    EXPECT_FALSE(fs::exists(OTHER_BACKUP));
 }
 
 // With the service down each level's Records show its own backup rows, also while another

@@ -75,12 +75,13 @@ TEST_F(HighscoreTableWithServiceTest, AnAcceptedScoreIsWrittenFirstThenReloadedF
     const auto table = make();
     add(*table, "Ann", 70);
     EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), service_rows(1), SENT));
-    EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70}}));
+    // The service's rows carry their ids, by which their replays are asked for.
+    EXPECT_EQ(table->get_scores(), (Rows{{"Ann", 70, "1"}}));
     EXPECT_EQ(dir.read(BACKUP), "Ann 70\n");
 
     fs::remove(BACKUP);
     const auto later = make();
-    EXPECT_EQ(later->get_scores(), (Rows{{"Ann", 70}}));
+    EXPECT_EQ(later->get_scores(), (Rows{{"Ann", 70, "1"}}));
     EXPECT_EQ(out.lines().back(), service_rows(1));
     EXPECT_EQ(run_exit_hooks(), "");
     EXPECT_EQ(dir.read(BACKUP), "Ann 70\n");
@@ -144,11 +145,11 @@ TEST_F(HighscoreTableWithServiceTest, ScoresMadeWhileTheServiceWasDownReachItWhe
     CaptureStdout out;
     const auto records = make();
     EXPECT_THAT(out.lines(), ElementsAre(service_rows(0), service_rows(2), SENT, SENT));
-    EXPECT_EQ(records->get_scores(), (Rows{{"Bob", 50}, {"Ann", 50}}));
+    EXPECT_EQ(records->get_scores(), (Rows{{"Bob", 50, "1"}, {"Ann", 50, "2"}}));
     EXPECT_EQ(dir.read(OUTBOX), "");
     EXPECT_EQ(run_exit_hooks(), "");
     EXPECT_EQ(dir.read(BACKUP), "Bob 50\nAnn 50\n");
-    EXPECT_EQ(make()->get_scores(), (Rows{{"Bob", 50}, {"Ann", 50}}));
+    EXPECT_EQ(make()->get_scores(), (Rows{{"Bob", 50, "1"}, {"Ann", 50, "2"}}));
 }
 
 // Scores submitted one table at a time, as the name entry does, then read by a new table:

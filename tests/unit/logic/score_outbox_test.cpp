@@ -47,6 +47,11 @@ TEST(ScoreOutboxFile, OnlyWholeEntriesAreRead) {
         // A level names a backup file: only an id is taken.
         {"level outside the folder", R"({"id":1,"level":"/../../x","name":"Ann","score":50})", {ann}},
         {"level not text", R"({"id":1,"level":5,"name":"Ann","score":50})", {ann}},
+        {"with its mode", R"({"id":1,"mode":"hunt","name":"Ann","score":50})",
+         {{1, {"Ann", 50}, false, "", "", GameMode::Hunt}}},
+        // A mode this build does not know is Classic's board, as rows from before modes.
+        {"unknown mode", R"({"id":1,"mode":"race","name":"Ann","score":50})", {ann}},
+        {"mode not text", R"({"id":1,"mode":1,"name":"Ann","score":50})", {ann}},
     };
     for (const auto& c : cases) EXPECT_EQ(ScoreOutbox::parse(c.text).entries(), c.entries) << c.what;
 }
@@ -56,7 +61,9 @@ TEST(ScoreOutboxFile, WhatIsWrittenReadsBackTheSame) {
     for (const ScoreEntry& row : Rows{{"Ann", 50}, {"a\nb \"q\"", -3}, {"", 0}, {"日本", 9}}) outbox.add(row);
     outbox.add({"Bob", 4}, replay_file_name("a game"));
     outbox.add({"Cid", 3}, "", "0123456789abcdef");
+    outbox.add({"Dee", 2}, "", "0123456789abcdef", GameMode::Hunt);
     outbox.keep(2);
+    EXPECT_EQ(outbox.text().find(R"("mode":"classic")"), std::string::npos);  // Classic rows read as before
     EXPECT_EQ(ScoreOutbox::parse(outbox.text()).entries(), outbox.entries());
 }
 

@@ -144,10 +144,11 @@ TEST_F(GameSceneTest, LosingTheLastLifeShowsGameOverWithTheScoreAndItsReplay) {
     EXPECT_EQ(driver.app->last_game_score, 999);
 
     driver.tick();
-    EXPECT_NE(driver.scene<GameOverScene>(), nullptr);
+    ASSERT_NE(driver.scene<GameOverScene>(), nullptr);
     EXPECT_EQ(driver.app->last_game_score, 40);
-    EXPECT_FALSE(driver.app->last_game_watched);
-    const Replay replay = parse_replay(driver.app->last_game_replay);
+    EXPECT_FALSE(driver.scene<GameOverScene>()->game.watched);
+    ASSERT_TRUE(driver.scene<GameOverScene>()->game.replay);
+    const Replay replay = *driver.scene<GameOverScene>()->game.replay;
     EXPECT_EQ(replay.score, 40);
     EXPECT_EQ(replay.ticks, 2);
     EXPECT_EQ(replay.inputs, (std::vector<ReplayInput>{{0, Steer::Stop}}));
@@ -216,9 +217,9 @@ TEST_P(GameSceneEnd, NothingLeftWinsAfterThreeSecondsAndRestartsBefore) {
     driver.tick();
 
     if (GetParam().wins) {
-        EXPECT_NE(driver.scene<WinScene>(), nullptr);
+        ASSERT_NE(driver.scene<WinScene>(), nullptr);
         EXPECT_EQ(driver.app->last_game_score, 350);
-        EXPECT_EQ(parse_replay(driver.app->last_game_replay).score, 350);
+        EXPECT_EQ(driver.scene<WinScene>()->game.replay->score, 350);
     } else {
         const auto* next = driver.scene<GameScene>();
         ASSERT_NE(next, nullptr);
@@ -251,19 +252,19 @@ TEST_F(GameSceneTest, AShownReplayPlaysItsStepsToItsResultScreenAndIgnoresKeys) 
     }
 
     root->write_level(corridor_level());  // a replay brings its own level
-    driver.app->replay_to_show = replay;
-    driver.app->scene_activate("game");
+    driver.app->scene_activate("game", SceneSwitch{.replay = replay});
     GameScene& scene = *driver.scene<GameScene>();
-    EXPECT_FALSE(driver.app->replay_to_show);
     driver.app->dispatch_key_press(Key::S, modifier::none);
     driver.tick(replay.ticks - 1);
     ASSERT_EQ(driver.scene<GameScene>(), &scene);
     EXPECT_EQ(scene.game.player.x, expected.player.x);
     driver.tick();
-    EXPECT_NE(driver.scene<GameOverScene>(), nullptr);
+    const auto* result = driver.scene<GameOverScene>();
+    ASSERT_NE(result, nullptr);
     EXPECT_EQ(driver.app->last_game_score, replay.score);
-    EXPECT_EQ(parse_replay(driver.app->last_game_replay), replay);
-    EXPECT_TRUE(driver.app->last_game_watched);  // the result screen records nothing
+    EXPECT_EQ(result->game.replay, replay);
+    EXPECT_TRUE(result->game.watched);  // the result screen records nothing
+    EXPECT_EQ(result->game.back_to, "menu");
 }
 
 TEST_F(GameSceneTest, AnEmptyLevelNeverCrashesRestartsOnceThenReturnsToTheMenu) {

@@ -100,10 +100,10 @@ TEST_F(IssuedGameTest, StartPlaysTheIssuedSeedAndTheScoreGoesWithItsGame) {
 
     EXPECT_EQ(start_and_lose(), 0xabu);
     ASSERT_NE(driver->scene<GameOverScene>(), nullptr);
-    const Replay replay = parse_replay(driver->app->last_game_replay);
+    const Replay replay = *driver->scene<GameOverScene>()->game.replay;
     EXPECT_EQ(replay.game, "g-1");
     EXPECT_EQ(replay.seed, 0xabu);
-    EXPECT_FALSE(driver->app->last_game_watched);
+    EXPECT_FALSE(driver->scene<GameOverScene>()->game.watched);
 
     record(" Ann ");
     ASSERT_EQ(service.submissions().size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(IssuedGameTest, WithoutAnIssuedGameTheScoreIsKeptLocallyAndNeverSent) {
     open_menu();  // the service answers scores but issues no games
     EXPECT_NE(start_and_lose(), 0xabu);
     ASSERT_NE(driver->scene<GameOverScene>(), nullptr);
-    EXPECT_EQ(parse_replay(driver->app->last_game_replay).game, "");
+    EXPECT_EQ(driver->scene<GameOverScene>()->game.replay->game, "");
 
     record("Ann");
     EXPECT_NE(driver->scene<MenuScene>(), nullptr);

@@ -7,6 +7,7 @@
 #include "capture_stdout.h"
 #include "highscore_lines.h"
 #include "scenes/game_over_scene.h"
+#include "scenes/highscore_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/win_scene.h"
 #include "scores_screen_fixture.h"
@@ -39,9 +40,9 @@ void expect_centred(const TextLabel& label, const std::string& text, int size, C
 
 class ResultScenesTest : public ScoresScreenTest, public testing::WithParamInterface<Screen> {
 protected:
-    ResultScene& open(int score) {
+    ResultScene& open(int score, const SceneSwitch& game = {}) {
         app().last_game_score = score;
-        app().scene_activate(GetParam().key);
+        app().scene_activate(GetParam().key, game);
         return dynamic_cast<ResultScene&>(*app().scene);
     }
     void press(Key key, Modifiers modifiers = modifier::none) { app().dispatch_key_press(key, modifiers); }
@@ -118,23 +119,42 @@ TEST_P(ResultScenesTest, InvisibleAndControlCharactersAreNeverTyped) {
     EXPECT_EQ(scene.input_field.label.text, "AB");
 }
 
-// Someone else's game, watched with --replay: the screen reads as always, but nothing can be
-// typed and Return goes back to the menu without recording anything.
+// Someone else's game, watched with --replay or from the records screen: the screen reads as
+// always, but nothing can be typed and Return or Esc goes back where the replay was chosen
+// without recording anything.
 TEST_P(ResultScenesTest, AWatchedReplayRecordsNothing) {
-    app().last_game_watched = true;
-    app().last_game_replay = "nomnik-replay 2\n";
-    ResultScene& scene = open(450);
-    EXPECT_EQ(scene.instruction.text, "To save your result Enter your name  and press ENTER:");
-    EXPECT_EQ(scene.score_label.text, "Your score: 450");
+    struct Case {
+        const char* back_to;
+        Key key;
+    };
+    for (const Case& leave : {Case{"menu", Key::Return}, Case{"highscore", Key::Return}, Case{"highscore", Key::Escape}}) {
+        SCOPED_TRACE(std::string(leave.back_to) + (leave.key == Key::Return ? " by Return" : " by Esc"));
+        ResultScene& scene = open(450, {.replay = Replay{}, .watched = true, .back_to = leave.back_to});
+        EXPECT_EQ(scene.instruction.text, "To save your result Enter your name  and press ENTER:");
+        EXPECT_EQ(scene.score_label.text, "Your score: 450");
+        app().dispatch_text("Ann");
+        EXPECT_EQ(scene.input_field.text, "");
+        press(leave.key);
+        settle();
+        if (std::string(leave.back_to) == "menu") {
+            EXPECT_NE(driver->scene<MenuScene>(), nullptr);
+        } else {
+            EXPECT_NE(driver->scene<HighscoreScene>(), nullptr);
+        }
+        EXPECT_THAT(service.submissions(), testing::IsEmpty());
+        EXPECT_FALSE(std::filesystem::exists(BACKUP));
+        EXPECT_FALSE(std::filesystem::exists(OUTBOX));
+        EXPECT_FALSE(std::filesystem::exists("logic/replays"));
+    }
+}
+
+// Esc on the screen of a game of one's own leaves nothing and records nothing.
+TEST_P(ResultScenesTest, EscAfterAGameOfOnesOwnDoesNothing) {
+    ResultScene& scene = open(7);
     app().dispatch_text("Ann");
-    EXPECT_EQ(scene.input_field.text, "");
-    press(Key::Return);
-    settle();
-    ASSERT_NE(driver->scene<MenuScene>(), nullptr);
-    EXPECT_THAT(service.submissions(), testing::IsEmpty());
-    EXPECT_FALSE(std::filesystem::exists(BACKUP));
-    EXPECT_FALSE(std::filesystem::exists(OUTBOX));
-    EXPECT_FALSE(std::filesystem::exists("logic/replays"));
+    press(Key::Escape);
+    EXPECT_EQ(app().scene.get(), &scene);
+    EXPECT_EQ(scene.input_field.text, "Ann");
 }
 
 TEST_P(ResultScenesTest, TheKeypadEnterNeitherRecordsNorLeaves) {
