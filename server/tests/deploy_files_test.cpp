@@ -51,7 +51,8 @@ TEST(DeployFiles, TemplateUnitVerifiesAndIsSealed) {
 
     const std::string security = "systemd-analyze security --offline=yes --no-pager '" + unit_file + "' >'" +
                                  (dir / "security.log").string() + "' 2>&1";
-    std::system(security.c_str());
+    // Its status says only whether the level passed a threshold; the level itself is what counts.
+    [[maybe_unused]] const int status = std::system(security.c_str());
     const double level = exposure(dir.read("security.log"));
     EXPECT_GE(level, 0) << dir.read("security.log");
     EXPECT_LE(level, 2.0) << dir.read("security.log");
