@@ -153,8 +153,11 @@ for step in $(seq 400); do
 done
 [ -n "$ended" ] || fail "no result screen of the hunt game after $step random keys"
 record Hun
-hunt_score=$(sed -n 's/^Hun \([0-9]*\)$/\1/p' "$BACKUP")
-[ -n "$hunt_score" ] || fail "the backup holds no Hun: $(cat "$BACKUP" 2>&1)"
+# Each mode keeps its own backup beside the level's.
+HUNT_BACKUP=$ROOT/logic/highscore_backup-hunt.txt
+hunt_score=$(sed -n 's/^Hun \([0-9]*\)$/\1/p' "$HUNT_BACKUP")
+[ -n "$hunt_score" ] || fail "the hunt backup holds no Hun: $(cat "$HUNT_BACKUP" 2>&1)"
+grep -q "^Hun " "$BACKUP" && fail "the hunt game is in the classic backup: $(cat "$BACKUP")"
 hunt_replay=$(grep -l '^mode hunt$' "$ROOT"/logic/replays/*.replay | head -n1)
 [ -n "$hunt_replay" ] || fail "no replay of the hunt game"
 grep -qx 'game [A-Za-z0-9_-]*-hunt-[A-Za-z0-9_-]*' "$hunt_replay" || fail "the hunt game was not issued for hunt: $(head -n5 "$hunt_replay")"
