@@ -248,7 +248,7 @@ front_port=$(free_port)
 # The load comes from one address: the shipped per-client submission limit is lifted.
 sed -e "s/bind \*:80/bind 127.0.0.1:$front_port/" -e "s/10\.0\.0\.11:8080/127.0.0.1:$pg1_port/" \
   -e "s/10\.0\.0\.12:8080/127.0.0.1:$pg2_port/" -e "s/bind 127\.0\.0\.1:8404/bind 127.0.0.1:$(free_port)/" \
-  -e "s|stats socket /run/haproxy/admin.sock|stats socket $WORK/haproxy.sock|" \
+  -e "s|stats socket /run/haproxy/admin.sock|stats socket $WORK/haproxy.sock|" -e "/bind \*:443 ssl/d" \
   -e "s/sc_http_req_rate(0) gt 30 /sc_http_req_rate(0) gt 1000000000 /" \
   "$SOURCE/server/deploy/haproxy.cfg" >"$WORK/haproxy.cfg"
 haproxy -db -f "$WORK/haproxy.cfg" >"$WORK/haproxy.log" 2>&1 &
