@@ -9,6 +9,8 @@ connection; the table gives its latency alone and beside the flood, the worst be
 usage: bench/server/replay_flood.py BUILD_DIR [ADDRESSES [PER_ADDRESS [IDLE_TICKS]]]"""
 import http.client, json, multiprocessing, os, resource, selectors, socket, subprocess, sys, tempfile, time
 
+from process_stats import cpu_seconds, free_port
+
 build = sys.argv[1]
 addresses = int(sys.argv[2]) if len(sys.argv) > 2 else 400
 per_address = int(sys.argv[3]) if len(sys.argv) > 3 else 3
@@ -16,19 +18,6 @@ per_address = int(sys.argv[3]) if len(sys.argv) > 3 else 3
 idle = int(sys.argv[4]) if len(sys.argv) > 4 else 66000
 TARGET_MS = 200
 BASELINE_SECONDS = 2
-ticks_per_second = os.sysconf("SC_CLK_TCK")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / ticks_per_second
 
 
 def source(client):

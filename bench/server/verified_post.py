@@ -8,23 +8,12 @@ the shipped level, on a game the service issued; the mean length is printed with
 usage: bench/server/verified_post.py BUILD_DIR [N]"""
 import json, os, socket, subprocess, sys, tempfile, time, urllib.request
 
+from process_stats import cpu_seconds, free_port
+
 build = sys.argv[1]
 count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
 source = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 level = os.path.join(source, "src", "logic", "field")
-ticks_per_second = os.sysconf("SC_CLK_TCK")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / ticks_per_second
 
 
 def post(url, body):
