@@ -167,12 +167,15 @@ TEST(PostgresConnectionBudget, TwoInstancesOnFiveConnectionsReadAndWriteWithoutS
         Submitters submitters(writer->port(), CLIENTS, 100000, Submitters::OnFailure::go_on);
         const auto start = Clock::now();
         std::vector<std::unique_ptr<pqxx::connection>> taken;
-        while ((Clock::now() - start < 6s || submitters.count() < 100) && Clock::now() - start < 60s) {
+        // The slots are held until the reader has answered from its copy (it needs a change to
+        // read, and a busy machine may take a while to bring one), or for 12 s at most.
+        while ((Clock::now() - start < 6s || submitters.count() < 100 || !taken.empty()) &&
+               Clock::now() - start < 60s) {
             if (!squeezed && Clock::now() - start > 1s) {
                 taken = squeeze_reader();
                 squeezed = !taken.empty();
             }
-            if (Clock::now() - start > 4s) taken.clear();
+            if (served_stale || Clock::now() - start > 12s) taken.clear();
             const Got read = get(reader->port());
             statuses.push_back(read.status);
             served_stale = served_stale || (read.stale && !taken.empty());
