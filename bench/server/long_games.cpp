@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
                                     .count();
     const std::int64_t issued_ms = now_ms - (static_cast<std::int64_t>(idle) + 60 * 60) * 1000 / 60;
     for (int i = 0; i < count; ++i) {
-        const std::string game = keys.issue(level, issued_ms);
+        const std::string game = keys.issue(level, GameMode::Classic, issued_ms);
         const Replay replay = quick_game(keys.seed_of(game), game, idle);
         std::cout << nlohmann::json{{"name", "flood-" + std::to_string(i)}, {"score", replay.score},
                                     {"ticks", replay.ticks}, {"replay", replay_text(replay)}}
