@@ -2,15 +2,20 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/beast/core/bind_handler.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/buffer_traits.hpp>
+#include <boost/beast/core/buffers_suffix.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 #include <thread>
 
@@ -38,6 +43,7 @@ constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(100);
 constexpr rlim_t RESERVED_DESCRIPTORS = 64;
 // Bursts smaller than this many connections leave too little behind to be worth a trim.
 constexpr std::size_t TRIM_ABOVE = 256;
+constexpr std::string_view CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
 
 std::size_t io_thread_count(std::size_t asked) {
     if (asked > 0) return asked;
@@ -53,25 +59,11 @@ std::vector<std::unique_ptr<net::io_context>> make_loops(std::size_t count) {
 
 // The CPU whose network processing took the connection's packets (on loopback: where its client
 // ran), or nullopt when the kernel does not say.
-std::optional<std::size_t> incoming_cpu(tcp::socket& socket) {
+std::optional<std::size_t> incoming_cpu(int fd) {
     int cpu = -1;
     socklen_t size = sizeof cpu;
-    if (::getsockopt(socket.native_handle(), SOL_SOCKET, SO_INCOMING_CPU, &cpu, &size) != 0 || cpu < 0) {
-        return std::nullopt;
-    }
+    if (::getsockopt(fd, SOL_SOCKET, SO_INCOMING_CPU, &cpu, &size) != 0 || cpu < 0) return std::nullopt;
     return static_cast<std::size_t>(cpu);
-}
-
-// A socket accepted on one loop, served on another's: its descriptor moves there (and is closed
-// should that fail).
-tcp::socket moved_to(net::io_context& loop, tcp::socket socket) {
-    beast::error_code error;
-    const auto protocol = socket.local_endpoint(error).protocol();
-    tcp::socket moved(loop);
-    const int fd = socket.release(error);
-    if (!error) moved.assign(protocol, fd, error);
-    if (error && fd >= 0) ::close(fd);
-    return moved;
 }
 
 std::size_t connection_cap() {
@@ -135,10 +127,25 @@ bool has_body(const RequestParser& parser) {
     return parser.chunked() || parser.content_length().value_or(0) > 0;
 }
 
+template <class Number>
+void append_number(std::string& out, Number number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+void append_field(std::string& out, std::string_view name, std::string_view value) {
+    out += "\r\n";
+    out += name;
+    out += ": ";
+    out += value;
+}
+
 bool needs_length(std::string_view method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
 
 // The peer as text; an IPv4 client of a dual-stack listener shows as IPv4.
-std::string peer_address(const tcp::socket& socket) {
+template <class Socket>
+std::string peer_address(const Socket& socket) {
     beast::error_code error;
     const auto endpoint = socket.remote_endpoint(error);
     if (error) return "-";
@@ -160,35 +167,23 @@ std::string forwarded_for(const RequestHeader& head) {
     return joined;
 }
 
-using Response = http::response<http::string_body>;
-
-// A handler's reply as Beast's response. HEAD gets GET's head, its length included, and no body;
-// 304 has no body, so no length: the one it would have is not known here.
-Response response_of(HttpReply answered, bool keep_alive, bool head_only) {
-    Response response;
-    response.result(static_cast<unsigned>(answered.status));
-    response.set(http::field::content_type, answered.content_type);
-    for (const auto& [name, value] : answered.headers) response.insert(name, value);
-    response.set(http::field::connection, keep_alive ? "keep-alive" : "close");
-    if (answered.status != 304) response.content_length(answered.body.size());
-    if (!head_only) response.body() = std::move(answered.body);
-    return response;
-}
-
 }  // namespace
 
-// One client connection, as Beast's http_session: read a request, answer it, read the next, in
-// that order and never two steps at once. Its handlers run on the one thread of its stream's
-// loop; the server reaches it only by posting there. Every deadline is on the stream. It lives
-// as long as an operation, a posted call or a worker's task holds it.
+// One client connection: read a request, answer it, read the next, in that order and never
+// two steps at once (Beast's example/http/server/async). Its handlers run on the one thread of
+// its socket's loop; the server reaches it only by posting there. It lives as long as an operation, a
+// posted call or a worker's task holds it.
 class HttpServer::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(HttpServer& server, tcp::socket socket, std::size_t loop, std::string client_key)
+    Session(HttpServer& server, LoopSocket socket, std::size_t loop, std::string client_key)
         : server_(server),
-          stream_(std::move(socket)),
-          peer_(peer_address(stream_.socket())),
+          socket_(std::move(socket)),
+          peer_(peer_address(socket_)),
           loop_(loop),
           client_key_(std::move(client_key)) {
+        // Replies are written at once where the socket takes them: never a blocking write.
+        beast::error_code ignored;
+        socket_.non_blocking(true, ignored);
         if (server_.observer_ != nullptr) server_.observer_->connection_opened();
     }
     ~Session() {
@@ -197,19 +192,18 @@ public:
         server_.forget(this, loop_, client_key_);
     }
 
-    net::any_io_executor executor() { return stream_.get_executor(); }
+    net::io_context::executor_type executor() { return socket_.get_executor(); }
 
-    // The first request must arrive whole within its deadline of the connection's start.
-    void run() {
-        stream_.expires_at(server_.capped(Clock::now() + server_.deadlines_.request));
-        do_read();
+    void start() {
+        deadline_ = server_.capped(Clock::now() + server_.deadlines_.request);
+        wait_for_request();
     }
 
     // The service is stopping: an idle connection has nothing left to answer. Its read is
     // cancelled, not the socket closed: that read may have taken a request already.
     void on_stop() {
         beast::error_code error;
-        if (state_ == State::idle && stream_.socket().available(error) == 0) stream_.cancel();
+        if (state_ == State::idle && socket_.available(error) == 0) socket_.cancel(error);
     }
 
     // The grace period is over. A request that is with the store keeps its connection: the
@@ -219,12 +213,40 @@ public:
         if (state_ != State::answering) close();
     }
 
+    void close() {
+        state_ = State::closed;
+        beast::error_code ignored;
+        socket_.close(ignored);
+        watchdog_.cancel();
+    }
+
 private:
     enum class State { idle, reading, answering, writing, lingering, closed };
 
-    // The stream's deadline is set already: the keep-alive wait, or the request's when a
-    // pipelined one is waiting in the buffer.
-    void do_read() {
+    // The socket's operations from now on end by `due` (max: no limit). Beast's stream timeout
+    // would arm and cancel a timer for every read and write; this one timer wakes once per
+    // deadline at most, and only sleeps on when the deadline has moved later meanwhile.
+    void expire_at(Clock::time_point due) {
+        due_ = due;
+        if (due == Clock::time_point::max() || (watching_ && watchdog_.expiry() <= due)) return;
+        watching_ = true;
+        watchdog_.expires_at(due);
+        watchdog_.async_wait([self = weak_from_this()](beast::error_code error) {
+            if (error) return;  // moved earlier: another wait is under way
+            if (const auto session = self.lock()) session->on_watchdog();
+        });
+    }
+
+    void on_watchdog() {
+        watching_ = false;
+        if (state_ == State::closed) return;
+        if (Clock::now() < due_) return expire_at(due_);
+        // Out of time: the operation under way ends with an error, and the connection with it.
+        beast::error_code ignored;
+        socket_.cancel(ignored);
+    }
+
+    void wait_for_request() {
         parser_.emplace();
         parser_->header_limit(MAX_HEAD_BYTES);
         parser_->body_limit(server_.max_body_bytes_);
@@ -232,30 +254,56 @@ private:
         keep_alive_ = false;
         target_.clear();
         route_ = nullptr;
-        if (buffer_.size() > 0) return read_head();
+        if (buffer_.size() > 0) {
+            started_ = Clock::now();
+            read_head();
+            return;
+        }
         // Once stopping, only a request that has already arrived is read.
         beast::error_code error;
-        if (server_.stopping_ && stream_.socket().available(error) == 0) return linger();
+        if (server_.stopping_ && socket_.available(error) == 0) {
+            linger();
+            return;
+        }
         state_ = State::idle;
-        stream_.async_read_some(buffer_.prepare(READ_CHUNK_BYTES),
-                                beast::bind_front_handler(&Session::on_first_bytes, shared_from_this()));
+        expire_at(deadline_);
+        socket_.async_read_some(buffer_.prepare(READ_CHUNK_BYTES),
+                                [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                                    self->on_first_bytes(error, bytes);
+                                });
     }
 
     // The whole request must arrive within its deadline from its first byte, however it trickles.
     void on_first_bytes(beast::error_code error, std::size_t bytes) {
         if (error) return close();
+        state_ = State::reading;
         buffer_.commit(bytes);
-        stream_.expires_at(server_.capped(Clock::now() + server_.deadlines_.request));
+        started_ = Clock::now();
+        deadline_ = server_.capped(started_ + server_.deadlines_.request);
+        take_head();
+    }
+
+    // A head mostly arrives whole in its first read: parsed here, it is answered at once rather
+    // than after a read operation whose completion waits behind the loop's next poll.
+    void take_head() {
+        beast::error_code error;
+        while (!parser_->is_header_done() && buffer_.size() > 0 && !error) {
+            buffer_.consume(parser_->put(buffer_.data(), error));
+        }
+        if (parser_->is_header_done()) return on_head({});
+        if (error && error != http::error::need_more) return refuse_failed_read(error);
         read_head();
     }
 
     void read_head() {
         state_ = State::reading;
-        started_ = Clock::now();
-        http::async_read_header(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::on_head, shared_from_this()));
+        expire_at(deadline_);
+        http::async_read_header(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+            self->on_head(error);
+        });
     }
 
-    void on_head(beast::error_code error, std::size_t) {
+    void on_head(beast::error_code error) {
         if (error) return refuse_failed_read(error);
         const auto& head = parser_->get();
         head_request_ = head.method() == http::verb::head;
@@ -306,14 +354,15 @@ private:
     }
 
     void send_continue() {
-        http::async_write(stream_, go_ahead_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-            if (error) return self->close();
-            self->read_body();
-        });
+        net::async_write(socket_, net::buffer(CONTINUE.data(), CONTINUE.size()),
+                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                             if (error) return self->close();
+                             self->read_body();
+                         });
     }
 
     void read_body() {
-        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
             if (error) return self->refuse_failed_read(error);
             self->on_request();
         });
@@ -331,8 +380,6 @@ private:
         reply(server_.routes_.refuse(400, "malformed request"), false);
     }
 
-    // Handlers that only read memory answer here; the others on a worker, whose reply comes back
-    // to this loop. No deadline runs meanwhile: the store's own end its calls.
     void on_request() {
         request_.body = parser_->release().body();
         if (route_->runs == HandlerRuns::at_once) return reply(answer(*route_, request_), true);
@@ -340,9 +387,11 @@ private:
             if (auto refused = route_->admit(request_)) return reply(std::move(*refused), true);
         }
         state_ = State::answering;
-        net::post(*server_.workers_, [self = shared_from_this(), work = net::make_work_guard(*server_.loops_[loop_])] {
+        expire_at(Clock::time_point::max());
+        server_.workers_->post([self = shared_from_this(), work = net::make_work_guard(socket_.get_executor())]() mutable {
             HttpReply answered = self->answer(*self->route_, self->request_);
-            net::post(self->executor(), [self, answered = std::move(answered)]() mutable {
+            auto executor = self->socket_.get_executor();
+            net::post(executor, [self = std::move(self), answered = std::move(answered)]() mutable {
                 self->reply(std::move(answered), true);
             });
         });
@@ -359,11 +408,43 @@ private:
     void reply(HttpReply answered, bool keep_alive) {
         if (state_ == State::closed) return;
         const bool keep = keep_alive && keep_alive_ && !server_.stopping_;
-        report(answered);
-        response_ = response_of(std::move(answered), keep, head_request_);
+        close_after_reply_ = !keep;
+        answered_ = std::move(answered);
+        write_head(answered_, keep);
+        report(answered_);
         state_ = State::writing;
-        stream_.expires_at(server_.capped(Clock::now() + server_.deadlines_.write));
-        http::async_write(stream_, response_, beast::bind_front_handler(&Session::on_write, shared_from_this(), keep));
+        const std::array<net::const_buffer, 2> bytes{net::buffer(head_),
+                                                     net::buffer(head_request_ ? std::string_view() : answered_.body)};
+        // A reply mostly fits the socket's buffer: sent here, it needs no completion to wait
+        // for. Whatever does not fit goes out as the client takes it, within the write deadline.
+        beast::buffers_suffix<std::array<net::const_buffer, 2>> unsent(bytes);
+        beast::error_code error;
+        if (socket_.non_blocking()) unsent.consume(socket_.write_some(bytes, error));
+        if (error && error != net::error::would_block) return close();
+        if (beast::buffer_bytes(unsent) == 0) return on_written({});
+        expire_at(server_.capped(Clock::now() + server_.deadlines_.write));
+        net::async_write(socket_, unsent, [self = shared_from_this()](beast::error_code error, std::size_t) {
+            self->on_written(error);
+        });
+    }
+
+    // The head as Beast's serializer writes it, into a buffer the connection keeps: a reply
+    // costs no allocation once the connection has sent one.
+    void write_head(const HttpReply& answered, bool keep) {
+        head_.clear();
+        head_ += "HTTP/1.1 ";
+        append_number(head_, answered.status);
+        head_ += ' ';
+        head_ += std::string_view(http::obsolete_reason(http::int_to_status(static_cast<unsigned>(answered.status))));
+        append_field(head_, "Content-Type", answered.content_type);
+        for (const auto& [name, value] : answered.headers) append_field(head_, name, value);
+        append_field(head_, "Connection", keep ? "keep-alive" : "close");
+        // 304 has no body, so no length: the one it would have is not known here.
+        if (answered.status != 304) {
+            head_ += "\r\nContent-Length: ";
+            append_number(head_, answered.body.size());
+        }
+        head_ += "\r\n\r\n";
     }
 
     void report(const HttpReply& answered) const {
@@ -377,46 +458,41 @@ private:
                                              answered.status, head_request_ ? 0 : answered.body.size(), took});
     }
 
-    void on_write(bool keep_alive, beast::error_code error, std::size_t) {
+    void on_written(beast::error_code error) {
         if (error) return close();
-        response_ = {};
+        answered_ = {};
         request_ = {};
         give_back_body_bytes();
-        if (!keep_alive) return linger();
+        if (close_after_reply_) return linger();
         const auto wait = buffer_.size() > 0 ? server_.deadlines_.request : server_.deadlines_.keep_alive_idle;
-        stream_.expires_at(server_.capped(Clock::now() + wait));
-        do_read();
+        deadline_ = server_.capped(Clock::now() + wait);
+        wait_for_request();
     }
 
-    // Beast's do_close, then a while of reading what the client still sends.
     void linger() {
         state_ = State::lingering;
         beast::error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        stream_.expires_after(LINGER);
+        socket_.shutdown(tcp::socket::shutdown_send, ignored);
+        expire_at(Clock::now() + LINGER);
         drain();
     }
 
     void drain() {
         buffer_.clear();
-        stream_.async_read_some(buffer_.prepare(READ_CHUNK_BYTES), [self = shared_from_this()](beast::error_code error, std::size_t) {
+        socket_.async_read_some(buffer_.prepare(READ_CHUNK_BYTES), [self = shared_from_this()](beast::error_code error, std::size_t) {
             if (error) return self->close();
             self->drain();
         });
     }
 
-    void close() {
-        state_ = State::closed;
-        stream_.close();
-    }
-
     HttpServer& server_;
-    beast::tcp_stream stream_;
+    // Bound to its loop's own executor type: no type-erased executor on every operation.
+    LoopSocket socket_;
     beast::flat_buffer buffer_{MAX_BUFFERED_BYTES};
     std::optional<RequestParser> parser_;
     std::size_t body_bytes_held_ = 0;  // of the server's body budget
-    Response response_;  // the reply being sent
-    http::response<http::empty_body> go_ahead_{http::status::continue_, 11};
+    HttpReply answered_;  // the reply being sent: its body is written from here
+    std::string head_;
     std::string peer_;
     std::size_t loop_;  // which of the server's loops serves it
     std::string client_key_;  // what it counts under among its client's connections
@@ -425,8 +501,14 @@ private:
     Clock::time_point started_ = Clock::now();
     const HttpRoutes::Route* route_ = nullptr;
     State state_ = State::idle;
+    Clock::time_point deadline_;
+    Clock::time_point due_ = Clock::time_point::max();
+    net::basic_waitable_timer<Clock, net::wait_traits<Clock>, net::io_context::executor_type> watchdog_{
+        socket_.get_executor()};
+    bool watching_ = false;  // a wait of the watchdog is under way
     bool head_request_ = false;
     bool keep_alive_ = false;
+    bool close_after_reply_ = false;
 };
 
 HttpServer::HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines)
@@ -444,7 +526,8 @@ HttpServer::HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_b
       worker_count_(workers),
       io_threads_(io_thread_count(io_threads)),
       loop_load_(io_threads_),
-      loops_(make_loops(io_threads_)) {}
+      loops_(make_loops(io_threads_)),
+      strand_(net::make_strand(*loops_.front())) {}
 
 HttpServer::~HttpServer() {
     // Sessions still queued in a loop end as it is destroyed: they only leave the map.
@@ -453,7 +536,7 @@ HttpServer::~HttpServer() {
         const std::lock_guard lock(sessions_mutex_);
         closing_ = true;
     }
-    if (workers_) workers_->join();
+    workers_.reset();
 }
 
 std::optional<int> HttpServer::bind(const std::string& host, int port) {
@@ -468,7 +551,10 @@ std::optional<int> HttpServer::bind(const std::string& host, int port) {
         acceptor_.set_option(net::socket_base::reuse_address(true), error);
         acceptor_.bind(entry.endpoint(), error);
         if (!error) acceptor_.listen(LISTEN_BACKLOG, error);
-        if (!error) return acceptor_.local_endpoint().port();
+        if (!error) {
+            listen_protocol_ = entry.endpoint().protocol();
+            return acceptor_.local_endpoint().port();
+        }
         acceptor_.close(error);
     }
     return std::nullopt;
@@ -477,9 +563,9 @@ std::optional<int> HttpServer::bind(const std::string& host, int port) {
 bool HttpServer::serve() {
     if (!acceptor_.is_open()) return false;
     // Threads start here, not earlier: the owner blocks stop signals before serve() (shutdown_signals.h).
-    workers_.emplace(worker_count_);
+    workers_ = std::make_unique<WorkerPool>(worker_count_);
     for (const auto& loop : loops_) keep_running_.push_back(net::make_work_guard(*loop));
-    net::post(*loops_.front(), [this] { accept(); });
+    net::post(strand_, [this] { accept(); });
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < loops_.size(); ++i) {
         threads.push_back(start_signal_free_thread([loop = loops_[i].get()] { loop->run(); }));
@@ -487,21 +573,20 @@ bool HttpServer::serve() {
     loops_.front()->run();
     for (auto& thread : threads) thread.join();
     // A store call still running past the grace period is waited for; its client is gone.
-    workers_->join();
+    workers_.reset();
     return true;
 }
 
 void HttpServer::stop() {
-    net::post(*loops_.front(), [this] { begin_stop(); });
+    net::post(strand_, [this] { begin_stop(); });
 }
 
 HttpServer::Clock::time_point HttpServer::capped(Clock::time_point deadline) const {
     return stopping_ ? std::min(deadline, stop_deadline_) : deadline;
 }
 
-// Beast's listener: one accept at a time, each connection handed to its session.
 void HttpServer::accept() {
-    if (stopping_ || !acceptor_.is_open()) return;
+    if (stopping_ || accepting_ || !acceptor_.is_open()) return;
     {
         const std::lock_guard lock(sessions_mutex_);
         if (sessions_.size() >= max_connections_) {
@@ -509,13 +594,16 @@ void HttpServer::accept() {
             return;
         }
     }
-    acceptor_.async_accept(beast::bind_front_handler(&HttpServer::on_accept, this));
+    accepting_ = true;
+    // The connection is taken once it is there: which loop serves it depends on where it came in.
+    acceptor_.async_wait(tcp::acceptor::wait_read, [this](beast::error_code error) { on_acceptable(error); });
 }
 
-void HttpServer::on_accept(beast::error_code error, tcp::socket socket) {
-    if (!error) start_session(std::move(socket));
+void HttpServer::on_acceptable(beast::error_code error) {
+    accepting_ = false;
     // begin_stop() has taken every connection that was waiting.
     if (stopping_) return;
+    if (!error) error = take_connection();
     if (error == net::error::no_descriptors || error == net::error::no_buffer_space) {
         // Out of descriptors: try again once some connection may have closed.
         retry_accept_.expires_after(ACCEPT_RETRY);
@@ -527,31 +615,44 @@ void HttpServer::on_accept(beast::error_code error, tcp::socket socket) {
     accept();
 }
 
-void HttpServer::start_session(tcp::socket socket) {
-    auto client_key = admit_client(socket);
-    // That client holds its share already: closed at once, before it costs a session.
-    if (!client_key) return;
-    beast::error_code ignored;
-    // Replies are small; don't let Nagle hold them back.
-    socket.set_option(tcp::no_delay(true), ignored);
-    const std::size_t loop = loop_for(socket);
-    if (loop != 0) socket = moved_to(*loops_[loop], std::move(socket));
-    auto session = std::make_shared<Session>(*this, std::move(socket), loop, std::move(*client_key));
-    loop_load_[loop].fetch_add(1, std::memory_order_relaxed);
-    {
-        const std::lock_guard lock(sessions_mutex_);
-        sessions_.emplace(session.get(), session);
+// Accepted here rather than by Asio, so the socket is made on its loop once its loop is known.
+beast::error_code HttpServer::take_connection() {
+    const int fd = ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return {errno, net::error::get_system_category()};
+    auto client_key = admit_client(fd);
+    if (!client_key) {
+        // That client holds its share already: closed at once, before it costs a session.
+        ::close(fd);
+        return {};
     }
-    const auto executor = session->executor();
-    net::dispatch(executor, [session = std::move(session)] { session->run(); });
+    const std::size_t loop = loop_for(fd);
+    LoopSocket socket(*loops_[loop]);
+    beast::error_code error;
+    socket.assign(listen_protocol_, fd, error);
+    if (error) {
+        ::close(fd);
+        return error;
+    }
+    start_session(std::move(socket), loop, std::move(*client_key));
+    return {};
 }
 
-std::optional<std::string> HttpServer::admit_client(const tcp::socket& socket) {
-    const std::string peer = peer_address(socket);
-    const auto address = IpAddress::parse(peer);
+std::optional<std::string> HttpServer::admit_client(int fd) {
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return std::string();
+    char text[INET6_ADDRSTRLEN] = {};
+    if (peer.ss_family == AF_INET) {
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr, text, sizeof text);
+    } else if (peer.ss_family == AF_INET6) {
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr, text, sizeof text);
+    } else {
+        return std::string();
+    }
+    const auto address = IpAddress::parse(text);
     // A balancer carries every client's connections: its own count is not one client's.
     if (!address || clients_.is_trusted(*address)) return std::string();
-    std::string key = counting_key(peer);
+    std::string key = counting_key(text);
     const std::lock_guard lock(sessions_mutex_);
     std::size_t& open = per_client_[key];
     if (open >= limits_.max_connections_per_client) return std::nullopt;
@@ -559,12 +660,26 @@ std::optional<std::string> HttpServer::admit_client(const tcp::socket& socket) {
     return key;
 }
 
-std::size_t HttpServer::loop_for(tcp::socket& socket) const {
+std::size_t HttpServer::loop_for(int fd) const {
     if (loops_.size() == 1) return 0;
     std::vector<std::size_t> loads;
     loads.reserve(loop_load_.size());
     for (const auto& load : loop_load_) loads.push_back(load.load(std::memory_order_relaxed));
-    return choose_loop(loads, incoming_cpu(socket));
+    return choose_loop(loads, incoming_cpu(fd));
+}
+
+void HttpServer::start_session(LoopSocket socket, std::size_t loop, std::string client_key) {
+    beast::error_code ignored;
+    // Replies are small; don't let Nagle hold them back.
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto session = std::make_shared<Session>(*this, std::move(socket), loop, std::move(client_key));
+    loop_load_[loop].fetch_add(1, std::memory_order_relaxed);
+    {
+        const std::lock_guard lock(sessions_mutex_);
+        sessions_.emplace(session.get(), session);
+    }
+    const auto executor = session->executor();
+    net::dispatch(executor, [session = std::move(session)] { session->start(); });
 }
 
 void HttpServer::forget(Session* session, std::size_t loop, const std::string& client_key) {
@@ -594,11 +709,11 @@ void HttpServer::forget(Session* session, std::size_t loop, const std::string& c
         }
     }
     if (trim) ::malloc_trim(0);
-    if (resume) net::post(*loops_.front(), [this] { accept(); });
-    if (all_closed) net::post(*loops_.front(), [this] { grace_timer_.cancel(); });
+    if (resume) net::post(strand_, [this] { accept(); });
+    if (all_closed) net::post(strand_, [this] { grace_timer_.cancel(); });
 }
 
-// Locked to take them, so none can end halfway; each is then reached on its own loop.
+// Locked to take them, so none can end halfway; each is then reached on its own strand.
 std::vector<std::shared_ptr<HttpServer::Session>> HttpServer::open_sessions() {
     std::vector<std::shared_ptr<Session>> open;
     const std::lock_guard lock(sessions_mutex_);
@@ -613,9 +728,14 @@ void HttpServer::begin_stop() {
     if (stopping_) return;
     stop_deadline_ = Clock::now() + deadlines_.stop_grace;
     stopping_ = true;
-    take_waiting();
-    beast::error_code ignored;
-    acceptor_.close(ignored);
+    beast::error_code error;
+    // Connections the kernel has already completed are clients that may have sent a request.
+    if (acceptor_.is_open()) {
+        acceptor_.non_blocking(true, error);
+        while (!take_connection()) {
+        }
+        acceptor_.close(error);
+    }
     retry_accept_.cancel();
     // From now on each loop runs while it has connections or tasks.
     for (auto& guard : keep_running_) guard.reset();
@@ -627,17 +747,6 @@ void HttpServer::begin_stop() {
     grace_timer_.async_wait([this](beast::error_code waited) {
         if (!waited) end_grace();
     });
-}
-
-// Connections the kernel has already completed are clients that may have sent a request.
-void HttpServer::take_waiting() {
-    beast::error_code error;
-    acceptor_.non_blocking(true, error);
-    while (!error) {
-        tcp::socket socket(*loops_.front());
-        acceptor_.accept(socket, error);
-        if (!error) start_session(std::move(socket));
-    }
 }
 
 void HttpServer::end_grace() {

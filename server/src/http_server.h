@@ -5,7 +5,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/strand.hpp>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -18,6 +18,7 @@
 
 #include "client_address.h"
 #include "http_routes.h"
+#include "worker_pool.h"
 
 // How long a client may take. A request must arrive whole within `request` of its first byte
 // (or of the connection's start), however it trickles; replies must leave within `write`.
@@ -62,14 +63,14 @@ public:
     virtual void request_answered(const AnsweredRequest& /*answered*/) {}
 };
 
-// HTTP/1.1 on Boost.Beast, in the manner of its advanced_server example: a listener accepts,
-// and each connection reads a request within its caps and deadlines, answers it and reads the
-// next. A few threads (one per core) each run an event loop of their own and each connection
-// stays on one of them, as nginx's workers do: no thread wakes another or takes a lock to answer
-// a request. A connection goes to the loop of the CPU it came in on, within an even share
-// (loop_choice.h). Only handlers that may block go to the worker threads. So a slow or silent
-// client costs a socket and a few KB, never a worker, and every reply is exactly what the
-// handler made (no Range, no compression, no files).
+// HTTP/1.1 on Boost.Beast: a few threads (one per core) run every connection's loop (read a
+// request within its caps and deadlines, answer it, read the next). Each thread has an event
+// loop of its own and each connection stays on one of them, as nginx's workers do: no thread
+// wakes another or takes a lock to answer a request. A connection goes to the loop of the CPU it
+// came in on, within an even share (loop_choice.h). Only handlers that may block go to the
+// worker pool. So a slow or silent client
+// costs a socket and a few KB, never a worker, and every reply is exactly what the handler made
+// (no Range, no compression, no files).
 class HttpServer {
 public:
     HttpServer(HttpRoutes routes, std::size_t workers, std::size_t max_body_bytes, HttpDeadlines deadlines = {});
@@ -95,21 +96,24 @@ private:
     class Session;
     friend class Session;
     using Clock = std::chrono::steady_clock;
+    // A client's socket, served on one of the loops.
+    using LoopSocket =
+        boost::asio::basic_stream_socket<boost::asio::ip::tcp, boost::asio::io_context::executor_type>;
 
-    // These run on the first loop, whose one thread keeps them in order.
+    // These run on strand_.
     void accept();
-    void on_accept(boost::system::error_code error, boost::asio::ip::tcp::socket socket);
-    void start_session(boost::asio::ip::tcp::socket socket);
-    // The loop for an accepted connection (loop_choice.h).
-    std::size_t loop_for(boost::asio::ip::tcp::socket& socket) const;
+    void on_acceptable(boost::system::error_code error);
+    boost::system::error_code take_connection();
+    // The loop for an accepted connection's socket (loop_choice.h).
+    std::size_t loop_for(int fd) const;
+    void start_session(LoopSocket socket, std::size_t loop, std::string client_key);
     void begin_stop();
-    void take_waiting();
     void end_grace();
     // From any thread.
     void forget(Session* session, std::size_t loop, const std::string& client_key);
     // The key a connection from this socket counts under, "" when it is not counted (a trusted
     // proxy); nullopt when that client has all the connections it may have.
-    std::optional<std::string> admit_client(const boost::asio::ip::tcp::socket& socket);
+    std::optional<std::string> admit_client(int fd);
     std::vector<std::shared_ptr<Session>> open_sessions();
     // A deadline no later than the end of the grace period once stopping.
     Clock::time_point capped(Clock::time_point deadline) const;
@@ -128,6 +132,7 @@ private:
     // Set once, before stopping_ turns true; read only after seeing it true.
     Clock::time_point stop_deadline_;
     std::atomic<bool> stopping_ = false;
+    bool accepting_ = false;  // on strand_
 
     // Before the I/O objects: sessions still queued in a loop leave this map when it is destroyed.
     // Sessions end on their own loops' threads, so the map has a lock of its own.
@@ -137,18 +142,20 @@ private:
     std::size_t trim_at_ = 0;  // open connections below which freed memory goes back to the system; 0: none
     bool accept_paused_ = false;  // at the connection cap: forget() takes accepting up again
     bool closing_ = false;        // the server is being destroyed: nothing more is posted
-    // Open connections on each loop; taken on the first loop, given back from any thread.
+    // Open connections on each loop; taken on strand_, given back from any thread.
     std::vector<std::atomic<std::size_t>> loop_load_;
 
     // One event loop per I/O thread, each run by one thread only; loop_for() deals connections to them.
     std::vector<std::unique_ptr<boost::asio::io_context>> loops_;
     // Keep the loops running until stop(), also those without a connection yet.
     std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> keep_running_;
-    // The listener and the stop's timers, on the first loop.
-    boost::asio::ip::tcp::acceptor acceptor_{*loops_.front()};
-    boost::asio::steady_timer retry_accept_{*loops_.front()};
-    boost::asio::steady_timer grace_timer_{*loops_.front()};
+    // The listener, its timers and the stop's bookkeeping, on the first loop.
+    boost::asio::strand<boost::asio::io_context::executor_type> strand_;
+    boost::asio::ip::tcp::acceptor acceptor_{strand_};
+    boost::asio::ip::tcp listen_protocol_ = boost::asio::ip::tcp::v4();
+    boost::asio::steady_timer retry_accept_{strand_};
+    boost::asio::steady_timer grace_timer_{strand_};
 
     // Last, so it is joined first: its tasks report back through the members above.
-    std::optional<boost::asio::thread_pool> workers_;
+    std::unique_ptr<WorkerPool> workers_;
 };

@@ -1,16 +1,14 @@
 #pragma once
 
+#include <csignal>
 #include <atomic>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/signal_set.hpp>
 #include <functional>
 #include <thread>
 
-// Waits for SIGINT or SIGTERM with Asio's signal_set, on a thread of its own, and runs
-// `on_signal` there once, so the work of stopping never happens inside a signal handler. SIGHUP
-// (a closed terminal, a reload) is taken and ignored. Construct it before starting any other
-// thread: it blocks these signals in the calling thread, and later threads inherit that, so no
-// other thread's system call is cut short by one.
+// Waits for SIGINT or SIGTERM on a thread of its own and runs `on_signal` there, so the work
+// of stopping never happens inside a signal handler. SIGHUP (a closed terminal, a reload) is
+// taken and ignored. Construct it before starting any other thread: it blocks these signals in
+// the calling thread, and later threads inherit that.
 class ShutdownSignals {
 public:
     explicit ShutdownSignals(std::function<void()> on_signal);
@@ -21,8 +19,8 @@ public:
 private:
     void wait();
 
+    sigset_t signals_{};
     std::function<void()> on_signal_;
-    boost::asio::io_context context_{1};
-    boost::asio::signal_set signals_{context_, SIGINT, SIGTERM, SIGHUP};
+    std::atomic<bool> closing_ = false;
     std::thread waiter_;
 };
