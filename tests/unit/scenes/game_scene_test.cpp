@@ -13,6 +13,7 @@
 #include "logic/field.h"
 #include "scripted_player.h"
 #include "game_root.h"
+#include "grids.h"
 #include "scenes/game_over_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/win_scene.h"
@@ -30,14 +31,6 @@ std::string shipped_level() {
     return text.str();
 }
 
-// Walls everywhere but the player's row 10, open from column 0 to 4. The ghosts' start
-// cell is a wall, so they never get a path and stand still.
-std::string corridor_level() {
-    std::string level;
-    for (int row = 0; row < 10; ++row) level += "111111111111111111\n";
-    return level + "000001111111111111";
-}
-
 class GameSceneTest : public testing::Test {
 protected:
     void SetUp() override { root = &GameRoot::enter(); }
@@ -51,7 +44,7 @@ protected:
     // The corridor level with nothing to collect but what the test places, and one
     // pellet far out of reach so that the game is neither won nor restarted.
     GameScene& bare() {
-        GameScene& scene = start(corridor_level());
+        GameScene& scene = start(corridor_level_text());
         scene.game.seeds = {Collectible{{0, 15}, 992, 32, 1}};
         scene.game.big_seeds.clear();
         return scene;
@@ -117,7 +110,7 @@ TEST_F(GameSceneTest, ATickMovesThePicturesWhereTheRulesPutThem) {
 }
 
 TEST_F(GameSceneTest, EatenPelletsLeaveTheMazeAndCherriesComeAndGo) {
-    GameScene& scene = start(corridor_level());
+    GameScene& scene = start(corridor_level_text());
     driver.app->dispatch_key_press(Key::D, modifier::none);
     driver.tick(40);  // halfway along the corridor: the level is not cleared yet
     ASSERT_EQ(driver.scene<GameScene>(), &scene);
@@ -128,7 +121,7 @@ TEST_F(GameSceneTest, EatenPelletsLeaveTheMazeAndCherriesComeAndGo) {
 }
 
 TEST_F(GameSceneTest, LosingTheLastLifeShowsGameOverWithTheScoreAndItsReplay) {
-    GameScene& scene = start(corridor_level());
+    GameScene& scene = start(corridor_level_text());
     driver.app->last_game_score = 999;
     scene.game.seeds = {Collectible{{10, 4}, 288, 672, 1}};
     scene.game.big_seeds.clear();
@@ -251,7 +244,7 @@ TEST_F(GameSceneTest, AShownReplayPlaysItsStepsToItsResultScreenAndIgnoresKeys) 
         expected.step(steers);
     }
 
-    root->write_level(corridor_level());  // a replay brings its own level
+    root->write_level(corridor_level_text());  // a replay brings its own level
     driver.app->scene_activate("game", SceneSwitch{.replay = replay});
     GameScene& scene = *driver.scene<GameScene>();
     driver.app->dispatch_key_press(Key::S, modifier::none);
@@ -291,7 +284,7 @@ TEST_F(GameSceneTest, AnEmptyLevelNeverCrashesRestartsOnceThenReturnsToTheMenu) 
 
 TEST_F(GameSceneTest, AFullLevelAfterAnEmptyOnePlaysOn) {
     start("");
-    root->write_level(corridor_level());
+    root->write_level(corridor_level_text());
     driver.tick();
     GameScene* restarted = driver.scene<GameScene>();
     ASSERT_NE(restarted, nullptr);
@@ -444,7 +437,7 @@ TEST_F(GameSceneTest, HeldKeysAndArrowsSteerLikeOnePressOfTheirLetter) {
 
 // The controller's d-pad and stick steer as the arrow keys do, console lines and all.
 TEST(GameSceneController, SteersLikeTheLetters) {
-    GameRoot::enter().write_level(corridor_level());
+    GameRoot::enter().write_level(corridor_level_text());
     ControllerInputWithoutFocus without_focus;
     AppDriver driver;
     driver.app->scene_activate("game");

@@ -16,6 +16,7 @@
 #include "scenes/game_over_scene.h"
 #include "scenes/game_scene.h"
 #include "scenes/menu_scene.h"
+#include "grids.h"
 #include "score_service.h"
 
 using testing::ElementsAre;
@@ -23,18 +24,11 @@ using testing::HasSubstr;
 
 namespace {
 
-// Walls everywhere but the player's row 10; the ghosts stand still on a wall.
-const std::string CORRIDOR = [] {
-    std::string level;
-    for (int row = 0; row < 10; ++row) level += "111111111111111111\n";
-    return level + "000001111111111111";
-}();
-
 class IssuedGameTest : public testing::Test {
 protected:
     void SetUp() override {
         root = &GameRoot::enter();
-        root->write_level(CORRIDOR);
+        root->write_level(corridor_level_text());
         std::filesystem::remove_all("logic/replays");
         std::filesystem::remove("logic/highscore_backup.txt");
         std::filesystem::remove("logic/highscore_outbox.txt");

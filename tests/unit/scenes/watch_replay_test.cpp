@@ -19,6 +19,7 @@
 #include "scenes/game_scene.h"
 #include "scenes/highscore_scene.h"
 #include "scenes/menu_scene.h"
+#include "grids.h"
 #include "score_service.h"
 
 using testing::ElementsAre;
@@ -26,13 +27,6 @@ using testing::HasSubstr;
 using testing::StartsWith;
 
 namespace {
-
-// Walls everywhere but the player's row 10; the ghosts stand still on a wall.
-const std::string CORRIDOR = [] {
-    std::string level;
-    for (int row = 0; row < 10; ++row) level += "111111111111111111\n";
-    return level + "000001111111111111";
-}();
 
 // Ann and Dee are the service's rows with their replays; Bob has no id (an older service) and
 // Cid one that is no number.
@@ -44,7 +38,7 @@ constexpr const char* FAILED = "⚠️ Не удалось загрузить з
 class WatchReplayTest : public testing::Test {
 protected:
     void SetUp() override {
-        GameRoot::enter().write_level(CORRIDOR);
+        GameRoot::enter().write_level(corridor_level_text());
         for (const char* file : {"logic/highscore_backup.txt", "logic/highscore_outbox.txt"}) std::filesystem::remove(file);
         std::filesystem::remove_all("logic/replays");
         setenv("NOMNIK_API_URL", service.api_url().c_str(), 1);
